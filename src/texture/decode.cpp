@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -35,16 +36,21 @@ void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pa
 }
 
 // Formats 2, 3 and 4: `bits`-bit indices, the first texel of a byte in its lowest bits.
-void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal, int bits,
-                   std::span<rgba> out)
+// Every byte value is looked up once in a table of the texels it stands for.
+template <int bits> void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal,
+                                       std::span<rgba> out)
 {
-    const std::size_t perbyte = 8 / bits;
-    const unsigned mask = (1u << bits) - 1;
-    std::size_t have = std::min(out.size(), texdata.size() * perbyte);
-    for (std::size_t i = 0; i < have; ++i) {
-        unsigned b = texdata[i / perbyte];
-        out[i] = pal[(b >> (bits * (i % perbyte))) & mask];
-    }
+    constexpr std::size_t perbyte = 8 / bits;
+    constexpr unsigned mask = (1u << bits) - 1;
+    std::array<std::array<rgba, perbyte>, 256> lut;
+    for (unsigned b = 0; b < 256; ++b)
+        for (std::size_t k = 0; k < perbyte; ++k) lut[b][k] = pal[(b >> (bits * k)) & mask];
+
+    const std::size_t have = std::min(out.size(), texdata.size() * perbyte);
+    const std::size_t whole = have / perbyte;
+    rgba* to = out.data();
+    for (std::size_t j = 0; j < whole; ++j, to += perbyte) std::copy_n(lut[texdata[j]].data(), perbyte, to);
+    std::copy_n(lut[whole < texdata.size() ? texdata[whole] : 0].data(), have - whole * perbyte, to);
     fillmissing(out, have);
 }
 
@@ -76,19 +82,19 @@ void decodea3i5(std::span<const std::uint8_t> texdata, int, int, std::span<const
 void decode4color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
                   std::span<const rgba> pal, std::span<rgba> out)
 {
-    decodeindexed(texdata, pal, 2, out);
+    decodeindexed<2>(texdata, pal, out);
 }
 
 void decode16color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
                    std::span<const rgba> pal, std::span<rgba> out)
 {
-    decodeindexed(texdata, pal, 4, out);
+    decodeindexed<4>(texdata, pal, out);
 }
 
 void decode256color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
                     std::span<const rgba> pal, std::span<rgba> out)
 {
-    decodeindexed(texdata, pal, 8, out);
+    decodeindexed<8>(texdata, pal, out);
 }
 
 void decodea5i3(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
@@ -97,15 +103,22 @@ void decodea5i3(std::span<const std::uint8_t> texdata, int, int, std::span<const
     decodealpha(texdata, pal, 3, out);
 }
 
-// 15-bit colour words, little-endian; bit 15 is the alpha bit.
+// 15-bit colour words, little-endian; bit 15 is the alpha bit. Each byte of a word gives
+// its own bits of the texel, so a texel is the bitwise or of one table entry per byte.
 void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
                   std::span<const rgba>, std::span<rgba> out)
 {
-    std::size_t have = std::min(out.size(), texdata.size() / 2);
-    for (std::size_t i = 0; i < have; ++i) {
-        unsigned c = texdata[2 * i] | texdata[2 * i + 1] << 8;
-        out[i] = {std::uint8_t((c & 0x1F) << 3), std::uint8_t(((c >> 5) & 0x1F) << 3),
-                  std::uint8_t(((c >> 10) & 0x1F) << 3), std::uint8_t(c & 0x8000 ? 255 : 0)};
+    std::array<std::uint32_t, 256> fromlow, fromhigh;
+    for (unsigned b = 0; b < 256; ++b) {
+        const rgba low{std::uint8_t(b << 3), std::uint8_t(b >> 5 << 3), 0, 0};
+        const rgba high{0, std::uint8_t((b & 3) << 6), std::uint8_t(b >> 2 << 3), std::uint8_t(b & 0x80 ? 255 : 0)};
+        fromlow[b] = std::bit_cast<std::uint32_t>(low);
+        fromhigh[b] = std::bit_cast<std::uint32_t>(high);
+    }
+    const std::size_t have = std::min(out.size(), texdata.size() / 2);
+    const std::uint8_t* from = texdata.data();
+    for (std::size_t i = 0; i < have; ++i, from += 2) {
+        out[i] = std::bit_cast<rgba>(fromlow[from[0]] | fromhigh[from[1]]);
     }
     fillmissing(out, have);
 }
@@ -126,7 +139,10 @@ image decodematerial(const matinfo& m)
     image img;
     img.width = std::max(m.width, 0);
     img.height = std::max(m.height, 0);
-    img.texels.assign(texelcount(img.width, img.height), badtexel);
+    const std::size_t count = texelcount(img.width, img.height);
+    // room for the mirrored image, so that mirrorimage needs no second buffer
+    img.texels.reserve(m.repeat == 15 ? 4 * count : m.repeat == 7 || m.repeat == 11 ? 2 * count : count);
+    img.texels.assign(count, badtexel);
     if (m.format < 1 || m.format > 7) return mirrorimage(std::move(img), m.repeat);
 
     const formatinfo& f = formats[m.format];

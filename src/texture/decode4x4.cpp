@@ -4,30 +4,32 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
 // Red, green and blue mixed as (wa x a + wb x b) / (wa + wb); such a colour is opaque.
 // A mix of a colour that the palette does not have is missing too.
-rgba mix(rgba a, rgba b, int wa, int wb)
+template <int wa, int wb> rgba mix(rgba a, rgba b)
 {
     if (a == badtexel || b == badtexel) return badtexel;
-    int n = wa + wb;
+    constexpr int n = wa + wb;
     return {std::uint8_t((wa * a.r + wb * b.r) / n), std::uint8_t((wa * a.g + wb * b.g) / n),
             std::uint8_t((wa * a.b + wb * b.b) / n), 255};
 }
 
 // The four colours of a block from its index word.
-std::array<rgba, 4> blockcolours(unsigned index, std::span<const rgba> pal)
+void blockcolours(unsigned index, std::span<const rgba> pal, std::array<rgba, 4>& c)
 {
-    std::size_t p = 2 * std::size_t(index & 0x3FFF);
+    const std::size_t p = 2 * std::size_t(index & 0x3FFF);
     auto at = [&](std::size_t k) { return p + k < pal.size() ? pal[p + k] : badtexel; };
-    rgba c0 = at(0), c1 = at(1);
+    c[0] = at(0);
+    c[1] = at(1);
     switch (index >> 14) {
-    case 0: return {c0, c1, at(2), transparent};
-    case 1: return {c0, c1, mix(c0, c1, 1, 1), transparent};
-    case 2: return {c0, c1, at(2), at(3)};
-    default: return {c0, c1, mix(c0, c1, 5, 3), mix(c0, c1, 3, 5)};
+    case 0: c[2] = at(2), c[3] = transparent; break;
+    case 1: c[2] = mix<1, 1>(c[0], c[1]), c[3] = transparent; break;
+    case 2: c[2] = at(2), c[3] = at(3); break;
+    default: c[2] = mix<5, 3>(c[0], c[1]), c[3] = mix<3, 5>(c[0], c[1]); break;
     }
 }
 
@@ -38,16 +40,32 @@ std::array<rgba, 4> blockcolours(unsigned index, std::span<const rgba> pal)
 void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
                std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out)
 {
-    std::fill(out.begin(), out.end(), badtexel);
-    if (width <= 0 || height <= 0) return;
-    const std::size_t bw = std::size_t(width) / 4, bh = std::size_t(height) / 4;
+    const std::size_t w = std::size_t(std::max(width, 0)), bw = w / 4;
+    const std::size_t bh = std::size_t(std::max(height, 0)) / 4;
     const std::size_t have = std::min({bw * bh, texdata.size() / 4, spdata.size() / 2});
-    for (std::size_t k = 0; k < have; ++k) {
-        std::uint32_t word = texdata[4 * k] | texdata[4 * k + 1] << 8 | texdata[4 * k + 2] << 16 |
-                             std::uint32_t(texdata[4 * k + 3]) << 24;
-        std::array<rgba, 4> c = blockcolours(spdata[2 * k] | spdata[2 * k + 1] << 8, pal);
-        rgba* row = out.data() + (k / bw) * 4 * width + (k % bw) * 4;
-        for (int y = 0; y < 4; ++y, row += width, word >>= 8)
-            for (int x = 0; x < 4; ++x) row[x] = c[(word >> (2 * x)) & 3];
+    if (have < bw * bh || bw * 4 != w || bh * 4 * w != out.size())
+        std::fill(out.begin(), out.end(), badtexel);
+    // a row of blocks at a time, its colours first, so that the texels are written in order
+    std::vector<std::array<rgba, 4>> colours(bw);
+    std::vector<std::uint32_t> words(bw);
+    for (std::size_t by = 0; by < bh && by * bw < have; ++by) {
+        const std::size_t first = by * bw, n = std::min(bw, have - first);
+        for (std::size_t bx = 0; bx < n; ++bx) {
+            const std::size_t k = first + bx;
+            words[bx] = texdata[4 * k] | texdata[4 * k + 1] << 8 | texdata[4 * k + 2] << 16 |
+                        std::uint32_t(texdata[4 * k + 3]) << 24;
+            blockcolours(spdata[2 * k] | spdata[2 * k + 1] << 8, pal, colours[bx]);
+        }
+        for (std::size_t y = 0; y < 4; ++y) {
+            rgba* to = out.data() + (4 * by + y) * w;
+            for (std::size_t bx = 0; bx < n; ++bx, to += 4) {
+                const std::uint32_t row = words[bx] >> (8 * y);
+                const std::array<rgba, 4>& c = colours[bx];
+                to[0] = c[row & 3];
+                to[1] = c[(row >> 2) & 3];
+                to[2] = c[(row >> 4) & 3];
+                to[3] = c[(row >> 6) & 3];
+            }
+        }
     }
 }
