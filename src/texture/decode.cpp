@@ -19,39 +19,52 @@ std::size_t texelcount(int width, int height)
     return width > 0 && height > 0 ? std::size_t(width) * std::size_t(height) : 0;
 }
 
-// Formats 1 and 6 in one table of 256 texel bytes: colour from the low bits, alpha from the high.
+// The texels of each byte value, in the order the byte holds them.
+template <std::size_t perbyte> using bytetable = std::array<std::array<rgba, perbyte>, 256>;
+
+// Every byte of texdata looked up in its table; texels past the data are badtexel.
+template <std::size_t perbyte>
+void expandbytes(std::span<const std::uint8_t> texdata, const bytetable<perbyte>& lut, std::span<rgba> out)
+{
+    const std::size_t have = std::min(out.size(), texdata.size() * perbyte);
+    const std::size_t whole = have / perbyte;
+    const std::uint8_t* from = texdata.data();
+    rgba* to = out.data();
+    std::size_t j = 0;
+    if constexpr (perbyte == 1)  // four texels gathered for one wide store
+        for (; j + 4 <= whole; j += 4, to += 4) {
+            const std::array<rgba, 4> q{lut[from[j]][0], lut[from[j + 1]][0], lut[from[j + 2]][0], lut[from[j + 3]][0]};
+            std::copy_n(q.data(), 4, to);
+        }
+    for (; j < whole; ++j, to += perbyte) std::copy_n(lut[from[j]].data(), perbyte, to);
+    if (have > whole * perbyte) std::copy_n(lut[from[whole]].data(), have - whole * perbyte, to);
+    fillmissing(out, have);
+}
+
+// Formats 1 and 6: colour from the low `indexbits` of a byte, alpha from the rest.
 void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pal, int indexbits,
                  std::span<rgba> out)
 {
-    std::array<rgba, 256> lut;
+    bytetable<1> lut;
     for (int b = 0; b < 256; ++b) {
         int a = b >> indexbits;
         rgba c = pal[b & ((1 << indexbits) - 1)];
         if (c != badtexel) c.a = std::uint8_t(indexbits == 5 ? ((a << 2) + (a >> 1)) << 3 : a << 3);
-        lut[b] = c;
+        lut[b][0] = c;
     }
-    std::size_t have = std::min(out.size(), texdata.size());
-    for (std::size_t i = 0; i < have; ++i) out[i] = lut[texdata[i]];
-    fillmissing(out, have);
+    expandbytes<1>(texdata, lut, out);
 }
 
 // Formats 2, 3 and 4: `bits`-bit indices, the first texel of a byte in its lowest bits.
-// Every byte value is looked up once in a table of the texels it stands for.
 template <int bits> void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal,
                                        std::span<rgba> out)
 {
     constexpr std::size_t perbyte = 8 / bits;
     constexpr unsigned mask = (1u << bits) - 1;
-    std::array<std::array<rgba, perbyte>, 256> lut;
+    bytetable<perbyte> lut;
     for (unsigned b = 0; b < 256; ++b)
         for (std::size_t k = 0; k < perbyte; ++k) lut[b][k] = pal[(b >> (bits * k)) & mask];
-
-    const std::size_t have = std::min(out.size(), texdata.size() * perbyte);
-    const std::size_t whole = have / perbyte;
-    rgba* to = out.data();
-    for (std::size_t j = 0; j < whole; ++j, to += perbyte) std::copy_n(lut[texdata[j]].data(), perbyte, to);
-    std::copy_n(lut[whole < texdata.size() ? texdata[whole] : 0].data(), have - whole * perbyte, to);
-    fillmissing(out, have);
+    expandbytes<perbyte>(texdata, lut, out);
 }
 
 // The palette as a format of `reach` indices sees it: badtexel past the file's colours,
@@ -117,9 +130,8 @@ void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<con
     }
     const std::size_t have = std::min(out.size(), texdata.size() / 2);
     const std::uint8_t* from = texdata.data();
-    for (std::size_t i = 0; i < have; ++i, from += 2) {
+    for (std::size_t i = 0; i < have; ++i, from += 2)
         out[i] = std::bit_cast<rgba>(fromlow[from[0]] | fromhigh[from[1]]);
-    }
     fillmissing(out, have);
 }
 

@@ -61,10 +61,8 @@ void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
             for (std::size_t bx = 0; bx < n; ++bx, to += 4) {
                 const std::uint32_t row = words[bx] >> (8 * y);
                 const std::array<rgba, 4>& c = colours[bx];
-                to[0] = c[row & 3];
-                to[1] = c[(row >> 2) & 3];
-                to[2] = c[(row >> 4) & 3];
-                to[3] = c[(row >> 6) & 3];
+                const std::array<rgba, 4> q{c[row & 3], c[(row >> 2) & 3], c[(row >> 4) & 3], c[(row >> 6) & 3]};
+                std::copy_n(q.data(), 4, to);
             }
         }
     }
