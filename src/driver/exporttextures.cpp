@@ -73,6 +73,7 @@ int exporttextures(int argc, char** argv)
     const char* model = argv[1];
     const fs::path outdir = argv[2];
 
+    if (fs::is_directory(model)) return fail("cannot open '" + std::string(model) + "': it is a directory");
     if (!std::ifstream(model, std::ios::binary))
         return fail("cannot open '" + std::string(model) + "': " + std::strerror(errno));
     tables t;
@@ -81,10 +82,10 @@ int exporttextures(int argc, char** argv)
                     "': it is damaged or not a model file (tavrik shows where reading stops)");
 
     std::error_code ec;
+    if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))
+        return fail("cannot make the directory '" + outdir.string() + "': a file of that name is in the way");
     fs::create_directories(outdir, ec);
-    if (ec || !fs::is_directory(outdir))
-        return fail("cannot make the directory '" + outdir.string() + "': " +
-                    (ec ? ec.message() : "a file of that name is in the way"));
+    if (ec) return fail("cannot make the directory '" + outdir.string() + "': " + ec.message());
 
     int written = 0;
     for (std::size_t mi = 0; mi < t.models.size(); ++mi)

@@ -82,6 +82,7 @@ TEST_F(tavriktextures, failures)
     struct failcase { const char* name; std::string args; std::string message; };
     const failcase cases[] = {
         {"missing model", "nothere.tavrik out", "tavrik-textures: cannot open 'nothere.tavrik': No such file or directory\n"},
+        {"a directory", ". out", "tavrik-textures: cannot open '.': it is a directory\n"},
         {"not a model", "junk.tavrik out",
          "tavrik-textures: cannot read 'junk.tavrik': it is damaged or not a model file (tavrik shows where reading stops)\n"},
     };
@@ -93,6 +94,17 @@ TEST_F(tavriktextures, failures)
         EXPECT_EQ(r.err, c.message);
     }
     EXPECT_FALSE(fs::exists(dir / "out"));
+
+    const fs::path samples = TAVRIK_SAMPLES;
+    if (!fs::exists(samples / "ball.tavrik")) return;
+    runresult blocked = run(dir, quote((samples / "ball.tavrik").string()) + " afile");
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err, "tavrik-textures: cannot make the directory 'afile': a file of that name is in the way\n");
+    fs::create_directories(dir / "out" / "m0_mat0_tt_ball_in.png");
+    runresult unwritable = run(dir, quote((samples / "ball.tavrik").string()) + " out");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_EQ(unwritable.err, "tavrik-textures: cannot write 'out/m0_mat0_tt_ball_in.png': Is a directory\n");
 }
 
 TEST(texturefilename, staysinoutdir)
