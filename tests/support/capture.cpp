@@ -8,6 +8,7 @@
 
 #include "driver/args.h"
 #include "driver/load.h"
+#include "formats/container.h"
 #include "formats/trace.h"
 
 tracecapture::tracecapture()
@@ -80,6 +81,16 @@ dumprun rundump(const std::vector<std::string>& args)
 dumprun rundumpfile(const std::string& name)
 {
     return rundump({name});
+}
+
+walkrun walkbmd0(const bytes& file)
+{
+    walkrun run;
+    tracecapture capture;
+    bytestream s{file};
+    run.ok = readbmd0(s, run.t);
+    run.out = capture.text();
+    return run;
 }
 
 std::vector<std::string> splitlines(const std::string& text)

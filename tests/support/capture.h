@@ -50,4 +50,12 @@ dumprun rundump(const std::vector<std::string>& args);
 // The same for one model file: "tavrik NAME".
 dumprun rundumpfile(const std::string& name);
 
+// The container walk over a file's bytes: whether the run goes on, its output and tables.
+struct walkrun {
+    bool ok = false;
+    std::string out;
+    tables t;
+};
+walkrun walkbmd0(const bytes& file);
+
 std::vector<std::string> splitlines(const std::string& text);
