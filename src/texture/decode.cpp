@@ -6,7 +6,8 @@
 #include <array>
 #include <bit>
 
-namespace {
+namespace
+{
 
 // Texels [have, end) got no data: they show as badtexel.
 void fillmissing(std::span<rgba> out, std::size_t have)
@@ -24,19 +25,22 @@ template <std::size_t perbyte> using bytetable = std::array<std::array<rgba, per
 
 // Every byte of texdata looked up in its table; texels past the data are badtexel.
 template <std::size_t perbyte>
-void expandbytes(std::span<const std::uint8_t> texdata, const bytetable<perbyte>& lut, std::span<rgba> out)
+void expandbytes(std::span<const std::uint8_t> texdata, const bytetable<perbyte>& lut,
+                 std::span<rgba> out)
 {
     const std::size_t have = std::min(out.size(), texdata.size() * perbyte);
     const std::size_t whole = have / perbyte;
     const std::uint8_t* from = texdata.data();
     rgba* to = out.data();
     std::size_t j = 0;
-    if constexpr (perbyte == 1)  // four texels gathered for one wide store
+    if constexpr (perbyte == 1) // four texels gathered for one wide store
         for (; j + 4 <= whole; j += 4, to += 4) {
-            const std::array<rgba, 4> q{lut[from[j]][0], lut[from[j + 1]][0], lut[from[j + 2]][0], lut[from[j + 3]][0]};
+            const std::array<rgba, 4> q{lut[from[j]][0], lut[from[j + 1]][0], lut[from[j + 2]][0],
+                                        lut[from[j + 3]][0]};
             std::copy_n(q.data(), 4, to);
         }
-    for (; j < whole; ++j, to += perbyte) std::copy_n(lut[from[j]].data(), perbyte, to);
+    for (; j < whole; ++j, to += perbyte)
+        std::copy_n(lut[from[j]].data(), perbyte, to);
     if (have > whole * perbyte) std::copy_n(lut[from[whole]].data(), have - whole * perbyte, to);
     fillmissing(out, have);
 }
@@ -56,14 +60,16 @@ void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pa
 }
 
 // Formats 2, 3 and 4: `bits`-bit indices, the first texel of a byte in its lowest bits.
-template <int bits> void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal,
-                                       std::span<rgba> out)
+template <int bits>
+void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal,
+                   std::span<rgba> out)
 {
     constexpr std::size_t perbyte = 8 / bits;
     constexpr unsigned mask = (1u << bits) - 1;
     bytetable<perbyte> lut;
     for (unsigned b = 0; b < 256; ++b)
-        for (std::size_t k = 0; k < perbyte; ++k) lut[b][k] = pal[(b >> (bits * k)) & mask];
+        for (std::size_t k = 0; k < perbyte; ++k)
+            lut[b][k] = pal[(b >> (bits * k)) & mask];
     expandbytes<perbyte>(texdata, lut, out);
 }
 
@@ -77,12 +83,12 @@ std::vector<rgba> lookuptable(const std::vector<rgba>& pal, std::size_t reach, b
     return lut;
 }
 
-}  // namespace
+} // namespace
 
 const char* formatname(int format)
 {
-    static constexpr const char* names[] = {"",          "A3I5", "4-Color", "16-Color", "256-Color",
-                                            "4x4-Texel", "A5I3", "Direct Texture"};
+    static constexpr const char* names[] = {"",          "A3I5",      "4-Color", "16-Color",
+                                            "256-Color", "4x4-Texel", "A5I3",    "Direct Texture"};
     return format >= 1 && format <= 7 ? names[format] : "Unknown";
 }
 
@@ -124,7 +130,8 @@ void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<con
     std::array<std::uint32_t, 256> fromlow, fromhigh;
     for (unsigned b = 0; b < 256; ++b) {
         const rgba low{std::uint8_t(b << 3), std::uint8_t(b >> 5 << 3), 0, 0};
-        const rgba high{0, std::uint8_t((b & 3) << 6), std::uint8_t(b >> 2 << 3), std::uint8_t(b & 0x80 ? 255 : 0)};
+        const rgba high{0, std::uint8_t((b & 3) << 6), std::uint8_t(b >> 2 << 3),
+                        std::uint8_t(b & 0x80 ? 255 : 0)};
         fromlow[b] = std::bit_cast<std::uint32_t>(low);
         fromhigh[b] = std::bit_cast<std::uint32_t>(high);
     }
@@ -139,13 +146,13 @@ image decodematerial(const matinfo& m)
 {
     struct formatinfo {
         decoder decode;
-        std::size_t reach;  // palette indices the format can name; 0: no palette lookup table
-        bool color0;        // colour-0 transparency applies
+        std::size_t reach; // palette indices the format can name; 0: no palette lookup table
+        bool color0;       // colour-0 transparency applies
     };
     static constexpr formatinfo formats[] = {
-        {nullptr, 0, false},        {decodea3i5, 32, false}, {decode4color, 4, false},
-        {decode16color, 16, true},  {decode256color, 256, true}, {decode4x4, 0, false},
-        {decodea5i3, 8, false},     {decodedirect, 0, false},
+        {nullptr, 0, false},       {decodea3i5, 32, false},     {decode4color, 4, false},
+        {decode16color, 16, true}, {decode256color, 256, true}, {decode4x4, 0, false},
+        {decodea5i3, 8, false},    {decodedirect, 0, false},
     };
 
     image img;
@@ -153,7 +160,9 @@ image decodematerial(const matinfo& m)
     img.height = std::max(m.height, 0);
     const std::size_t count = texelcount(img.width, img.height);
     // room for the mirrored image, so that mirrorimage needs no second buffer
-    img.texels.reserve(m.repeat == 15 ? 4 * count : m.repeat == 7 || m.repeat == 11 ? 2 * count : count);
+    img.texels.reserve(m.repeat == 15                    ? 4 * count
+                       : m.repeat == 7 || m.repeat == 11 ? 2 * count
+                                                         : count);
     img.texels.assign(count, badtexel);
     if (m.format < 1 || m.format > 7) return mirrorimage(std::move(img), m.repeat);
 

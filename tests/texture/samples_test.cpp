@@ -11,7 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,8 @@ std::vector<imagerow> readindex(const fs::path& file)
     while (std::getline(in, line)) {
         std::vector<std::string> f;
         std::stringstream ss(line);
-        for (std::string field; std::getline(ss, field, '\t');) f.push_back(field);
+        for (std::string field; std::getline(ss, field, '\t');)
+            f.push_back(field);
         if (f.size() < 8) continue;
         rows.push_back({std::stoul(f[0]), std::stoul(f[1]), f[2], f[7]});
     }
@@ -57,7 +59,8 @@ TEST(decodematerial, samples)
         std::vector<imagerow> rows = readindex(index);
         std::size_t bound = 0;
         for (const modelinfo& model : t.models)
-            for (const matinfo& m : model.mats) bound += m.format != 0;
+            for (const matinfo& m : model.mats)
+                bound += m.format != 0;
         EXPECT_EQ(bound, rows.size()) << "bound materials against listed images";
 
         for (const imagerow& row : rows) {
@@ -66,7 +69,8 @@ TEST(decodematerial, samples)
             ASSERT_LT(row.material, t.models[row.model].mats.size());
             const matinfo& m = t.models[row.model].mats[row.material];
             EXPECT_EQ(m.texname, row.texname);
-            std::optional<image> expect = readpngfile((samples / "textures" / name / row.png).string());
+            std::optional<image> expect =
+                readpngfile((samples / "textures" / name / row.png).string());
             ASSERT_TRUE(expect);
             image got = decodematerial(m);
             EXPECT_EQ(got.width, expect->width);
@@ -86,4 +90,4 @@ TEST(decodematerial, samples)
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
+} // namespace
