@@ -52,7 +52,7 @@ void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pa
     bytetable<1> lut;
     for (int b = 0; b < 256; ++b) {
         int a = b >> indexbits;
-        rgba c = pal[b & ((1 << indexbits) - 1)];
+        rgba c = colourat(pal, std::size_t(b & ((1 << indexbits) - 1)));
         if (c != badtexel) c.a = std::uint8_t(indexbits == 5 ? ((a << 2) + (a >> 1)) << 3 : a << 3);
         lut[b][0] = c;
     }
@@ -69,21 +69,16 @@ void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> 
     bytetable<perbyte> lut;
     for (unsigned b = 0; b < 256; ++b)
         for (std::size_t k = 0; k < perbyte; ++k)
-            lut[b][k] = pal[(b >> (bits * k)) & mask];
+            lut[b][k] = colourat(pal, (b >> (bits * k)) & mask);
     expandbytes<perbyte>(texdata, lut, out);
 }
 
-// The palette as a format of `reach` indices sees it: badtexel past the file's colours,
-// and colour 0 transparent when the material asks for it.
-std::vector<rgba> lookuptable(const std::vector<rgba>& pal, std::size_t reach, bool color0)
-{
-    std::vector<rgba> lut(reach, badtexel);
-    std::copy_n(pal.begin(), std::min(reach, pal.size()), lut.begin());
-    if (color0 && !pal.empty()) lut[0] = transparent;
-    return lut;
-}
-
 } // namespace
+
+rgba colourat(std::span<const rgba> pal, std::size_t k)
+{
+    return k < pal.size() ? pal[k] : badtexel;
+}
 
 const char* formatname(int format)
 {
@@ -144,17 +139,8 @@ void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<con
 
 image decodematerial(const matinfo& m)
 {
-    struct formatinfo {
-        decoder decode;
-        std::size_t reach; // palette indices the format can name; 0: no palette lookup table
-        bool color0;       // colour-0 transparency applies
-    };
-    static constexpr formatinfo formats[] = {
-        {nullptr, 0, false},       {decodea3i5, 32, false},     {decode4color, 4, false},
-        {decode16color, 16, true}, {decode256color, 256, true}, {decode4x4, 0, false},
-        {decodea5i3, 8, false},    {decodedirect, 0, false},
-    };
-
+    static constexpr decoder decoders[] = {nullptr,        decodea3i5, decode4color, decode16color,
+                                           decode256color, decode4x4,  decodea5i3,   decodedirect};
     image img;
     img.width = std::max(m.width, 0);
     img.height = std::max(m.height, 0);
@@ -166,13 +152,14 @@ image decodematerial(const matinfo& m)
     img.texels.assign(count, badtexel);
     if (m.format < 1 || m.format > 7) return mirrorimage(std::move(img), m.repeat);
 
-    const formatinfo& f = formats[m.format];
-    std::vector<rgba> lut;
+    // colour-0 transparency on a copy of the 16 or 256 colours that the format can reach
+    std::vector<rgba> clearzero;
     std::span<const rgba> pal = m.paldata;
-    if (f.reach) {
-        lut = lookuptable(m.paldata, f.reach, f.color0 && m.color0 != 0);
-        pal = lut;
+    if (m.color0 && (m.format == 3 || m.format == 4) && !pal.empty()) {
+        clearzero.assign(pal.begin(), pal.begin() + std::min<std::size_t>(pal.size(), 256));
+        clearzero[0] = transparent;
+        pal = clearzero;
     }
-    f.decode(m.texdata, img.width, img.height, m.spdata, pal, img.texels);
+    decoders[m.format](m.texdata, img.width, img.height, m.spdata, pal, img.texels);
     return mirrorimage(std::move(img), m.repeat);
 }

@@ -23,9 +23,11 @@ constexpr rgba badtexel{255, 0, 255, 255};
 
 const char* formatname(int format); // the trace's name of formats 1 to 7
 
-// Each decoder fills all width x height texels of `out` (which has that size). For the
-// palette formats `pal` holds every index the format can reach (badtexel where the file
-// gives none); decode4x4 checks its palette addresses against the real palette itself.
+// Palette colour k, or badtexel past the palette: every palette lookup goes through it.
+rgba colourat(std::span<const rgba> pal, std::size_t k);
+
+// Each decoder fills all width x height texels of `out` (which has that size), with
+// badtexel where the data or the palette runs short.
 using decoder = void (*)(std::span<const std::uint8_t> texdata, int width, int height,
                          std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
                          std::span<rgba> out);

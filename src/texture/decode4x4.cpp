@@ -23,7 +23,7 @@ template <int wa, int wb> rgba mix(rgba a, rgba b)
 void blockcolours(unsigned index, std::span<const rgba> pal, std::array<rgba, 4>& c)
 {
     const std::size_t p = 2 * std::size_t(index & 0x3FFF);
-    auto at = [&](std::size_t k) { return p + k < pal.size() ? pal[p + k] : badtexel; };
+    auto at = [&](std::size_t k) { return colourat(pal, p + k); };
     c[0] = at(0);
     c[1] = at(1);
     switch (index >> 14) {
