@@ -51,7 +51,9 @@ TEST(findfilename, argumentcases)
         tracecapture capture;
         std::optional<std::string> name = findfilename(static_cast<int>(storage.size()), argv.data());
         EXPECT_EQ(name.has_value(), c.filename != nullptr);
-        if (name && c.filename) EXPECT_EQ(*name, c.filename);
+        if (name && c.filename) {
+            EXPECT_EQ(*name, c.filename);
+        }
         std::string expected;
         for (int i = 0; i < c.usages; ++i) expected += usagetext;
         EXPECT_EQ(capture.text(), expected);

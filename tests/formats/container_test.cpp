@@ -69,8 +69,11 @@ TEST(readbmd0, headerfailures)
         std::vector<std::string> lines = splitlines(run.out);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front().rfind("DEBUG: file size = ", 0), 0u);
-        if (*c.last) EXPECT_EQ(lines.back(), c.last);
-        else EXPECT_EQ(lines.size(), 1u) << run.out;
+        if (*c.last) {
+            EXPECT_EQ(lines.back(), c.last);
+        } else {
+            EXPECT_EQ(lines.size(), 1u) << run.out;
+        }
     }
     EXPECT_EQ(walkbmd0({}).out, "DEBUG: file size = 00000000 (0)\nDEBUG: file is not BMD0.\n");
 }

@@ -91,7 +91,9 @@ TEST(readtex0, counts)
         EXPECT_EQ(r.table->size(), static_cast<std::size_t>(std::max(c.textures, c.palettes)));
         for (std::size_t i = c.textures; i < r.table->size(); ++i) EXPECT_EQ((*r.table)[i].texsize, 0u);
         for (std::size_t i = c.palettes; i < r.table->size(); ++i) EXPECT_EQ((*r.table)[i].palsize, 0u);
-        if (c.textures == 0) EXPECT_EQ(splitlines(r.out).size(), 2u);
+        if (c.textures == 0) {
+            EXPECT_EQ(splitlines(r.out).size(), 2u);
+        }
     }
 }
 
