@@ -10,7 +10,8 @@
 #include "driver/load.h"
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 // The model files, and every file the runs open (companion files included).
 struct fileset {
@@ -27,7 +28,8 @@ fileset findfiles()
         for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES)) {
             std::string ext = entry.path().extension().string();
             if (ext == ".tavrik") set.models.push_back(entry.path().string());
-            if (ext == ".tavrik" || ext == ".nsbtx" || ext == ".btx") set.all.push_back(entry.path().string());
+            if (ext == ".tavrik" || ext == ".nsbtx" || ext == ".btx")
+                set.all.push_back(entry.path().string());
         }
     set.all.push_back(set.models.front());
     return set;
@@ -63,7 +65,7 @@ void readandbind(benchmark::State& state)
     traceout = saved;
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(readbytesonly);
 BENCHMARK(readandbind);

@@ -4,7 +4,8 @@
 #include "driver/args.h"
 #include "support/capture.h"
 
-namespace {
+namespace
+{
 
 const char* const usagetext =
     "tavrik 2008.01.26: a dump and viewer of Nintendo DS model files\n"
@@ -19,14 +20,14 @@ const char* const usagetext =
     "\n"
     "\n";
 
-}  // namespace
+} // namespace
 
 TEST(findfilename, argumentcases)
 {
     struct argcase {
         const char* name;
         std::vector<std::string> args;
-        const char* filename;  // nullptr: none
+        const char* filename; // nullptr: none
         int usages;
     };
     const argcase cases[] = {
@@ -46,16 +47,19 @@ TEST(findfilename, argumentcases)
         std::vector<std::string> storage{"tavrik"};
         storage.insert(storage.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
-        for (std::string& a : storage) argv.push_back(a.data());
+        for (std::string& a : storage)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         tracecapture capture;
-        std::optional<std::string> name = findfilename(static_cast<int>(storage.size()), argv.data());
+        std::optional<std::string> name =
+            findfilename(static_cast<int>(storage.size()), argv.data());
         EXPECT_EQ(name.has_value(), c.filename != nullptr);
         if (name && c.filename) {
             EXPECT_EQ(*name, c.filename);
         }
         std::string expected;
-        for (int i = 0; i < c.usages; ++i) expected += usagetext;
+        for (int i = 0; i < c.usages; ++i)
+            expected += usagetext;
         EXPECT_EQ(capture.text(), expected);
     }
 }

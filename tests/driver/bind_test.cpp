@@ -4,7 +4,8 @@
 #include "support/capture.h"
 #include "texture/bind.h"
 
-namespace {
+namespace
+{
 
 matinfo texentry(const std::string& name, int format)
 {
@@ -40,10 +41,12 @@ struct bound {
     std::string out;
 };
 
-bound bind(std::vector<std::vector<matinfo>> models, std::vector<matinfo> table, int texnum, int palnum)
+bound bind(std::vector<std::vector<matinfo>> models, std::vector<matinfo> table, int texnum,
+           int palnum)
 {
     bound b;
-    for (auto& mats : models) b.t.models.push_back({"m", 0, {}, std::move(mats), {}});
+    for (auto& mats : models)
+        b.t.models.push_back({"m", 0, {}, std::move(mats), {}});
     b.t.textures = std::move(table);
     b.t.texnum = texnum;
     b.t.palnum = palnum;
@@ -53,7 +56,7 @@ bound bind(std::vector<std::vector<matinfo>> models, std::vector<matinfo> table,
     return b;
 }
 
-}  // namespace
+} // namespace
 
 TEST(bindtextures, movesbuffers)
 {
@@ -81,11 +84,17 @@ TEST(bindtextures, eachentryonce)
         const char* name;
         std::vector<std::vector<matinfo>> models;
         std::vector<std::string> lines;
-        std::vector<int> formats;  // of every material, model by model
+        std::vector<int> formats; // of every material, model by model
     };
     const bindcase cases[] = {
-        {"two materials name A", {{material("A", ""), material("A", "")}}, {"tex 'A' matched."}, {3, 0}},
-        {"two models name A", {{material("A", "")}, {material("A", "")}}, {"tex 'A' matched."}, {3, 0}},
+        {"two materials name A",
+         {{material("A", ""), material("A", "")}},
+         {"tex 'A' matched."},
+         {3, 0}},
+        {"two models name A",
+         {{material("A", "")}, {material("A", "")}},
+         {"tex 'A' matched."},
+         {3, 0}},
         {"no match", {{material("Z", "z")}}, {}, {0}},
         {"prefix is no match", {{material("AB", "")}}, {}, {0}},
         {"palettes of later entries", {{material("", "p4")}}, {"pal 'p4' matched."}, {0}},
@@ -93,15 +102,18 @@ TEST(bindtextures, eachentryonce)
     for (const bindcase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<matinfo> table{texentry("A", 3), texentry("B", 4), texentry("C", 1), {}, {}};
-        for (int i = 0; i < 5; ++i) addpalette(table[i], "p" + std::to_string(i));
+        for (int i = 0; i < 5; ++i)
+            addpalette(table[i], "p" + std::to_string(i));
         bound b = bind(c.models, std::move(table), 3, 5);
         EXPECT_EQ(b.t.texcount, 5);
         std::string expected;
-        for (const std::string& line : c.lines) expected += line + "\n";
+        for (const std::string& line : c.lines)
+            expected += line + "\n";
         EXPECT_EQ(b.out, expected);
         std::vector<int> formats;
         for (const modelinfo& m : b.t.models)
-            for (const matinfo& mat : m.mats) formats.push_back(mat.format);
+            for (const matinfo& mat : m.mats)
+                formats.push_back(mat.format);
         EXPECT_EQ(formats, c.formats);
     }
 }
@@ -128,7 +140,7 @@ TEST(bindtextures, tablewithoutmodels)
     EXPECT_EQ(b.out, "");
 
     tables none;
-    none.texnum = 4;  // left by a texture block that a failing one replaced
+    none.texnum = 4; // left by a texture block that a failing one replaced
     bindtextures(none);
     EXPECT_EQ(none.texcount, 0);
 }

@@ -8,7 +8,8 @@
 #include "example.h"
 #include "support/capture.h"
 
-namespace {
+namespace
+{
 
 wmodel twoobjects(const char* name, std::int32_t x)
 {
@@ -21,7 +22,7 @@ wmodel twoobjects(const char* name, std::int32_t x)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(loadmodelfile, cannotopen)
 {
@@ -39,16 +40,21 @@ TEST(loadmodelfile, cannotopen)
 TEST(listobjects, everymodel)
 {
     scratchdir dir;
-    std::string path = dir.write("two.tavrik", writebmd0({writemdl0({twoobjects("a", 4096), twoobjects("b", -6144)})}));
+    std::string path = dir.write(
+        "two.tavrik", writebmd0({writemdl0({twoobjects("a", 4096), twoobjects("b", -6144)})}));
     dumprun run = rundumpfile(path);
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> lines = splitlines(run.out);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 5], "No texture found.");
-    EXPECT_EQ(lines[lines.size() - 4], "obj 00 [parent 00] ( 1.000000,-0.500000, 0.000000) 'first'");
-    EXPECT_EQ(lines[lines.size() - 3], "obj 01 [parent 07] ( 0.000000, 0.000000, 0.000000) 'second'");
-    EXPECT_EQ(lines[lines.size() - 2], "obj 00 [parent 00] (-1.500000,-0.500000, 0.000000) 'first'");
-    EXPECT_EQ(lines[lines.size() - 1], "obj 01 [parent 07] ( 0.000000, 0.000000, 0.000000) 'second'");
+    EXPECT_EQ(lines[lines.size() - 4],
+              "obj 00 [parent 00] ( 1.000000,-0.500000, 0.000000) 'first'");
+    EXPECT_EQ(lines[lines.size() - 3],
+              "obj 01 [parent 07] ( 0.000000, 0.000000, 0.000000) 'second'");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "obj 00 [parent 00] (-1.500000,-0.500000, 0.000000) 'first'");
+    EXPECT_EQ(lines[lines.size() - 1],
+              "obj 01 [parent 07] ( 0.000000, 0.000000, 0.000000) 'second'");
 }
 
 // A file of texture blocks only has nothing to show: the run ends after the listing.
@@ -99,10 +105,13 @@ TEST(example, readswhole)
     ASSERT_EQ(run.status, 0) << run.out;
     const modelinfo& m = run.t.models.at(0);
     std::vector<int> formats;
-    for (const matinfo& mat : m.mats) formats.push_back(mat.format);
-    EXPECT_EQ(formats, (std::vector<int>{3, 5, 7, 2, 1}));  // every material got its texture
-    for (const matinfo& mat : m.mats) EXPECT_EQ(mat.paldata.empty(), mat.format == 7) << mat.texname;
-    for (const polyinfo& p : m.polys) EXPECT_NE(p.matid, -1) << p.name;
+    for (const matinfo& mat : m.mats)
+        formats.push_back(mat.format);
+    EXPECT_EQ(formats, (std::vector<int>{3, 5, 7, 2, 1})); // every material got its texture
+    for (const matinfo& mat : m.mats)
+        EXPECT_EQ(mat.paldata.empty(), mat.format == 7) << mat.texname;
+    for (const polyinfo& p : m.polys)
+        EXPECT_NE(p.matid, -1) << p.name;
     EXPECT_EQ(m.mats[3].repeat, 7);
     EXPECT_EQ(m.objs[0].haspivot, 1);
 }

@@ -4,7 +4,8 @@
 #include "formats/container.h"
 #include "support/capture.h"
 
-namespace {
+namespace
+{
 
 wmodel smallmodel()
 {
@@ -27,10 +28,11 @@ wtex0 smalltex()
 
 void put32(bytes& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 TEST(readbmd0, headerfailures)
 {
@@ -38,7 +40,7 @@ TEST(readbmd0, headerfailures)
     struct headercase {
         const char* name;
         bytes file;
-        const char* last;  // the last line printed; "" for an end without a message
+        const char* last; // the last line printed; "" for an end without a message
     };
     auto with = [&](std::size_t at, std::vector<std::uint8_t> values) {
         bytes b = good;
@@ -90,7 +92,7 @@ TEST(readbmd0, blocksinorder)
 {
     wtex0 broken = smalltex();
     bytes badtex = writetex0(broken);
-    put32(badtex, 4, 0x20);  // the palette starts past the block end
+    put32(badtex, 4, 0x20); // the palette starts past the block end
     struct walkcase {
         const char* name;
         std::vector<bytes> blocks;
@@ -99,9 +101,21 @@ TEST(readbmd0, blocksinorder)
         const char* last;
     };
     const walkcase cases[] = {
-        {"model and texture", {writemdl0({smallmodel()}), writetex0(smalltex())}, true, true, "DEBUG: converting pal 'p', palentry = 16"},
-        {"model then unknown", {writemdl0({smallmodel()}), {'J', 'N', 'K', '0'}}, false, false, "Unknown ID JNK0 is not supported"},
-        {"failing texture block goes on", {writetex0(smalltex()), badtex, writemdl0({smallmodel()})}, true, false, "DEBUG: codeoffset = 00000264"},
+        {"model and texture",
+         {writemdl0({smallmodel()}), writetex0(smalltex())},
+         true,
+         true,
+         "DEBUG: converting pal 'p', palentry = 16"},
+        {"model then unknown",
+         {writemdl0({smallmodel()}), {'J', 'N', 'K', '0'}},
+         false,
+         false,
+         "Unknown ID JNK0 is not supported"},
+        {"failing texture block goes on",
+         {writetex0(smalltex()), badtex, writemdl0({smallmodel()})},
+         true,
+         false,
+         "DEBUG: codeoffset = 00000264"},
     };
     for (const walkcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,15 +143,19 @@ TEST(readbtx0, headers)
         const char* last;
     };
     bytes broken = good;
-    put32(broken, 24, 0x20);  // the block ends before its palette
+    put32(broken, 24, 0x20); // the block ends before its palette
     const btxcase cases[] = {
         {"good", good, btx0result::loaded, "DEBUG: converting pal 'p', palentry = 16"},
-        {"model file", writebmd0({writemdl0({smallmodel()})}), btx0result::notexture, "DEBUG: file is not BTX0."},
-        {"version 2", with(4, {0xFF, 0xFE, 0x02, 0x00}), btx0result::notexture, "DEBUG: magic2 not found."},
+        {"model file", writebmd0({writemdl0({smallmodel()})}), btx0result::notexture,
+         "DEBUG: file is not BTX0."},
+        {"version 2", with(4, {0xFF, 0xFE, 0x02, 0x00}), btx0result::notexture,
+         "DEBUG: magic2 not found."},
         {"size", with(8, {1, 0, 0, 0}), btx0result::notexture, "DEBUG: file size mismatch."},
         {"two blocks", with(14, {2, 0}), btx0result::notexture, "DEBUG: no. of block != 1."},
-        {"block at 24", with(16, {24, 0, 0, 0}), btx0result::notexture, "DEBUG: no. of block != 1."},
-        {"not TEX0", with(20, {'M', 'D', 'L', '0'}), btx0result::notexture, "DEBUG: no. of block != 1."},
+        {"block at 24", with(16, {24, 0, 0, 0}), btx0result::notexture,
+         "DEBUG: no. of block != 1."},
+        {"not TEX0", with(20, {'M', 'D', 'L', '0'}), btx0result::notexture,
+         "DEBUG: no. of block != 1."},
         {"texture block fails", broken, btx0result::failed, "ERROR readtex0"},
     };
     for (const btxcase& c : cases) {
