@@ -33,8 +33,15 @@ std::vector<std::string> beforeviewer(const std::string& text)
 TEST(samples, dumpmatchesexpected)
 {
     TAVRIK_NEED_SAMPLES();
-    std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(samplesdir()); // the companion names are relative
+    // the companion names in the dump are relative to the samples folder
+    struct workdir {
+        std::filesystem::path home = std::filesystem::current_path();
+        ~workdir()
+        {
+            std::filesystem::current_path(home);
+        }
+    } restore;
+    std::filesystem::current_path(samplesdir());
     for (const std::string& name : samplenames()) {
         SCOPED_TRACE(name);
         dumprun run = rundumpfile(name + ".tavrik");
@@ -45,5 +52,4 @@ TEST(samples, dumpmatchesexpected)
             EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
         EXPECT_EQ(run.status, std::stoi(readtext(name + ".status")));
     }
-    std::filesystem::current_path(home);
 }
