@@ -2,6 +2,7 @@
 // names that stay inside OUTDIR, and the PNGs it writes for a sample.
 #include "driver/exporttextures.h"
 #include "pngfile.h"
+#include "support/samples.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -111,8 +112,8 @@ TEST_F(tavriktextures, failures)
     }
     EXPECT_FALSE(fs::exists(dir / "out"));
 
-    const fs::path samples = TAVRIK_SAMPLES;
-    if (!fs::exists(samples / "ball.tavrik")) return;
+    if (samplesdir().empty()) return;
+    const fs::path samples = samplesdir();
     runresult blocked = run(dir, quote((samples / "ball.tavrik").string()) + " afile");
     EXPECT_EQ(blocked.status, 1);
     EXPECT_EQ(
@@ -150,8 +151,8 @@ TEST(texturefilename, staysinoutdir)
 // The sample's images as the program writes them equal the images expected of it.
 TEST_F(tavriktextures, writessample)
 {
-    const fs::path samples = TAVRIK_SAMPLES;
-    if (!fs::exists(samples / "ball.tavrik")) GTEST_SKIP() << "no samples at " << samples;
+    TAVRIK_NEED_SAMPLES();
+    const fs::path samples = samplesdir();
     runresult r = run(dir, quote((samples / "ball.tavrik").string()) + " out");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");

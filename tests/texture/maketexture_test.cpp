@@ -1,15 +1,12 @@
 // Tests of maketexture in a headless OpenGL context: names, uploaded texels read back,
 // filters, trace lines, the mirrored size and the released buffers.
-#include "formats/trace.h"
 #include "render/offscreen.h"
+#include "support/capture.h"
 #include "texture/decode.h"
 #include "texture/maketexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -17,16 +14,9 @@ namespace
 // Runs f with the trace going into a string, which it returns.
 template <class F> std::string capture(F f)
 {
-    char* buf = nullptr;
-    std::size_t len = 0;
-    std::FILE* saved = traceout;
-    traceout = open_memstream(&buf, &len);
+    tracecapture c;
     f();
-    std::fclose(traceout);
-    traceout = saved;
-    std::string out(buf, len);
-    std::free(buf);
-    return out;
+    return c.text();
 }
 
 std::vector<rgba> readback(GLuint name, int width, int height)

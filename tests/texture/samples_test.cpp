@@ -1,8 +1,9 @@
 // Decodes every bound material of every sample model file and compares it with the
 // images that an independent check expects (samples/textures/NAME/, listed in index.tsv).
 #include "driver/load.h"
-#include "formats/trace.h"
 #include "pngfile.h"
+#include "support/capture.h"
+#include "support/samples.h"
 #include "texture/decode.h"
 
 #include <gtest/gtest.h>
@@ -41,20 +42,16 @@ std::vector<imagerow> readindex(const fs::path& file)
 
 TEST(decodematerial, samples)
 {
-    const fs::path samples = TAVRIK_SAMPLES;
-    if (!fs::is_directory(samples / "textures")) GTEST_SKIP() << "no samples at " << samples;
-    std::FILE* savedout = traceout;
-    traceout = nullptr;
-    askonunknown = false;
+    TAVRIK_NEED_SAMPLES();
+    const fs::path samples = samplesdir();
+    tracecapture quiet;
     int checked = 0;
-    for (const auto& entry : fs::directory_iterator(samples)) {
-        if (entry.path().extension() != ".tavrik") continue;
-        const std::string name = entry.path().stem().string();
+    for (const std::string& name : samplenames()) {
         const fs::path index = samples / "textures" / name / "index.tsv";
         if (!fs::exists(index)) continue;
         SCOPED_TRACE(name);
         tables t;
-        ASSERT_TRUE(loadmodelfile(entry.path().c_str(), t));
+        ASSERT_TRUE(loadmodelfile((samples / (name + ".tavrik")).c_str(), t));
 
         std::vector<imagerow> rows = readindex(index);
         std::size_t bound = 0;
@@ -85,8 +82,6 @@ TEST(decodematerial, samples)
             ++checked;
         }
     }
-    traceout = savedout;
-    askonunknown = true;
     EXPECT_GT(checked, 0);
 }
 
