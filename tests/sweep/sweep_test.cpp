@@ -21,6 +21,7 @@
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 #include "sweep/verdict.h"
+#include "writer.h"
 
 namespace fs = std::filesystem;
 
@@ -232,12 +233,33 @@ source examplesource()
     return sourcefile(fs::path(TAVRIK_SOURCE) / "examples" / "example.tavrik");
 }
 
+// The example with its texture block moved into a companion file, so that the sweep
+// reaches the companion lookup without the samples.
+source splitexample()
+{
+    source whole = examplesource();
+    const filebytes& f = whole.model;
+    auto word = [&](std::size_t at) {
+        return std::uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | std::uint32_t(f[at + 3]) << 24);
+    };
+    std::vector<std::uint32_t> starts;
+    for (int i = 0; i < (f[14] | f[15] << 8); ++i) starts.push_back(word(16 + 4 * i));
+    std::sort(starts.begin(), starts.end());
+    starts.push_back(static_cast<std::uint32_t>(f.size()));
+    bytes mdl0, tex0;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        bytes block(f.begin() + starts[i], f.begin() + starts[i + 1]);
+        (std::equal(block.begin(), block.begin() + 4, "TEX0") ? tex0 : mdl0) = block;
+    }
+    return {"examplesplit", writebmd0({mdl0}), writebtx0(tex0)};
+}
+
 }  // namespace
 
 TEST(sweep, example)
 {
-    if (!fs::exists(fs::path(TAVRIK_SOURCE) / "examples" / "example.tavrik")) GTEST_SKIP() << "no example yet";
-    sweepinprocess(examplesource(), 2000);
+    sweepinprocess(examplesource(), 1500);
+    sweepinprocess(splitexample(), 500);
 }
 
 TEST(sweep, samples)
@@ -249,6 +271,7 @@ TEST(sweep, samples)
 
 TEST(sweep, program)
 {
-    sweepprogram(examplesource(), 200);
+    sweepprogram(examplesource(), 150);
+    sweepprogram(splitexample(), 50);
     for (const auto& s : samplesources()) sweepprogram(s, 40);
 }
