@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "checks.h"
+#include "common.h"
 #include "formats/decodecode.h"
 #include "formats/trace.h"
 
