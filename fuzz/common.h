@@ -27,7 +27,8 @@ inline void checkslot(const char* what, int slot)
 inline void checkmodel(const modelinfo& m)
 {
     for (const polyinfo& p : m.polys) {
-        if (p.matid < -1 || p.matid >= static_cast<int>(m.mats.size())) fail("polygon matid", p.matid);
+        if (p.matid < -1 || p.matid >= static_cast<int>(m.mats.size()))
+            fail("polygon matid", p.matid);
         checkslot("polygon slot", p.slot);
     }
     for (const objinfo& o : m.objs) {
@@ -44,10 +45,12 @@ inline bool loadinput(const std::uint8_t* data, std::size_t size, tables& t)
     traceout = nullptr;
     askonunknown = false;
     if (size < 4) return false;
-    std::size_t n = data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24;
+    std::size_t n =
+        data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24;
     bytespan rest{data + 4, size - 4};
     n = std::min(n, rest.size());
     if (!loadmodelbytes(rest.first(n), rest.subspan(n), t)) return false;
-    for (const modelinfo& m : t.models) checkmodel(m);
+    for (const modelinfo& m : t.models)
+        checkmodel(m);
     return true;
 }

@@ -2,8 +2,8 @@
 // palettes and data lengths. The image must have the mirrored size and every texel.
 // Input: format (low 3 bits) and color0 (bit 3); width and height codes (low and high
 // nibble, 0 to 7; a pair over 256 x 256 texels is brought down to that, since larger images
-// take the same paths, only slower); repeat; the lengths of the texel and index data (16 bits each) and the
-// palette's colour count (one byte); then the data, texels first, then index data, then
+// take the same paths, only slower); repeat; the lengths of the texel and index data (16 bits each)
+// and the palette's colour count (one byte); then the data, texels first, then index data, then
 // palette colours as 4 bytes each, cut short where the input ends.
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +13,8 @@
 
 #include "texture/decode.h"
 
-namespace {
+namespace
+{
 
 std::size_t take(const std::uint8_t*& data, std::size_t& size, std::size_t n,
                  std::vector<std::uint8_t>& out)
@@ -25,7 +26,7 @@ std::size_t take(const std::uint8_t*& data, std::size_t& size, std::size_t n,
     return n;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.format = data[0] & 7;
     m.color0 = data[0] >> 3 & 1;
     int wcode = data[1] & 7, hcode = data[1] >> 4 & 7;
-    while (wcode + hcode > 10) wcode > hcode ? --wcode : --hcode;
+    while (wcode + hcode > 10)
+        wcode > hcode ? --wcode : --hcode;
     m.width = 8 << wcode;
     m.height = 8 << hcode;
     m.repeat = data[2];
@@ -45,15 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     take(data, size, splen, m.spdata);
     std::vector<std::uint8_t> pal;
     take(data, size, 4 * colours, pal);
-    for (std::size_t k = 0; k + 4 <= pal.size(); k += 4) m.paldata.push_back({pal[k], pal[k + 1], pal[k + 2], pal[k + 3]});
+    for (std::size_t k = 0; k + 4 <= pal.size(); k += 4)
+        m.paldata.push_back({pal[k], pal[k + 1], pal[k + 2], pal[k + 3]});
     m.palsize = static_cast<std::uint32_t>(2 * m.paldata.size());
-    if (m.format == 0) return 0;  // no texture: nothing is decoded for it
+    if (m.format == 0) return 0; // no texture: nothing is decoded for it
 
     image out = decodematerial(m);
-    int wide = m.repeat == 7 || m.repeat == 15 ? 2 : 1, tall = m.repeat == 11 || m.repeat == 15 ? 2 : 1;
+    int wide = m.repeat == 7 || m.repeat == 15 ? 2 : 1,
+        tall = m.repeat == 11 || m.repeat == 15 ? 2 : 1;
     if (out.width != m.width * wide || out.height != m.height * tall ||
         out.texels.size() != static_cast<std::size_t>(out.width) * out.height) {
-        std::fprintf(stderr, "fuzz_decode: %dx%d image with %zu texels for a %dx%d texture, repeat %d\n",
+        std::fprintf(stderr,
+                     "fuzz_decode: %dx%d image with %zu texels for a %dx%d texture, repeat %d\n",
                      out.width, out.height, out.texels.size(), m.width, m.height, m.repeat);
         std::abort();
     }

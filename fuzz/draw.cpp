@@ -18,7 +18,8 @@
 #include "texture/maketexture.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 offscreenptr context;
 
@@ -30,7 +31,7 @@ void checkgl(const char* where)
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tables t;
     if (!loadinput(data + 4, size - 4, t)) return 0;
     if (t.textures)
-        for (modelinfo& m : t.models) maketexture(m);
+        for (modelinfo& m : t.models)
+            maketexture(m);
     checkgl("maketexture");
     loaded = &t;
     drawframe();

@@ -16,7 +16,8 @@
 #include "render/offscreen.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 offscreenptr context;
 
@@ -37,7 +38,7 @@ void setup()
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -18,7 +18,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 struct child {
     pid_t pid = -1;
@@ -69,13 +70,13 @@ std::string readfile(const std::string& path)
     return text.str();
 }
 
-}  // namespace
+} // namespace
 
 void runprogram(const std::string& program, std::vector<programrun>& runs, int parallel,
                 double seconds)
 {
-    auto outdir = std::filesystem::temp_directory_path() /
-                  ("tavrik-runs-" + std::to_string(getpid()));
+    auto outdir =
+        std::filesystem::temp_directory_path() / ("tavrik-runs-" + std::to_string(getpid()));
     std::filesystem::create_directories(outdir);
     auto env = childenvironment();
     std::vector<child> going;

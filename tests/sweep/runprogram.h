@@ -5,11 +5,11 @@
 #include <vector>
 
 struct programrun {
-    std::string file;    // the model file given as the only argument
-    int status = -1;     // exit status; -1 when killed by a signal or the time bound
+    std::string file; // the model file given as the only argument
+    int status = -1;  // exit status; -1 when killed by a signal or the time bound
     bool timedout = false;
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 
 // Runs `program file` for every run, in the folder of the file, with standard input closed

@@ -25,14 +25,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-constexpr unsigned boundseconds = 10;  // no single load may take longer
+constexpr unsigned boundseconds = 10; // no single load may take longer
 
 struct source {
     std::string name;
     filebytes model;
-    std::optional<filebytes> companion;  // the .nsbtx file beside the model, if any
+    std::optional<filebytes> companion; // the .nsbtx file beside the model, if any
 };
 
 filebytes readbytesof(const fs::path& path)
@@ -44,7 +45,8 @@ filebytes readbytesof(const fs::path& path)
 void writebytes(const fs::path& path, const filebytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own for the damaged copies, so that no other companion file lies beside them.
@@ -55,7 +57,10 @@ struct scratch {
     {
         fs::create_directories(dir);
     }
-    ~scratch() { fs::remove_all(dir); }
+    ~scratch()
+    {
+        fs::remove_all(dir);
+    }
 };
 
 std::string currentcase;
@@ -131,15 +136,18 @@ void sweepcuts(const source& s, faultcount& count)
     if (s.companion) companion = bytespan(*s.companion);
     for (bool sizeword : {false, true})
         for (std::size_t len = 0; len <= s.model.size(); ++len) {
-            filebytes cut = sizeword ? cutfile(s.model, len) : filebytes(s.model.begin(), s.model.begin() + len);
+            filebytes cut = sizeword ? cutfile(s.model, len)
+                                     : filebytes(s.model.begin(), s.model.begin() + len);
             std::string label = s.name + (sizeword ? " cut to " : " first ") + std::to_string(len);
-            count.add(judgeload(cut, label, [&](tables& t) { return loadmodelbytes(cut, companion, t); }));
+            count.add(judgeload(cut, label,
+                                [&](tables& t) { return loadmodelbytes(cut, companion, t); }));
         }
     if (!s.companion) return;
     for (std::size_t len = 0; len <= s.companion->size(); ++len) {
         filebytes cut = cutfile(*s.companion, len);
         std::string label = s.name + ".nsbtx cut to " + std::to_string(len);
-        count.add(judgeload(s.model, label, [&](tables& t) { return loadmodelbytes(s.model, bytespan(cut), t); }));
+        count.add(judgeload(s.model, label,
+                            [&](tables& t) { return loadmodelbytes(s.model, bytespan(cut), t); }));
     }
 }
 
@@ -148,7 +156,8 @@ void sweepcuts(const source& s, faultcount& count)
 void sweepmutations(const source& s, std::size_t mutations, faultcount& count)
 {
     scratch work(s.name);
-    fs::path modelpath = work.dir / (s.name + ".tavrik"), companionpath = work.dir / (s.name + ".nsbtx");
+    fs::path modelpath = work.dir / (s.name + ".tavrik"),
+             companionpath = work.dir / (s.name + ".nsbtx");
     auto load = [&](tables& t) { return loadmodelfile(modelpath.c_str(), t); };
     if (s.companion) writebytes(companionpath, *s.companion);
     auto copies = mutatefile(s.model, mutations, 1);
@@ -180,7 +189,8 @@ void sweepprogram(const source& s, std::size_t count)
     scratch work(s.name + "-program");
     std::vector<filebytes> copies = mutatefile(s.model, count / 2, 3);
     std::size_t cuts = count - count / 2;
-    for (std::size_t k = 0; k < cuts; ++k) copies.push_back(cutfile(s.model, s.model.size() * k / cuts));
+    for (std::size_t k = 0; k < cuts; ++k)
+        copies.push_back(cutfile(s.model, s.model.size() * k / cuts));
     std::vector<programrun> runs;
     for (std::size_t k = 0; k < copies.size(); ++k) {
         // each copy in a folder of its own, with the companion file beside it
@@ -204,7 +214,8 @@ void sweepprogram(const source& s, std::size_t count)
                  r.errors.find("runtime error") != std::string::npos)
             fault = "sanitizer report:\n" + r.errors;
         else if (!(r.status == 1 && r.errors.find("failed to open display") != std::string::npos))
-            fault = judgerun(copies[k], r.status, r.output);  // else the viewer could not start without X
+            fault = judgerun(copies[k], r.status,
+                             r.output); // else the viewer could not start without X
         if (!fault.empty()) faults.add(s.name + " copy " + std::to_string(k) + ": " + fault);
     }
     EXPECT_EQ(faults.faults, 0) << s.name;
@@ -224,7 +235,8 @@ std::vector<source> samplesources()
     if (!fs::is_directory(TAVRIK_SAMPLES)) return out;
     for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES))
         if (e.path().extension() == ".tavrik") out.push_back(sourcefile(e.path()));
-    std::sort(out.begin(), out.end(), [](const source& a, const source& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const source& a, const source& b) { return a.name < b.name; });
     return out;
 }
 
@@ -240,10 +252,12 @@ source splitexample()
     source whole = examplesource();
     const filebytes& f = whole.model;
     auto word = [&](std::size_t at) {
-        return std::uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | std::uint32_t(f[at + 3]) << 24);
+        return std::uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 |
+                             std::uint32_t(f[at + 3]) << 24);
     };
     std::vector<std::uint32_t> starts;
-    for (int i = 0; i < (f[14] | f[15] << 8); ++i) starts.push_back(word(16 + 4 * i));
+    for (int i = 0; i < (f[14] | f[15] << 8); ++i)
+        starts.push_back(word(16 + 4 * i));
     std::sort(starts.begin(), starts.end());
     starts.push_back(static_cast<std::uint32_t>(f.size()));
     bytes mdl0, tex0;
@@ -254,7 +268,7 @@ source splitexample()
     return {"examplesplit", writebmd0({mdl0}), writebtx0(tex0)};
 }
 
-}  // namespace
+} // namespace
 
 TEST(sweep, example)
 {
@@ -266,12 +280,14 @@ TEST(sweep, samples)
 {
     auto sources = samplesources();
     if (sources.empty()) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
-    for (const auto& s : sources) sweepinprocess(s, 300);
+    for (const auto& s : sources)
+        sweepinprocess(s, 300);
 }
 
 TEST(sweep, program)
 {
     sweepprogram(examplesource(), 150);
     sweepprogram(splitexample(), 50);
-    for (const auto& s : samplesources()) sweepprogram(s, 40);
+    for (const auto& s : samplesources())
+        sweepprogram(s, 40);
 }

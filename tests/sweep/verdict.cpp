@@ -3,21 +3,23 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // The failures that end a run with a message; the message is the last thing printed.
 bool endswithmessage(const std::string& out)
 {
     static const char* const messages[] = {
-        "DEBUG: file is not BMD0.\n", "DEBUG: magic2 not found.\n",
-        "DEBUG: file size mismatch.\n", "DEBUG: no of block zero.\n",
-        "ERROR readmdl0\n", "ERROR readtex0\n", "No model to show.\n"};
+        "DEBUG: file is not BMD0.\n", "DEBUG: magic2 not found.\n", "DEBUG: file size mismatch.\n",
+        "DEBUG: no of block zero.\n", "ERROR readmdl0\n",           "ERROR readtex0\n",
+        "No model to show.\n"};
     for (const char* m : messages)
         if (out.ends_with(m)) return true;
     // "Unknown ID %c%c%c%c is not supported\n": the tag's four bytes may be anything
     const std::string head = "Unknown ID ", tail = " is not supported\n";
     std::size_t len = head.size() + 4 + tail.size();
-    return out.size() >= len && out.ends_with(tail) && out.compare(out.size() - len, head.size(), head) == 0;
+    return out.size() >= len && out.ends_with(tail) &&
+           out.compare(out.size() - len, head.size(), head) == 0;
 }
 
 std::uint32_t word(const filebytes& f, std::size_t at)
@@ -39,7 +41,7 @@ bool silentfailure(const filebytes& f)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string judgerun(const filebytes& model, int status, const std::string& output)
 {
