@@ -1,6 +1,7 @@
 // tavrik-render's work on every sample file (the example when the samples are absent):
 // reading, drawing and writing the PNGs, against reading and decoding the same files without
-// drawing, with the time of each stage of the drawing run as counters.
+// drawing, with the time of each stage of the drawing run as counters (redraw_ms: the
+// frame drawn a second time in the same context, not part of tavrik-render's work).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,7 @@ void render(benchmark::State& state)
     const std::vector<std::string> files = modelfiles();
     renderopts opts;
     using clock = std::chrono::steady_clock;
-    double stage[6] = {};
+    double stage[7] = {};
     auto lap = [](clock::time_point& t0, double& into) {
         clock::time_point t1 = clock::now();
         into += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -95,12 +96,18 @@ void render(benchmark::State& state)
             lap(t0, stage[4]);
             if (!writepng(pngpath, pic, error)) state.SkipWithError(error.c_str());
             lap(t0, stage[5]);
+            state.PauseTiming();
+            t0 = clock::now();
+            drawframe();  // the same frame again: what drawing costs once the shaders exist
+            glFinish();
+            lap(t0, stage[6]);
+            state.ResumeTiming();
             loaded = nullptr;
             context.reset();
         }
     const char* names[] = {"load_ms", "context_ms", "textures_ms", "draw_ms", "readback_ms",
-                           "png_ms"};
-    for (int i = 0; i < 6; ++i)
+                           "png_ms", "redraw_ms"};
+    for (int i = 0; i < 7; ++i)
         state.counters[names[i]] = stage[i] / static_cast<double>(state.iterations());
     state.SetLabel(std::to_string(files.size()) + " files, ms per run of all");
 }
