@@ -1,7 +1,6 @@
 // tavrik-render's work on every sample file (the example when the samples are absent):
 // reading, drawing and writing the PNGs, against reading and decoding the same files without
-// drawing, with the time of each stage of the drawing run as counters (redraw_ms: the
-// frame drawn a second time in the same context, not part of tavrik-render's work).
+// drawing, with the time of each stage of the drawing run as counters.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -59,7 +58,7 @@ void readdecode(benchmark::State& state)
     state.SetLabel(std::to_string(files.size()) + " files");
 }
 
-// The whole of tavrik-render per file, each stage timed on its own.
+// The whole of a tavrik-render batch over the files, each stage timed on its own.
 void render(benchmark::State& state)
 {
     setup();
@@ -72,20 +71,20 @@ void render(benchmark::State& state)
         into += std::chrono::duration<double, std::milli>(t1 - t0).count();
         t0 = t1;
     };
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::string error;
+        clock::time_point t0 = clock::now();
+        offscreenptr context = makeoffscreen(opts.width, opts.height, error);
+        if (!context) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        glFinish();
+        lap(t0, stage[0]);
         for (const std::string& f : files) {
-            std::string error;
-            clock::time_point t0 = clock::now();
             std::optional<tables> t = loadforrender(f, opts, error);
-            lap(t0, stage[0]);
-            if (!t) continue;
-            offscreenptr context = makeoffscreen(opts.width, opts.height, error);
-            if (!context) {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            glFinish();
             lap(t0, stage[1]);
+            if (!t) continue;
             prepareframe(*t, opts);
             glFinish();
             lap(t0, stage[2]);
@@ -96,24 +95,52 @@ void render(benchmark::State& state)
             lap(t0, stage[4]);
             if (!writepng(pngpath, pic, error)) state.SkipWithError(error.c_str());
             lap(t0, stage[5]);
-            state.PauseTiming();
-            t0 = clock::now();
-            drawframe();  // the same frame again: what drawing costs once the shaders exist
+            resetgl(*t);
+            loaded = nullptr;
             glFinish();
             lap(t0, stage[6]);
-            state.ResumeTiming();
-            loaded = nullptr;
-            context.reset();
         }
-    const char* names[] = {"load_ms", "context_ms", "textures_ms", "draw_ms", "readback_ms",
-                           "png_ms", "redraw_ms"};
+    }
+    const char* names[] = {"context_ms", "load_ms", "textures_ms", "draw_ms", "readback_ms",
+                           "png_ms", "reset_ms"};
     for (int i = 0; i < 7; ++i)
         state.counters[names[i]] = stage[i] / static_cast<double>(state.iterations());
-    state.SetLabel(std::to_string(files.size()) + " files, ms per run of all");
+    state.SetLabel(std::to_string(files.size()) + " files, ms per batch");
+}
+
+// Drawing alone, the first frame excepted: what a frame costs once llvmpipe has compiled
+// its shaders (the first frame of a batch pays for that).
+void redraw(benchmark::State& state)
+{
+    setup();
+    renderopts opts;
+    std::string error;
+    offscreenptr context = makeoffscreen(opts.width, opts.height, error);
+    if (!context) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<std::string> files = modelfiles();
+    for (auto _ : state)
+        for (const std::string& f : files) {
+            state.PauseTiming();
+            std::optional<tables> t = loadforrender(f, opts, error);
+            if (t) prepareframe(*t, opts);
+            glFinish();
+            state.ResumeTiming();
+            if (!t) continue;
+            drawframe();
+            glFinish();
+            state.PauseTiming();
+            resetgl(*t);
+            state.ResumeTiming();
+        }
+    loaded = nullptr;
 }
 
 }  // namespace
 
 BENCHMARK(readdecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(render)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(redraw)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -11,8 +11,9 @@ int renderall(const renderopts& opts)
 {
     std::FILE* dump = opts.dump ? stderr : nullptr;
     std::string error;
+    offscreenptr context;
     if (!opts.batch) {
-        if (renderfile(opts.files[0], opts.out, opts, dump, error)) return 0;
+        if (renderfile(opts.files[0], opts.out, opts, context, dump, error)) return 0;
         std::fprintf(stderr, "tavrik-render: %s: %s\n", opts.files[0].c_str(), error.c_str());
         return 1;
     }
@@ -29,7 +30,7 @@ int renderall(const renderopts& opts)
             error = "its picture " + png + " was already written for an earlier file";
             ok = false;
         } else {
-            ok = renderfile(file, png, opts, dump, error);
+            ok = renderfile(file, png, opts, context, dump, error);
         }
         if (ok)
             std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s -> %s\n", i + 1, count,

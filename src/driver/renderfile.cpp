@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +11,6 @@
 #include "driver/viewersetup.h"
 #include "formats/trace.h"
 #include "render/display.h"
-#include "render/offscreen.h"
 #include "texture/writepng.h"
 #include "viewer/state.h"
 
@@ -142,20 +142,38 @@ image readpicture(const renderopts& opts)
     return pic;
 }
 
+void resetgl(const tables& t)
+{
+    std::size_t names = static_cast<std::size_t>(std::max(t.texcount, 0));
+    for (const modelinfo& m : t.models) names = std::max(names, m.mats.size());
+    std::vector<GLuint> used(names);
+    for (std::size_t i = 0; i < names; ++i) used[i] = static_cast<GLuint>(i + 1);
+    glDeleteTextures(static_cast<GLsizei>(names), used.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColor4f(1, 1, 1, 1);
+    glTexCoord4f(0, 0, 0, 1);
+    glNormal3f(0, 0, 1);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
 bool renderfile(const std::string& file, const std::string& png, const renderopts& opts,
-                std::FILE* dump, std::string& error)
+                offscreenptr& context, std::FILE* dump, std::string& error)
 {
     image pic;
     {
         traceto trace(dump);
         std::optional<tables> t = loadforrender(file, opts, error);
         if (!t) return false;
-        // a fresh context per file: no texture or colour of an earlier file can show
-        offscreenptr context = makeoffscreen(opts.width, opts.height, error);
+        if (!context) context = makeoffscreen(opts.width, opts.height, error);
         if (!context) return false;
         prepareframe(*t, opts);
         drawframe();
         pic = readpicture(opts);
+        resetgl(*t);
         loaded = nullptr;
     }
     if (!writepng(png, pic, error)) {

@@ -7,6 +7,7 @@
 
 #include "driver/renderopts.h"
 #include "formats/records.h"
+#include "render/offscreen.h"
 #include "texture/decode.h"
 
 // Reads the model file exactly as tavrik does, with the object listing. None, with `error`
@@ -18,7 +19,11 @@ std::optional<tables> loadforrender(const std::string& file, const renderopts& o
 void prepareframe(tables& t, const renderopts& opts);
 // The current framebuffer, top row first; opaque unless opts.keepalpha.
 image readpicture(const renderopts& opts);
-// Read, draw in a fresh offscreen context, write the PNG. False with `error` set to one line.
+// Undoes what drawing `t` left in the context that a fresh context would not hold: its
+// textures, the current colour and texture coordinate, the texture matrix, the key states.
+void resetgl(const tables& t);
+// Read, draw, write the PNG. `context` is made when null, else reused: a batch pays for
+// the context and llvmpipe's shader compilation once. False with `error` set to one line.
 // The trace (the dump) goes to `dump`, which may be null.
 bool renderfile(const std::string& file, const std::string& png, const renderopts& opts,
-                std::FILE* dump, std::string& error);
+                offscreenptr& context, std::FILE* dump, std::string& error);

@@ -186,3 +186,39 @@ TEST(tavrikrender, everysample)
         EXPECT_GT(drawnpixels(*p), 20u);
     }
 }
+
+// A batch draws every file in one context; each picture must still equal the one the file
+// gets in a context of its own, whatever the files before it left behind.
+TEST(tavrikrender, batchpicturesequalsinglepictures)
+{
+    TAVRIK_NEED_SAMPLES();
+    scratchdir dir;
+    std::filesystem::create_directory(dir.path("batch"));
+    std::filesystem::create_directory(dir.path("single"));
+    std::vector<std::string> files;
+    for (const std::string& name : samplenames()) files.push_back(samplesdir() + "/" + name + ".tavrik");
+    files.push_back(example);
+    for (const std::vector<std::string>& opts :
+         {std::vector<std::string>{}, std::vector<std::string>{"--filter", "--no-culling", "--axes"},
+          std::vector<std::string>{"--wireframe", "--no-colours"}}) {
+        SCOPED_TRACE(opts.empty() ? "defaults" : opts[0]);
+        std::vector<std::string> args = opts;
+        args.push_back("--size=128");
+        std::vector<std::string> batch = args;
+        batch.insert(batch.end(), files.rbegin(), files.rend());
+        batch.push_back(dir.path("batch"));
+        ASSERT_EQ(runrender(batch).status, 0);
+        for (const std::string& f : files) {
+            SCOPED_TRACE(f);
+            std::string name = std::filesystem::path(f).stem().string() + ".png";
+            std::vector<std::string> single = args;
+            single.push_back(f);
+            single.push_back(dir.path("single/" + name));
+            ASSERT_EQ(runrender(single).status, 0);
+            std::optional<picture> a = readpicture(dir.path("batch/" + name));
+            std::optional<picture> b = readpicture(dir.path("single/" + name));
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(a->pixels == b->pixels);
+        }
+    }
+}
