@@ -23,22 +23,23 @@
 #include "render/offscreen.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
-constexpr int side = 512;  // the viewer's window
+constexpr int side = 512; // the viewer's window
 
 // One immediate-mode call of a frame, with its arguments.
 struct glcall {
     enum kind : std::uint8_t { begin, end, colour, normal, texcoord, vertex, bind, texmatrix };
     kind k;
-    std::uint32_t n = 0;  // primitive or texture name
+    std::uint32_t n = 0; // primitive or texture name
     float v[3] = {};
 };
 
 struct scene {
     std::string name;
     tables t;
-    std::vector<glcall> calls;  // the baseline's polygon pass
+    std::vector<glcall> calls; // the baseline's polygon pass
     std::size_t vertices = 0;
 };
 
@@ -95,13 +96,15 @@ void record(const polyinfo& p, std::vector<glcall>& out, std::size_t& vertices)
             }
             case 0x20:
                 w = next();
-                out.push_back({glcall::colour, 0,
+                out.push_back({glcall::colour,
+                               0,
                                {float((w & 31) / 31.0), float((w >> 5 & 31) / 31.0),
                                 float((w >> 10 & 31) / 31.0)}});
                 break;
             case 0x21:
                 w = next();
-                out.push_back({glcall::normal, 0,
+                out.push_back({glcall::normal,
+                               0,
                                {bits(w, 0, 10, 512), bits(w, 10, 10, 512), bits(w, 20, 10, 512)}});
                 break;
             case 0x22:
@@ -162,7 +165,7 @@ void record(const polyinfo& p, std::vector<glcall>& out, std::size_t& vertices)
 void recordframe(scene& s)
 {
     loaded = &s.t;
-    drawframe();  // fills the slots with this frame's matrices
+    drawframe(); // fills the slots with this frame's matrices
     const modelinfo& m = s.t.models[0];
     for (const polyinfo& p : m.polys) {
         if (texturing && !wireframe && s.t.textures && p.matid >= 0 &&
@@ -190,7 +193,8 @@ void replay(const std::vector<glcall>& calls)
     gluPerspective(90.0, (viewport[2] - viewport[0]) / (viewport[3] - viewport[1]), 0.02, 32.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    for (const glcall& c : calls) switch (c.k) {
+    for (const glcall& c : calls)
+        switch (c.k) {
         case glcall::begin:
             glBegin(c.n);
             break;
@@ -260,18 +264,21 @@ tables builtmodel()
         for (int row = 0; row < grid; ++row) {
             command(0x40, {2});
             for (int col = 0; col <= grid; ++col)
-                for (int dy = 1; dy >= 0; --dy) {  // counter-clockwise: front faces
+                for (int dy = 1; dy >= 0; --dy) { // counter-clockwise: front faces
                     const int x = col * 4096 / grid - 2048, y = (row + dy) * 4096 / grid - 2048;
                     command(0x20, {std::uint32_t(col % 32 | (row % 32) << 5 | 31 << 10)});
-                    command(0x22, {std::uint32_t(col * 16 & 0xFFFF) | std::uint32_t(row * 16) << 16});
+                    command(0x22,
+                            {std::uint32_t(col * 16 & 0xFFFF) | std::uint32_t(row * 16) << 16});
                     command(0x23, {std::uint32_t(x & 0xFFFF) | std::uint32_t(y & 0xFFFF) << 16,
                                    std::uint32_t(k * 200 & 0xFFFF)});
                 }
             command(0x41, {});
         }
-        while (!codes.empty()) command(0x00, {});
+        while (!codes.empty())
+            command(0x00, {});
         for (std::uint32_t w : words)
-            for (int i = 0; i < 4; ++i) p.data.push_back(std::uint8_t(w >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                p.data.push_back(std::uint8_t(w >> (8 * i)));
     }
     return t;
 }
@@ -286,7 +293,8 @@ bool loadquiet(const std::string& path, tables& t)
 std::size_t listbytes(const tables& t)
 {
     std::size_t n = 0;
-    for (const polyinfo& p : t.models[0].polys) n += p.data.size();
+    for (const polyinfo& p : t.models[0].polys)
+        n += p.data.size();
     return n;
 }
 
@@ -356,13 +364,12 @@ void addscene(const std::string& name, tables t)
                      name.c_str());
         std::exit(1);
     }
-    benchmark::AddCustomContext(name, std::to_string(s.t.models[0].polys.size()) +
-                                          " polygons, " + std::to_string(s.vertices) +
-                                          " vertices, " + std::to_string(want.size()) +
-                                          " feedback floats");
+    benchmark::AddCustomContext(name, std::to_string(s.t.models[0].polys.size()) + " polygons, " +
+                                          std::to_string(s.vertices) + " vertices, " +
+                                          std::to_string(want.size()) + " feedback floats");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

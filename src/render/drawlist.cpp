@@ -8,14 +8,18 @@
 #include "render/matrix.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 // The list's whole 32-bit words; a trailing part-word is not part of the list.
 struct listreader {
     std::span<const std::uint8_t> data;
     std::size_t pos = 0;
 
-    std::size_t wordsleft() const { return (data.size() - pos) / 4; }
+    std::size_t wordsleft() const
+    {
+        return (data.size() - pos) / 4;
+    }
     std::uint32_t next()
     {
         const std::uint8_t* p = data.data() + pos;
@@ -42,7 +46,8 @@ constexpr std::array<int, 256> paramcounts = [] {
     std::array<int, 256> n{};
     n.fill(-1);
     n[0x00] = n[0x41] = 0;
-    for (int code : {0x14, 0x20, 0x21, 0x22, 0x24, 0x25, 0x26, 0x27, 0x28, 0x40}) n[code] = 1;
+    for (int code : {0x14, 0x20, 0x21, 0x22, 0x24, 0x25, 0x26, 0x27, 0x28, 0x40})
+        n[code] = 1;
     n[0x23] = 2;
     n[0x1B] = 3;
     return n;
@@ -51,7 +56,8 @@ constexpr std::array<int, 256> paramcounts = [] {
 // a 5-bit colour component divided by 31, as glColor3f receives it
 constexpr std::array<float, 32> fifths = [] {
     std::array<float, 32> f{};
-    for (int i = 0; i < 32; ++i) f[i] = float(i / 31.0);
+    for (int i = 0; i < 32; ++i)
+        f[i] = float(i / 31.0);
     return f;
 }();
 
@@ -74,8 +80,8 @@ void emit(const vec3& v)
 
 struct liststate {
     vec3 reg;
-    int groups = 0;     // lowered at every End; below zero stops the list in vertex mode
-    bool open = false;  // a glBegin without its glEnd yet
+    int groups = 0;    // lowered at every End; below zero stops the list in vertex mode
+    bool open = false; // a glBegin without its glEnd yet
 };
 
 enum class step { next, done, stop };
@@ -160,14 +166,14 @@ step runcommand(int code, listreader& in, liststate& st)
         st.open = false;
         --st.groups;
         return st.groups < 0 && vertexmode ? step::done : step::next;
-    default:  // 0x00, no operation
+    default: // 0x00, no operation
         return step::next;
     }
     emit(st.reg);
     return step::next;
 }
 
-}  // namespace
+} // namespace
 
 int drawlist(std::span<const std::uint8_t> data)
 {
