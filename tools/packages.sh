@@ -1,0 +1,34 @@
+# Package check shared by tools/view-example and tools/run-tests (sourced, not run).
+# needpackages PKG...: installs the missing Debian packages when run as root, otherwise
+# prints the apt-get line that would and ends the calling script with status 1.
+
+buildpackages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+    freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+    libpng-dev libx11-dev)
+testpackages=(clang-14 libclang-rt-14-dev xvfb xauth xdotool x11-apps imagemagick)
+
+needpackages() {
+    local missing=() p
+    for p in "$@"; do
+        if [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]]; then
+            missing+=("$p")
+        fi
+    done
+    ((${#missing[@]} == 0)) && return 0
+    if [[ "$(id -u)" != 0 ]]; then
+        echo "Missing packages; install them with:" >&2
+        echo "sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update </dev/null
+    apt-get install -y "${missing[@]}" </dev/null
+}
+
+# configure FOLDER CMAKE-ARGS...: configures a Ninja build of the source tree into FOLDER
+configure() {
+    local dir="$1"
+    shift
+    cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
+}
