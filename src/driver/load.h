@@ -7,3 +7,7 @@
 // Reads and binds; false when the run must end with status 1 (its message already printed).
 bool loadmodelfile(const char* filename, tables& t);
 void listobjects(const tables& t);
+// A file without a model block has nothing to show: false, after saying so.
+bool hasmodel(const tables& t);
+// Flushes standard output and gives the exit status back.
+int endrun(int status);

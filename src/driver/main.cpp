@@ -1,5 +1,16 @@
 // tavrik: prints the dump of a model file and shows its first model.
-int main()
+#include <optional>
+#include <string>
+
+#include "driver/args.h"
+#include "driver/load.h"
+
+int main(int argc, char** argv)
 {
-    return 1;
+    std::optional<std::string> name = findfilename(argc, argv);
+    tables t;
+    if (!name || !loadmodelfile(name->c_str(), t)) return endrun(1);
+    listobjects(t);
+    if (!hasmodel(t)) return endrun(1);
+    return endrun(0);
 }

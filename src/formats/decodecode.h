@@ -1,0 +1,12 @@
+// The render command decoder; called by the model block reader once per model.
+#pragma once
+
+#include <cstddef>
+
+#include "formats/bytestream.h"
+#include "formats/records.h"
+
+// Decodes the command stream in [start, end) into the model's polygons and objects.
+// False on an unknown code, an index outside the model's arrays or a slot above 30,
+// or parameters past the end of the file.
+bool decodecode(bytestream& s, std::size_t start, std::size_t end, modelinfo& m);

@@ -1,0 +1,13 @@
+// The model block reader; called by the container walk for every "MDL0" block.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "formats/bytestream.h"
+#include "formats/records.h"
+
+// Reads the block whose tag stands at `blockoffset`; the stream is just after the tag.
+// None when a count, offset or index does not fit the file or the model's arrays.
+std::optional<std::vector<modelinfo>> readmdl0(bytestream& s, std::uint32_t blockoffset);
