@@ -1,0 +1,68 @@
+// Decoding a 1024 x 1024 texture of each format (and one mirrored by repeat 15) against a
+// baseline that only writes as many RGBA texels as the decoder's image holds.
+#include "texture/decode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int side = 1024;
+
+matinfo material(int format, int repeat)
+{
+    static const int bits[] = {0, 8, 2, 4, 8, 2, 8, 16};
+    matinfo m;
+    m.format = std::uint16_t(format);
+    m.width = m.height = side;
+    m.repeat = std::uint16_t(repeat);
+    m.color0 = 1;
+    m.texsize = std::uint32_t(side * side / 8 * bits[format]);
+    m.texdata.resize(m.texsize);
+    std::uint32_t x = 12345;
+    for (auto& b : m.texdata) b = std::uint8_t((x = x * 1103515245 + 12345) >> 16);
+    if (format == 5) {
+        m.spdata.resize(m.texsize / 2);
+        // palette addresses within the palette, every mode
+        for (std::size_t k = 0; k + 1 < m.spdata.size(); k += 2) {
+            unsigned w = unsigned(k / 2 % 120) | unsigned(k / 2 % 4) << 14;
+            m.spdata[k] = std::uint8_t(w);
+            m.spdata[k + 1] = std::uint8_t(w >> 8);
+        }
+    }
+    if (format != 7)
+        for (int k = 0; k < 256; ++k) m.paldata.push_back({std::uint8_t(k), std::uint8_t(255 - k), 64, 255});
+    return m;
+}
+
+void decodeformat(benchmark::State& state)
+{
+    const matinfo m = material(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        image img = decodematerial(m);
+        benchmark::DoNotOptimize(img.texels.data());
+    }
+    state.SetLabel(formatname(m.format));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * side * side * 4 * (state.range(1) == 15 ? 4 : 1));
+}
+
+// The same allocation and number of RGBA bytes written, with no decoding.
+void baseline(benchmark::State& state)
+{
+    const std::size_t count = std::size_t(side) * side * std::size_t(state.range(0));
+    for (auto _ : state) {
+        std::vector<rgba> texels(count, badtexel);
+        benchmark::DoNotOptimize(texels.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * count * 4));
+}
+
+}  // namespace
+
+BENCHMARK(baseline)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(decodeformat)
+    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})->Args({5, 0})->Args({6, 0})->Args({7, 0})
+    ->Args({3, 15})->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+// maketexture: one model's bound textures to OpenGL textures; the viewer's start-up calls it
+// once per model with a current GL context.
+#pragma once
+
+#include "formats/records.h"
+
+// Uploads every material of a non-zero format as GL texture (material index + 1), writes
+// the mirrored size back into the material and releases its texdata and paldata. Returns 1,
+// or 0 when an image cannot be allocated: that material and the later ones are left as they are.
+int maketexture(modelinfo& model);

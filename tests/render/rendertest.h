@@ -1,0 +1,25 @@
+// The fixture of the rendering tests: a current offscreen context, the viewer and matrix
+// state at their initial values, and display lists written as words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "support/glfeedback.h"
+
+class rendertest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// a packed command word: four codes, the first in the lowest byte
+constexpr std::uint32_t pack(std::uint32_t c0, std::uint32_t c1 = 0, std::uint32_t c2 = 0,
+                             std::uint32_t c3 = 0)
+{
+    return c0 | c1 << 8 | c2 << 16 | c3 << 24;
+}
+
+std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words);

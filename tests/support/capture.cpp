@@ -1,0 +1,107 @@
+// Test helpers: trace capture into memory, scratch folders, in-process runs of the load stages.
+#include "capture.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "driver/args.h"
+#include "driver/load.h"
+#include "formats/container.h"
+#include "formats/trace.h"
+
+tracecapture::tracecapture()
+    : stream(open_memstream(&buffer, &length)), saved(traceout), savedask(askonunknown)
+{
+    traceout = stream;
+    askonunknown = false;
+}
+
+tracecapture::~tracecapture()
+{
+    traceout = saved;
+    askonunknown = savedask;
+    std::fclose(stream);
+    std::free(buffer);
+}
+
+std::string tracecapture::text()
+{
+    std::fflush(stream);
+    return std::string(buffer, length);
+}
+
+scratchdir::scratchdir()
+{
+    char name[] = "/tmp/tavrik-test-XXXXXX";
+    if (mkdtemp(name)) dir = name;
+    EXPECT_FALSE(dir.empty()) << "cannot make a scratch folder";
+}
+
+scratchdir::~scratchdir()
+{
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+}
+
+std::string scratchdir::path(const std::string& name) const
+{
+    return dir + "/" + name;
+}
+
+std::string scratchdir::write(const std::string& name, const bytes& data) const
+{
+    std::string p = path(name);
+    EXPECT_TRUE(writefile(p, data)) << p;
+    return p;
+}
+
+dumprun rundump(const std::vector<std::string>& args)
+{
+    std::vector<std::string> storage{"tavrik"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    dumprun run;
+    tracecapture capture;
+    std::optional<std::string> name = findfilename(static_cast<int>(storage.size()), argv.data());
+    if (!name || !loadmodelfile(name->c_str(), run.t)) {
+        run.status = 1;
+    } else {
+        listobjects(run.t);
+        run.status = hasmodel(run.t) ? 0 : 1;
+    }
+    run.out = capture.text();
+    return run;
+}
+
+dumprun rundumpfile(const std::string& name)
+{
+    return rundump({name});
+}
+
+walkrun walkbmd0(const bytes& file)
+{
+    walkrun run;
+    tracecapture capture;
+    bytestream s{file};
+    run.ok = readbmd0(s, run.t);
+    run.out = capture.text();
+    return run;
+}
+
+std::vector<std::string> splitlines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}

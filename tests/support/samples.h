@@ -1,0 +1,16 @@
+// Lookup of the real sample files beside the project; tests skip when they are absent.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The samples folder, or "" when it is not there.
+std::string samplesdir();
+// The base names of its NAME.tavrik files, sorted.
+std::vector<std::string> samplenames();
+
+// Skips the current test when the samples folder is missing.
+#define TAVRIK_NEED_SAMPLES()                                                   \
+    do {                                                                        \
+        if (samplesdir().empty()) GTEST_SKIP() << "sample files not present"; \
+    } while (0)

@@ -1,0 +1,158 @@
+// Tests of the tavrik-textures program, run as a real process: usage, failures, file
+// names that stay inside OUTDIR, and the PNGs it writes for a sample.
+#include "driver/exporttextures.h"
+#include "pngfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct runresult {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs tavrik-textures with `args` (shell words) in `dir`, standard input closed.
+runresult run(const fs::path& dir, const std::string& args)
+{
+    const std::string cmd = "cd " + quote(dir.string()) + " && " + quote(TAVRIK_TEXTURES) + " " + args +
+                            " >stdout.txt 2>stderr.txt </dev/null";
+    int raw = std::system(cmd.c_str());
+    runresult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
+    fs::remove(dir / "stdout.txt");
+    fs::remove(dir / "stderr.txt");
+    return r;
+}
+
+class tavriktextures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("tavrik-textures-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(tavriktextures, usage)
+{
+    runresult none = run(dir, "");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("usage:   tavrik-textures MODEL OUTDIR\n"), std::string::npos);
+
+    runresult help = run(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, none.err);
+    EXPECT_EQ(help.err, "");
+
+    EXPECT_EQ(run(dir, "onlyone").status, 1);
+    EXPECT_EQ(run(dir, "a b c").status, 1);
+}
+
+TEST_F(tavriktextures, failures)
+{
+    std::ofstream(dir / "junk.tavrik") << "this is not a model file";
+    std::ofstream(dir / "afile") << "x";
+    struct failcase { const char* name; std::string args; std::string message; };
+    const failcase cases[] = {
+        {"missing model", "nothere.tavrik out", "tavrik-textures: cannot open 'nothere.tavrik': No such file or directory\n"},
+        {"not a model", "junk.tavrik out",
+         "tavrik-textures: cannot read 'junk.tavrik': it is damaged or not a model file (tavrik shows where reading stops)\n"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runresult r = run(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(texturefilename, staysinoutdir)
+{
+    struct namecase { const char* texname; const char* file; };
+    const namecase cases[] = {
+        {"tt_ball_in", "m0_mat3_tt_ball_in.png"},
+        {"../../etc/x", "m0_mat3_.._.._etc_x.png"},
+        {"a b\\c:d*\x01\xe9", "m0_mat3_a_b_c_d___.png"},
+        {"", "m0_mat3.png"},
+    };
+    for (const namecase& c : cases) {
+        SCOPED_TRACE(c.texname);
+        std::string name = texturefilename(0, 3, c.texname);
+        EXPECT_EQ(name, c.file);
+        EXPECT_EQ(fs::path(name).filename().string(), name);
+    }
+    EXPECT_EQ(texturefilename(12, 0, "x"), "m12_mat0_x.png");
+}
+
+// The sample's images as the program writes them equal the images expected of it; a sample
+// copy whose texture names hold path separators still writes inside OUTDIR only.
+TEST_F(tavriktextures, writessample)
+{
+    const fs::path samples = TAVRIK_SAMPLES;
+    if (!fs::exists(samples / "ball.tavrik")) GTEST_SKIP() << "no samples at " << samples;
+    runresult r = run(dir, quote((samples / "ball.tavrik").string()) + " out");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "out/m0_mat0_tt_ball_in.png 32x32 16-Color\n"
+              "out/m0_mat1_tt_ball_w.png 64x128 16-Color\n"
+              "out/m0_mat2_tt_bl_hl2.png 32x32 A5I3\n"
+              "out/m0_mat3_tt_kankyou_r.png 128x128 4-Color\n");
+    const char* written[] = {"m0_mat0_tt_ball_in.png", "m0_mat1_tt_ball_w.png", "m0_mat2_tt_bl_hl2.png",
+                             "m0_mat3_tt_kankyou_r.png"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(written[k]);
+        std::optional<image> got = readpngfile((dir / "out" / written[k]).string());
+        std::optional<image> expect =
+            readpngfile((samples / "textures" / "ball" / ("m0_mat" + std::to_string(k) + ".png")).string());
+        ASSERT_TRUE(got && expect);
+        EXPECT_EQ(got->width, expect->width);
+        EXPECT_EQ(got->height, expect->height);
+        EXPECT_TRUE(got->texels == expect->texels);
+    }
+
+    // same length, so the container's size word still holds; texture and palette both renamed
+    std::string bytes = slurp(samples / "ball.tavrik");
+    const std::string from = "tt_ball_in", to = "../x/..//y";
+    for (std::size_t at; (at = bytes.find(from)) != std::string::npos;) bytes.replace(at, from.size(), to);
+    fs::create_directories(dir / "work");
+    std::ofstream(dir / "work" / "evil.tavrik", std::ios::binary) << bytes;
+    r = run(dir / "work", "evil.tavrik out");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("out/m0_mat0_.._x_..__y.png 32x32 16-Color\n"), std::string::npos) << r.out;
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u + 1u + 4u);  // the first run's images, the copy, this run's images
+    EXPECT_TRUE(fs::exists(dir / "work" / "out" / "m0_mat0_.._x_..__y.png"));
+}
+
+}  // namespace

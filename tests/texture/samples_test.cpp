@@ -1,0 +1,89 @@
+// Decodes every bound material of every sample model file and compares it with the
+// images that an independent check expects (samples/textures/NAME/, listed in index.tsv).
+#include "driver/load.h"
+#include "formats/trace.h"
+#include "pngfile.h"
+#include "texture/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct imagerow {
+    std::size_t model, material;
+    std::string texname, png;
+};
+
+// The rows of textures/NAME/index.tsv after its header line.
+std::vector<imagerow> readindex(const fs::path& file)
+{
+    std::vector<imagerow> rows;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string field; std::getline(ss, field, '\t');) f.push_back(field);
+        if (f.size() < 8) continue;
+        rows.push_back({std::stoul(f[0]), std::stoul(f[1]), f[2], f[7]});
+    }
+    return rows;
+}
+
+TEST(decodematerial, samples)
+{
+    const fs::path samples = TAVRIK_SAMPLES;
+    if (!fs::is_directory(samples / "textures")) GTEST_SKIP() << "no samples at " << samples;
+    std::FILE* savedout = traceout;
+    traceout = nullptr;
+    askonunknown = false;
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(samples)) {
+        if (entry.path().extension() != ".tavrik") continue;
+        const std::string name = entry.path().stem().string();
+        const fs::path index = samples / "textures" / name / "index.tsv";
+        if (!fs::exists(index)) continue;
+        SCOPED_TRACE(name);
+        tables t;
+        ASSERT_TRUE(loadmodelfile(entry.path().c_str(), t));
+
+        std::vector<imagerow> rows = readindex(index);
+        std::size_t bound = 0;
+        for (const modelinfo& model : t.models)
+            for (const matinfo& m : model.mats) bound += m.format != 0;
+        EXPECT_EQ(bound, rows.size()) << "bound materials against listed images";
+
+        for (const imagerow& row : rows) {
+            SCOPED_TRACE(row.png);
+            ASSERT_LT(row.model, t.models.size());
+            ASSERT_LT(row.material, t.models[row.model].mats.size());
+            const matinfo& m = t.models[row.model].mats[row.material];
+            EXPECT_EQ(m.texname, row.texname);
+            std::optional<image> expect = readpngfile((samples / "textures" / name / row.png).string());
+            ASSERT_TRUE(expect);
+            image got = decodematerial(m);
+            EXPECT_EQ(got.width, expect->width);
+            EXPECT_EQ(got.height, expect->height);
+            std::size_t differ = 0, first = got.texels.size();
+            for (std::size_t i = 0; i < got.texels.size() && i < expect->texels.size(); ++i)
+                if (got.texels[i] != expect->texels[i]) {
+                    if (!differ) first = i;
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0u) << "first at texel " << first;
+            ++checked;
+        }
+    }
+    traceout = savedout;
+    askonunknown = true;
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
