@@ -145,6 +145,11 @@ std::unique_ptr<xclient> startclient(const xserver& x, const std::string& progra
         dup2(out, 1);
         dup2(err, 2);
         setenv("DISPLAY", x.display.c_str(), 1);
+        // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer
+        // build's leak check would turn into exit status 1; the in-process tests check leaks.
+        const char* asan = getenv("ASAN_OPTIONS");
+        std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -153,7 +158,7 @@ std::unique_ptr<xclient> startclient(const xserver& x, const std::string& progra
     return c;
 }
 
-std::string readfile(const std::string& path)
+std::string readtextfile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
@@ -166,7 +171,7 @@ bool waitforoutput(const xclient& c, const std::string& text, double seconds)
     auto end = clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         bool ended = c.status != -1 || hasended(c.pid);
-        if (readfile(c.outpath).find(text) != std::string::npos) return true;
+        if (readtextfile(c.outpath).find(text) != std::string::npos) return true;
         if (ended || clock::now() >= end) return false;
         sleepms(20);
     }

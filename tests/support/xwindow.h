@@ -33,7 +33,7 @@ struct xclient {
 // Runs `program` with `args` inside `dir`, standard input from /dev/null.
 std::unique_ptr<xclient> startclient(const xserver& x, const std::string& program,
                                      const std::string& dir, const std::vector<std::string>& args);
-std::string readfile(const std::string& path);
+std::string readtextfile(const std::string& path);
 // Waits until the client's standard output holds `text`; false when it ends or time runs out first.
 bool waitforoutput(const xclient& c, const std::string& text, double seconds);
 // The exit status, or -1 when the client was still running after `seconds` (it is killed then).
