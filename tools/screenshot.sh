@@ -20,7 +20,7 @@ trap 'kill "$viewer" 2>/dev/null || true' EXIT
 win="$(timeout 20 xdotool search --sync --onlyvisible --name '^tavrik$')"
 sleep 1
 xdotool mousemove --window "$win" 256 256 mousedown 1 \
-    mousemove --window "$win" 286 236 mouseup 1
+    mousemove --window "$win" 291 281 mouseup 1
 sleep 1
 mkdir -p "$(dirname "$out")"
 xwd -silent -id "$win" | convert xwd:- png:"$out"
