@@ -12,13 +12,18 @@
 
 namespace {
 
-const char* const equalsline = "===================================================================";
+const char* const equalsline =
+    "===================================================================";
 
 const char* const keyhelp[] = {
-    " - Hold left mouse button to rotate", " - Hold right mouse button to zoom",
-    " - T toggles texturing",              " - C toggles vertex colours",
-    " - W toggles wireframe",              " - B toggles backface culling",
-    " - F toggles texture filtering",      " - P toggles polygon mode",
+    " - Hold left mouse button to rotate",
+    " - Hold right mouse button to zoom",
+    " - T toggles texturing",
+    " - C toggles vertex colours",
+    " - W toggles wireframe",
+    " - B toggles backface culling",
+    " - F toggles texture filtering",
+    " - P toggles polygon mode",
 };
 
 void listpolys(const modelinfo& m)
@@ -61,7 +66,8 @@ void texturepass(tables& t)
 
 void printkeyhelp()
 {
-    for (const char* line : keyhelp) traceline(line);
+    for (const char* line : keyhelp)
+        traceline(line);
 }
 
 int startviewer(int argc, char** argv, tables& t)

@@ -42,7 +42,8 @@ int lasttexname()
 {
     if (!loaded) return 0;
     int last = loaded->texcount;
-    for (const modelinfo& m : loaded->models) last = std::max(last, static_cast<int>(m.mats.size()));
+    for (const modelinfo& m : loaded->models)
+        last = std::max(last, static_cast<int>(m.mats.size()));
     return loaded->textures ? last : 0;
 }
 
@@ -58,7 +59,8 @@ void setfilters(int on)
 }
 
 // After a change of model: a polygon index beyond the new model's polygons becomes its last one
-// (-1 when it has none), and a -1 left by a model without polygons becomes 0 when this one has some.
+// (-1 when it has none), and a -1 left by a model without polygons becomes 0 when this one has
+// some.
 void clamppoly()
 {
     int n = polycount();

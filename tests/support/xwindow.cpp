@@ -34,7 +34,8 @@ std::optional<std::string> runtool(const xserver& x, const std::string& command,
     if (!p) return std::nullopt;
     std::string out;
     char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) out.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+        out.append(chunk, n);
     if (pclose(p) != 0) return std::nullopt;
     return out;
 }
@@ -133,7 +134,8 @@ std::unique_ptr<xclient> startclient(const xserver& x, const std::string& progra
     c->errpath = maketemp("err");
     if (c->outpath.empty() || c->errpath.empty()) return nullptr;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {

@@ -14,7 +14,7 @@
 // A running Xvfb on a display number it chose itself; stopped when dropped.
 struct xserver {
     pid_t pid = -1;
-    std::string display;  // ":N"
+    std::string display; // ":N"
     ~xserver();
 };
 
@@ -24,9 +24,9 @@ std::unique_ptr<xserver> startxserver(std::string& error);
 // A program started on the server; killed if it still runs when dropped.
 struct xclient {
     pid_t pid = -1;
-    int status = -1;      // exit status once waited for
-    std::string outpath;  // its standard output
-    std::string errpath;  // its standard error
+    int status = -1;     // exit status once waited for
+    std::string outpath; // its standard output
+    std::string errpath; // its standard error
     ~xclient();
 };
 
@@ -53,7 +53,7 @@ bool closewindow(const xserver& x, const std::string& window);
 
 struct image {
     int width = 0, height = 0;
-    std::vector<rgba> pixels;  // row by row, top row first
+    std::vector<rgba> pixels; // row by row, top row first
     rgba at(int x, int y) const
     {
         return pixels[static_cast<std::size_t>(y) * width + x];

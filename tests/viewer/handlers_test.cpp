@@ -32,8 +32,9 @@ modelinfo makemodel(int polys, int mats)
 
 // Starts every test from the initial viewer state, with the status lines captured and redraw
 // requests counted instead of sent to GLUT.
-class handlers : public ::testing::Test {
-protected:
+class handlers : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         resetstate();
@@ -83,9 +84,9 @@ TEST_F(handlers, drags)
 {
     struct dragcase {
         const char* name;
-        int button;           // held from (100, 100)
-        float rotxbefore;     // rotx before the drag
-        int x, y;             // where the pointer moves
+        int button;       // held from (100, 100)
+        float rotxbefore; // rotx before the drag
+        int x, y;         // where the pointer moves
         float zoom, rotx, roty;
         int redraws;
     };
@@ -147,9 +148,12 @@ TEST_F(handlers, toggles)
         bool startson;
     };
     const togglecase keys[] = {
-        {'b', &culling, "Culling", true},          {'c', &colouring, "Colouring", true},
-        {'f', &filtering, "Texture Filtering", false}, {'p', &polymode, "Polygon Mode", false},
-        {'t', &texturing, "Texturing", true},      {'w', &wireframe, "Wireframe", false},
+        {'b', &culling, "Culling", true},
+        {'c', &colouring, "Colouring", true},
+        {'f', &filtering, "Texture Filtering", false},
+        {'p', &polymode, "Polygon Mode", false},
+        {'t', &texturing, "Texturing", true},
+        {'w', &wireframe, "Wireframe", false},
     };
     for (const togglecase& c : keys) {
         for (unsigned char key : {c.key, static_cast<unsigned char>(c.key - 'a' + 'A')}) {
@@ -170,8 +174,10 @@ TEST_F(handlers, toggles)
 
 TEST_F(handlers, otherkeysdonothing)
 {
-    for (unsigned char key : {'a', 'x', 'Q', ' ', '\x1b', '1'}) keyboard(key, 0, 0);
-    for (int key : {GLUT_KEY_F3, GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_INSERT}) special(key, 0, 0);
+    for (unsigned char key : {'a', 'x', 'Q', ' ', '\x1b', '1'})
+        keyboard(key, 0, 0);
+    for (int key : {GLUT_KEY_F3, GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_INSERT})
+        special(key, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
 }
@@ -226,8 +232,8 @@ TEST_F(handlers, polygonsteps)
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
     polymode = 1;
-    special(GLUT_KEY_PAGE_UP, 0, 0);    // wraps to the last of 3
-    special(GLUT_KEY_PAGE_DOWN, 0, 0);  // wraps to 0
+    special(GLUT_KEY_PAGE_UP, 0, 0);   // wraps to the last of 3
+    special(GLUT_KEY_PAGE_DOWN, 0, 0); // wraps to 0
     special(GLUT_KEY_PAGE_DOWN, 0, 0);
     EXPECT_EQ(printed(), "\tModel 0 Polygon 2\n\tModel 0 Polygon 0\n\tModel 0 Polygon 1\n");
     EXPECT_EQ(redraws, 3);
@@ -237,10 +243,10 @@ TEST_F(handlers, modelsteps)
 {
     curpoly = 2;
     curvertex = 4;
-    special(GLUT_KEY_HOME, 0, 0);  // wraps to model 2 of 5 polygons: curpoly stays
+    special(GLUT_KEY_HOME, 0, 0); // wraps to model 2 of 5 polygons: curpoly stays
     EXPECT_EQ(curpoly, 2);
-    special(GLUT_KEY_END, 0, 0);  // wraps to model 0
-    special(GLUT_KEY_END, 0, 0);  // model 1 has one polygon: clamped
+    special(GLUT_KEY_END, 0, 0); // wraps to model 0
+    special(GLUT_KEY_END, 0, 0); // model 1 has one polygon: clamped
     EXPECT_EQ(printed(), "\tModel 2\n\tModel 0\n\tModel 1\n");
     EXPECT_EQ(curpoly, 0);
     EXPECT_EQ(curvertex, 4);
@@ -290,8 +296,9 @@ TEST_F(handlers, modelwithoutpolygons)
 }
 
 // Keys B, W and F change OpenGL itself; read it back from a real context.
-class handlersgl : public handlers {
-protected:
+class handlersgl : public handlers
+{
+  protected:
     void SetUp() override
     {
         std::string error;
@@ -337,7 +344,7 @@ TEST_F(handlersgl, filtering)
 {
     t.textures.emplace(2);
     t.texcount = 2;
-    const GLuint last = 5;  // the largest material count
+    const GLuint last = 5; // the largest material count
     t.models.push_back(makemodel(1, last));
     const std::uint8_t texel[4] = {};
     for (GLuint name = 1; name <= last + 1; ++name) {

@@ -14,8 +14,9 @@
 
 namespace {
 
-class startup : public ::testing::Test {
-protected:
+class startup : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         std::string error;
@@ -103,12 +104,13 @@ TEST_F(startup, texturepasslisting)
     t.models[1].mats = {makemat("stone", "")};
     t.models[1].polys = {makepoly("wall", 0)};
     texturepass(t);
-    EXPECT_EQ(printed(), equals + "\n"
-                                  "DEBUG: making texture for model 'first'...\n"
-                                  "poly 0 'lid': matid = 1, texname = '', palname = ''\n"
-                                  "poly 2 'box': matid = 0, texname = 'wood', palname = 'wood_pl'\n"
-                                  "DEBUG: making texture for model 'second'...\n"
-                                  "poly 0 'wall': matid = 0, texname = 'stone', palname = ''\n" +
+    EXPECT_EQ(printed(), equals +
+                             "\n"
+                             "DEBUG: making texture for model 'first'...\n"
+                             "poly 0 'lid': matid = 1, texname = '', palname = ''\n"
+                             "poly 2 'box': matid = 0, texname = 'wood', palname = 'wood_pl'\n"
+                             "DEBUG: making texture for model 'second'...\n"
+                             "poly 0 'wall': matid = 0, texname = 'stone', palname = ''\n" +
                              equals + "\n");
 }
 
@@ -122,9 +124,10 @@ TEST_F(startup, matidbeyondmaterials)
     t.models[0].mats = {makemat("a", "b")};
     t.models[0].polys = {makepoly("far", 1), makepoly("neg", -7)};
     texturepass(t);
-    EXPECT_EQ(printed(), equals + "\nDEBUG: making texture for model 'm'...\n"
-                                  "poly 0 'far': matid = 1, no such material\n"
-                                  "poly 1 'neg': matid = -7, no such material\n" +
+    EXPECT_EQ(printed(), equals +
+                             "\nDEBUG: making texture for model 'm'...\n"
+                             "poly 0 'far': matid = 1, no such material\n"
+                             "poly 1 'neg': matid = -7, no such material\n" +
                              equals + "\n");
 }
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double patience = 20;  // seconds one step may take before the test gives up
+constexpr double patience = 20; // seconds one step may take before the test gives up
 constexpr rgba cleared{51, 51, 51, 255};
 
 const char* const lastkeyhelp = " - P toggles polygon mode\n";
@@ -35,13 +35,15 @@ std::vector<std::string> splitlines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    for (std::string line; std::getline(s, line);)
+        lines.push_back(line);
     return lines;
 }
 
 // One tavrik run on its own X server.
-class window : public ::testing::Test {
-protected:
+class window : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         std::string error;
@@ -141,18 +143,20 @@ TEST_F(window, keysandmouse)
     expectstatus("W", "\tWireframe OFF\n");
     before = picture(&wire);
 
-    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id + " 200 256 mousedown 1 mousemove --window " +
-                               id + " 290 256 mouseup 1"));
+    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
+                                " 200 256 mousedown 1 mousemove --window " + id +
+                                " 290 256 mouseup 1"));
     image turned = picture(&before);
     EXPECT_TRUE(turned.pixels != before.pixels) << "a left drag did not turn the model";
-    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id + " 256 200 mousedown 3 mousemove --window " +
-                               id + " 256 400 mouseup 3"));
+    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
+                                " 256 200 mousedown 3 mousemove --window " + id +
+                                " 256 400 mouseup 3"));
     image away = picture(&turned);
     EXPECT_LT(drawnpixels(away), drawnpixels(turned)) << "a right drag did not zoom out";
 
     expectstatus("t b f c", "\tTexturing OFF\n\tCulling OFF\n\tTexture Filtering ON\n"
                             "\tColouring OFF\n");
-    expectstatus("F1 Next", "");  // neither vertex nor polygon mode: nothing
+    expectstatus("F1 Next", ""); // neither vertex nor polygon mode: nothing
     expectstatus("p Next Prior Prior", "\tPolygon Mode ON\n\tModel 0 Polygon 1\n"
                                        "\tModel 0 Polygon 0\n\tModel 0 Polygon " +
                                            std::to_string(polys - 1) + "\n");
@@ -211,16 +215,17 @@ TEST_F(window, samples)
         const std::size_t end = output().size();
         EXPECT_EQ(firstdifference(splitlines(output()), want), "");
 
-        bool visible = std::find(std::begin(outofview), std::end(outofview),
-                                 file.filename()) == std::end(outofview);
+        bool visible = std::find(std::begin(outofview), std::end(outofview), file.filename()) ==
+                       std::end(outofview);
         if (!visible) {
             EXPECT_EQ(close(), 0);
             continue;
         }
         // Several models sit outside the first view of the camera, 2.5 units away: step back
         image first = picture();
-        ASSERT_TRUE(xdotool(*x, "mousemove --window " + id + " 256 50 mousedown 3 mousemove --window " +
-                                   id + " 256 450 mouseup 3"));
+        ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
+                                    " 256 50 mousedown 3 mousemove --window " + id +
+                                    " 256 450 mouseup 3"));
         image img = picture(&first);
         EXPECT_GT(drawnpixels(img), 0) << "empty picture";
         if (output().find("convert matid") != std::string::npos) {
