@@ -74,7 +74,8 @@ int startviewer(int argc, char** argv, tables& t)
 {
     loaded = &t;
     trace("Enteing OpenGL...\n");
-    // freeglut ends the process when it finds no display; what was printed must be out by then
+    // the dump comes out before anything freeglut reports on standard error (without a display
+    // it ends the process with status 1)
     traceflush();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
