@@ -75,11 +75,6 @@ void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> 
 
 } // namespace
 
-rgba colourat(std::span<const rgba> pal, std::size_t k)
-{
-    return k < pal.size() ? pal[k] : badtexel;
-}
-
 const char* formatname(int format)
 {
     static constexpr const char* names[] = {"",          "A3I5",      "4-Color", "16-Color",
