@@ -1,0 +1,46 @@
+// renderall: the single picture or the batch loop, with its progress and failure lines.
+#include "driver/renderbatch.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "driver/renderfile.h"
+
+int renderall(const renderopts& opts)
+{
+    std::FILE* dump = opts.dump ? stderr : nullptr;
+    std::string error;
+    offscreenptr context;
+    if (!opts.batch) {
+        if (renderfile(opts.files[0], opts.out, opts, context, dump, error)) return 0;
+        std::fprintf(stderr, "tavrik-render: %s: %s\n", opts.files[0].c_str(), error.c_str());
+        return 1;
+    }
+    std::set<std::string> written;
+    const std::size_t count = opts.files.size();
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& file = opts.files[i];
+        std::string png = opts.out;
+        if (png.back() != '/') png += '/';
+        png += pngname(file);
+        bool ok;
+        if (!written.insert(png).second) {
+            error = "its picture " + png + " was already written for an earlier file";
+            ok = false;
+        } else {
+            ok = renderfile(file, png, opts, context, dump, error);
+        }
+        if (ok)
+            std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s -> %s\n", i + 1, count,
+                         file.c_str(), png.c_str());
+        else
+            std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s: FAILED: %s\n", i + 1, count,
+                         file.c_str(), error.c_str());
+        failed += ok ? 0 : 1;
+    }
+    if (failed == 0) return 0;
+    std::fprintf(stderr, "tavrik-render: %zu of %zu files failed\n", failed, count);
+    return 1;
+}

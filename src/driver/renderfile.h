@@ -1,0 +1,29 @@
+// One model file to one PNG, drawn the way the viewer shows it; called by tavrik-render's
+// batch loop, and stage by stage by the benchmark.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "driver/renderopts.h"
+#include "formats/records.h"
+#include "render/offscreen.h"
+#include "texture/decode.h"
+
+// Reads the model file exactly as tavrik does, with the object listing. None, with `error`
+// set to one line, when it cannot be read or holds no model and polygon `opts` asks for.
+std::optional<tables> loadforrender(const std::string& file, const renderopts& opts,
+                                    std::string& error);
+// In the current context: the viewer's GL state and texture pass, then the viewer state
+// and the GL state of the keys as `opts` sets them.
+void prepareframe(tables& t, const renderopts& opts);
+// The current framebuffer, top row first; opaque unless opts.keepalpha.
+image readpicture(const renderopts& opts);
+// Undoes what drawing `t` left in the context that a fresh context would not hold: its
+// textures, the current colour and texture coordinate, the texture matrix, the key states.
+void resetgl(const tables& t);
+// Read, draw, write the PNG. `context` is made when null, else reused: a batch pays for
+// the context and llvmpipe's shader compilation once. False with `error` set to one line.
+// The trace (the dump) goes to `dump`, which may be null.
+bool renderfile(const std::string& file, const std::string& png, const renderopts& opts,
+                offscreenptr& context, std::FILE* dump, std::string& error);
