@@ -31,6 +31,13 @@ inline void checkmodel(const modelinfo& m)
             fail("polygon matid", p.matid);
         checkslot("polygon slot", p.slot);
     }
+    for (const matinfo& mat : m.mats) {
+        // what binding hands over is whole: the texels, index words and colours it counts
+        if (mat.texdata.size() != mat.texsize) fail("texel bytes", int(mat.texdata.size()));
+        if (mat.format == 5 && mat.spdata.size() != mat.texsize / 2)
+            fail("index bytes", int(mat.spdata.size()));
+        if (mat.paldata.size() != mat.palsize / 2) fail("palette colours", int(mat.paldata.size()));
+    }
     for (const objinfo& o : m.objs) {
         checkslot("object storeslot", o.storeslot);
         checkslot("object restoreslot", o.restoreslot);
