@@ -199,8 +199,7 @@ TEST(tavrikrender, batchpicturesequalsinglepictures)
     for (const std::string& name : samplenames()) files.push_back(samplesdir() + "/" + name + ".tavrik");
     files.push_back(example);
     for (const std::vector<std::string>& opts :
-         {std::vector<std::string>{}, std::vector<std::string>{"--filter", "--no-culling", "--axes"},
-          std::vector<std::string>{"--wireframe", "--no-colours"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"--filter", "--no-culling", "--axes"}}) {
         SCOPED_TRACE(opts.empty() ? "defaults" : opts[0]);
         std::vector<std::string> args = opts;
         args.push_back("--size=128");

@@ -41,6 +41,8 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
         dup2(outfd, 1);
         dup2(errfd, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        // Mesa's own leaks would fail a sanitizer build's run at exit
+        setenv("LSAN_OPTIONS", "suppressions=" TAVRIK_SOURCE "/tests/offline/mesa-leaks.supp", 0);
         for (const std::string& e : env) putenv(strdup(e.c_str()));
         std::vector<std::string> words{TAVRIK_RENDER};
         words.insert(words.end(), args.begin(), args.end());
