@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr int side = 1024;
 
@@ -21,7 +22,8 @@ matinfo material(int format, int repeat)
     m.texsize = std::uint32_t(side * side / 8 * bits[format]);
     m.texdata.resize(m.texsize);
     std::uint32_t x = 12345;
-    for (auto& b : m.texdata) b = std::uint8_t((x = x * 1103515245 + 12345) >> 16);
+    for (auto& b : m.texdata)
+        b = std::uint8_t((x = x * 1103515245 + 12345) >> 16);
     if (format == 5) {
         m.spdata.resize(m.texsize / 2);
         // palette addresses within the palette, every mode
@@ -32,7 +34,8 @@ matinfo material(int format, int repeat)
         }
     }
     if (format != 7)
-        for (int k = 0; k < 256; ++k) m.paldata.push_back({std::uint8_t(k), std::uint8_t(255 - k), 64, 255});
+        for (int k = 0; k < 256; ++k)
+            m.paldata.push_back({std::uint8_t(k), std::uint8_t(255 - k), 64, 255});
     return m;
 }
 
@@ -44,7 +47,8 @@ void decodeformat(benchmark::State& state)
         benchmark::DoNotOptimize(img.texels.data());
     }
     state.SetLabel(formatname(m.format));
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * side * side * 4 * (state.range(1) == 15 ? 4 : 1));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * side * side * 4 *
+                            (state.range(1) == 15 ? 4 : 1));
 }
 
 // The same allocation and number of RGBA bytes written, with no decoding.
@@ -58,11 +62,18 @@ void baseline(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * count * 4));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(baseline)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(decodeformat)
-    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})->Args({5, 0})->Args({6, 0})->Args({7, 0})
-    ->Args({3, 15})->Unit(benchmark::kMicrosecond);
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({5, 0})
+    ->Args({6, 0})
+    ->Args({7, 0})
+    ->Args({3, 15})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

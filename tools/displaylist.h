@@ -14,8 +14,8 @@ struct gcommand {
 // Four codes to a packed word, each word followed by its commands' parameters.
 bytes packcommands(const std::vector<gcommand>& commands);
 
-gcommand gbegin(std::uint32_t primitive);  // 0 triangles, 1 quads, 2 triangle strip, 3 quad strip
+gcommand gbegin(std::uint32_t primitive); // 0 triangles, 1 quads, 2 triangle strip, 3 quad strip
 gcommand gend();
-gcommand gcolour(int r, int g, int b);   // 5-bit components
-gcommand gtexcoord(float s, float t);    // in texels
-gcommand gvertex(float x, float y, float z);  // 16-bit vertex, 12 fraction bits
+gcommand gcolour(int r, int g, int b);       // 5-bit components
+gcommand gtexcoord(float s, float t);        // in texels
+gcommand gvertex(float x, float y, float z); // 16-bit vertex, 12 fraction bits

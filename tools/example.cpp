@@ -5,7 +5,8 @@
 
 #include "displaylist.h"
 
-namespace {
+namespace
+{
 
 using commands = std::vector<gcommand>;
 
@@ -32,7 +33,10 @@ void corner(commands& list, float s, float t, float x, float y, float z)
 bytes walls()
 {
     commands list{gbegin(1)};
-    struct face { float x0, z0, x1, z1; int shade; };
+    struct face {
+        float x0, z0, x1, z1;
+        int shade;
+    };
     const face faces[] = {{-0.5f, 0.5f, 0.5f, 0.5f, 31},
                           {0.5f, 0.5f, 0.5f, -0.5f, 24},
                           {0.5f, -0.5f, -0.5f, -0.5f, 18},
@@ -69,11 +73,14 @@ bytes roof()
     commands list{gbegin(2)};
     const float ends[2] = {-0.6f, 0.6f};
     list.push_back(gcolour(31, 28, 28));
-    for (float x : ends) corner(list, x < 0 ? 0 : 40, 0, x, -0.02f, 0.62f);
+    for (float x : ends)
+        corner(list, x < 0 ? 0 : 40, 0, x, -0.02f, 0.62f);
     list.push_back(gcolour(31, 31, 31));
-    for (float x : ends) corner(list, x < 0 ? 0 : 40, 20, x, 0.38f, 0);
+    for (float x : ends)
+        corner(list, x < 0 ? 0 : 40, 20, x, 0.38f, 0);
     list.push_back(gcolour(20, 18, 18));
-    for (float x : ends) corner(list, x < 0 ? 0 : 40, 40, x, -0.02f, -0.62f);
+    for (float x : ends)
+        corner(list, x < 0 ? 0 : 40, 40, x, -0.02f, -0.62f);
     list.push_back(gend());
     return finish(list);
 }
@@ -128,10 +135,10 @@ wtexture tiles()
 {
     wtexture tex{"tiles", 5, 1, 1, false, {}, {}};
     for (int block = 0; block < 16; ++block) {
-        const std::uint8_t rows[4] = {0xFF, 0x54, 0x95, 0xA6};  // an edge row, then shading
+        const std::uint8_t rows[4] = {0xFF, 0x54, 0x95, 0xA6}; // an edge row, then shading
         tex.texels.insert(tex.texels.end(), rows, rows + 4);
         bool blend = (block + block / 4) % 2 == 1;
-        std::uint16_t index = blend ? (3u << 14 | 2u) : 0;  // mode 3 at colour 4, or mode 2 at 0
+        std::uint16_t index = blend ? (3u << 14 | 2u) : 0; // mode 3 at colour 4, or mode 2 at 0
         tex.index.push_back(static_cast<std::uint8_t>(index));
         tex.index.push_back(static_cast<std::uint8_t>(index >> 8));
     }
@@ -147,8 +154,10 @@ wtexture doorplanks()
             bool frame = x == 0 || x == 7 || y == 0;
             bool knob = x == 5 && y == 9;
             int shade = 12 + (x % 3) * 2;
-            std::uint16_t c = knob ? rgb15(30, 26, 6) : frame ? rgb15(8, 4, 2) : rgb15(shade, shade / 2, 4);
-            c |= 0x8000;  // opaque
+            std::uint16_t c = knob    ? rgb15(30, 26, 6)
+                              : frame ? rgb15(8, 4, 2)
+                                      : rgb15(shade, shade / 2, 4);
+            c |= 0x8000; // opaque
             tex.texels.push_back(static_cast<std::uint8_t>(c));
             tex.texels.push_back(static_cast<std::uint8_t>(c >> 8));
         }
@@ -160,7 +169,9 @@ wtexture gableplanks()
 {
     wtexture tex{"plank", 1, 0, 0, false, {}, {}};
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) tex.texels.push_back(static_cast<std::uint8_t>(7 << 5 | (y % 4 == 0 ? 0 : (x + y) % 4 + 1)));
+        for (int x = 0; x < 8; ++x)
+            tex.texels.push_back(
+                static_cast<std::uint8_t>(7 << 5 | (y % 4 == 0 ? 0 : (x + y) % 4 + 1)));
     return tex;
 }
 
@@ -180,7 +191,7 @@ wtexture grass()
     return tex;
 }
 
-}  // namespace
+} // namespace
 
 bytes makeexample()
 {
@@ -188,34 +199,48 @@ bytes makeexample()
     wmodel m;
     m.name = "house";
     // the house turns 30 degrees about y (pivot 4, B negated); the roof and the door hang on it
-    m.objs = {{"house", 0x248, {0, fixed12(-0.375), 0}, static_cast<std::int16_t>(fixed12(std::cos(angle))),
-               static_cast<std::int16_t>(fixed12(std::sin(angle))), {}},
+    m.objs = {{"house",
+               0x248,
+               {0, fixed12(-0.375), 0},
+               static_cast<std::int16_t>(fixed12(std::cos(angle))),
+               static_cast<std::int16_t>(fixed12(std::sin(angle))),
+               {}},
               {"roof", 0, {0, fixed12(0.625), 0}, 0, 0, {}},
               {"door", 0, {fixed12(0.25), 0, fixed12(0.5)}, 0, 0, {}}};
     m.mats = {{"wall", 3}, {"roof", 3}, {"door", 3}, {"lawn", 7}, {"gable", 3}};
     m.texrefs = {{"brick", 0}, {"tiles", 1}, {"door", 2}, {"grass", 3}, {"plank", 4}};
     m.palrefs = {{"brick_pl", 0}, {"tiles_pl", 1}, {"grass_pl", 3}, {"plank_pl", 4}};
-    m.polys = {{"walls", walls()}, {"roof", roof()}, {"door", door()}, {"lawn", lawn()}, {"gables", gables()}};
-    m.code = {0x26, 0, 0, 0, 0,        // house: store slot 0
-              0x04, 0, 0, 0,           // walls
-              0x04, 3, 0, 3,           // lawn
-              0x66, 1, 0, 0, 1, 0,     // roof: from slot 0, store slot 1
-              0x04, 1, 0, 1,           // roof
-              0x04, 4, 0, 4,           // gables
-              0x66, 2, 0, 0, 2, 0,     // door: from slot 0, store slot 2
-              0x04, 2, 0, 2,           // door
+    m.polys = {{"walls", walls()},
+               {"roof", roof()},
+               {"door", door()},
+               {"lawn", lawn()},
+               {"gables", gables()}};
+    m.code = {0x26, 0, 0, 0, 0,    // house: store slot 0
+              0x04, 0, 0, 0,       // walls
+              0x04, 3, 0, 3,       // lawn
+              0x66, 1, 0, 0, 1, 0, // roof: from slot 0, store slot 1
+              0x04, 1, 0, 1,       // roof
+              0x04, 4, 0, 4,       // gables
+              0x66, 2, 0, 0, 2, 0, // door: from slot 0, store slot 2
+              0x04, 2, 0, 2,       // door
               0x01};
 
     wtex0 tex;
     tex.textures = {bricks(), tiles(), doorplanks(), grass(), gableplanks()};
     tex.palettes = {
-        {"brick_pl", {rgb15(24, 23, 20), rgb15(22, 8, 5), rgb15(25, 10, 6), rgb15(19, 7, 5), rgb15(27, 12, 8),
-                      rgb15(21, 9, 7), 0, 0}, -1},
-        {"tiles_pl", {rgb15(12, 4, 3), rgb15(20, 6, 4), rgb15(26, 9, 5), rgb15(8, 3, 2), rgb15(24, 8, 4),
-                      rgb15(14, 5, 3), 0, 0}, -1},
+        {"brick_pl",
+         {rgb15(24, 23, 20), rgb15(22, 8, 5), rgb15(25, 10, 6), rgb15(19, 7, 5), rgb15(27, 12, 8),
+          rgb15(21, 9, 7), 0, 0},
+         -1},
+        {"tiles_pl",
+         {rgb15(12, 4, 3), rgb15(20, 6, 4), rgb15(26, 9, 5), rgb15(8, 3, 2), rgb15(24, 8, 4),
+          rgb15(14, 5, 3), 0, 0},
+         -1},
         {"grass_pl", {rgb15(6, 18, 4), rgb15(8, 22, 5), rgb15(5, 15, 3), rgb15(10, 25, 8)}, -1},
-        {"plank_pl", {rgb15(10, 6, 3), rgb15(20, 14, 8), rgb15(22, 15, 9), rgb15(18, 12, 7), rgb15(24, 17, 10),
-                      0, 0, 0}, -1},
+        {"plank_pl",
+         {rgb15(10, 6, 3), rgb15(20, 14, 8), rgb15(22, 15, 9), rgb15(18, 12, 7), rgb15(24, 17, 10),
+          0, 0, 0},
+         -1},
     };
     return writebmd0({writemdl0({m}), writetex0(tex)});
 }

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void put8(bytes& out, std::uint32_t v)
 {
@@ -36,32 +37,36 @@ void set32(bytes& out, std::size_t at, std::uint32_t v)
 
 void align(bytes& out, std::size_t base, std::size_t unit)
 {
-    while ((out.size() - base) % unit) out.push_back(0);
+    while ((out.size() - base) % unit)
+        out.push_back(0);
 }
 
 void putname(bytes& out, const std::string& name)
 {
-    for (std::size_t i = 0; i < 16; ++i) put8(out, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    for (std::size_t i = 0; i < 16; ++i)
+        put8(out, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
 }
 
 // A dictionary header: a zero byte, the count, then zeros up to the entries at 16 + 4n.
 // Gives the position of the first entry.
-std::size_t putdict(bytes& out, std::size_t count, std::size_t entrysize, const std::vector<std::string>& names)
+std::size_t putdict(bytes& out, std::size_t count, std::size_t entrysize,
+                    const std::vector<std::string>& names)
 {
     put8(out, 0);
     put8(out, static_cast<std::uint32_t>(count));
     out.resize(out.size() + 14 + 4 * count);
     std::size_t entries = out.size();
     out.resize(out.size() + entrysize * count);
-    for (const std::string& name : names) putname(out, name);
+    for (const std::string& name : names)
+        putname(out, name);
     return entries;
 }
 
-template <class T>
-std::vector<std::string> namesof(const std::vector<T>& items)
+template <class T> std::vector<std::string> namesof(const std::vector<T>& items)
 {
     std::vector<std::string> names;
-    for (const T& item : items) names.push_back(item.name);
+    for (const T& item : items)
+        names.push_back(item.name);
     return names;
 }
 
@@ -73,7 +78,8 @@ void putobject(bytes& out, const wobject& obj)
     }
     put32(out, obj.flags);
     if (!(obj.flags & 1))
-        for (std::int32_t c : obj.trans) put32(out, static_cast<std::uint32_t>(c));
+        for (std::int32_t c : obj.trans)
+            put32(out, static_cast<std::uint32_t>(c));
     if ((obj.flags & 0x0A) == 0x08) {
         put16(out, static_cast<std::uint16_t>(obj.pa));
         put16(out, static_cast<std::uint16_t>(obj.pb));
@@ -116,7 +122,7 @@ void putpolygons(bytes& out, const wmodel& m)
     for (std::size_t i = 0; i < m.polys.size(); ++i) {
         set32(out, entries + 4 * i, static_cast<std::uint32_t>(out.size() - p));
         out.resize(out.size() + 8);
-        put32(out, 16);  // the list follows this header
+        put32(out, 16); // the list follows this header
         put32(out, static_cast<std::uint32_t>(m.polys[i].list.size()));
         out.insert(out.end(), m.polys[i].list.begin(), m.polys[i].list.end());
         align(out, 0, 4);
@@ -135,7 +141,8 @@ void putmodel(bytes& out, const wmodel& m)
         set32(out, entries + 4 * i, static_cast<std::uint32_t>(out.size() - objdict));
         putobject(out, m.objs[i]);
     }
-    set32(out, base + 4, static_cast<std::uint32_t>(out.size() - base));  // the last object ends here
+    set32(out, base + 4,
+          static_cast<std::uint32_t>(out.size() - base)); // the last object ends here
     out.insert(out.end(), m.code.begin(), m.code.end());
     align(out, 0, 4);
     set32(out, base + 8, static_cast<std::uint32_t>(out.size() - base));
@@ -152,7 +159,7 @@ void puttexel(bytes& out, const bytes& given, std::size_t size)
     out.resize(start + size);
 }
 
-}  // namespace
+} // namespace
 
 std::size_t texelsize(int format, int wcode, int hcode)
 {
@@ -191,7 +198,8 @@ bytes writetex0(const wtex0& tex)
         for (std::size_t i = 0; i < tex.textures.size(); ++i) {
             const wtexture& t = tex.textures[i];
             if ((t.format == 5) != compressed) continue;
-            std::uint32_t param = t.wcode << 4 | t.hcode << 7 | t.format << 10 | (t.color0 ? 1 : 0) << 13;
+            std::uint32_t param =
+                t.wcode << 4 | t.hcode << 7 | t.format << 10 | (t.color0 ? 1 : 0) << 13;
             set16(out, texentries + 8 * i, static_cast<std::uint32_t>((out.size() - region) / 8));
             set16(out, texentries + 8 * i + 2, param);
             puttexel(out, t.texels, texelsize(t.format, t.wcode, t.hcode));
@@ -209,12 +217,14 @@ bytes writetex0(const wtex0& tex)
     set32(out, 0x38, static_cast<std::uint32_t>(paldata));
     std::vector<int> order = tex.palorder;
     if (order.empty())
-        for (std::size_t i = 0; i < tex.palettes.size(); ++i) order.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < tex.palettes.size(); ++i)
+            order.push_back(static_cast<int>(i));
     std::vector<std::size_t> starts(tex.palettes.size());
     for (int i : order) {
         if (tex.palettes[i].sharewith >= 0) continue;
         starts[i] = out.size() - paldata;
-        for (std::uint16_t c : tex.palettes[i].colours) put16(out, c);
+        for (std::uint16_t c : tex.palettes[i].colours)
+            put16(out, c);
         align(out, 0, 8);
     }
     for (std::size_t i = 0; i < tex.palettes.size(); ++i) {
@@ -226,12 +236,13 @@ bytes writetex0(const wtex0& tex)
     return out;
 }
 
-static bytes writecontainer(const char* magic, std::uint32_t magic2, const std::vector<bytes>& blocks)
+static bytes writecontainer(const char* magic, std::uint32_t magic2,
+                            const std::vector<bytes>& blocks)
 {
     bytes out(magic, magic + 4);
     put32(out, magic2);
     put32(out, 0);
-    put16(out, 16);  // header size
+    put16(out, 16); // header size
     put16(out, static_cast<std::uint32_t>(blocks.size()));
     std::size_t table = out.size();
     out.resize(table + 4 * blocks.size());

@@ -10,10 +10,10 @@ using bytes = std::vector<std::uint8_t>;
 
 struct wobject {
     std::string name;
-    std::uint32_t flags = 1;              // bit 0 set: no translation; (flags & 0x0A) == 8: pivot
-    std::array<std::int32_t, 3> trans{};  // 12 fraction bits, written when flag bit 0 is clear
-    std::int16_t pa = 0, pb = 0;          // 12 fraction bits, written with a pivot
-    bytes raw;                            // when not empty, the object's data instead of the fields
+    std::uint32_t flags = 1;             // bit 0 set: no translation; (flags & 0x0A) == 8: pivot
+    std::array<std::int32_t, 3> trans{}; // 12 fraction bits, written when flag bit 0 is clear
+    std::int16_t pa = 0, pb = 0;         // 12 fraction bits, written with a pivot
+    bytes raw;                           // when not empty, the object's data instead of the fields
 };
 
 struct wmaterial {
@@ -29,7 +29,7 @@ struct wnameref {
 
 struct wpolygon {
     std::string name;
-    bytes list;  // the display list
+    bytes list; // the display list
 };
 
 struct wmodel {
@@ -38,29 +38,29 @@ struct wmodel {
     std::vector<wmaterial> mats;
     std::vector<wnameref> texrefs, palrefs;
     std::vector<wpolygon> polys;
-    bytes code;  // the render command stream
+    bytes code; // the render command stream
 };
 
 struct wtexture {
     std::string name;
-    int format = 0;  // 0..7
-    int wcode = 0;   // width 8 << wcode
-    int hcode = 0;   // height 8 << hcode
+    int format = 0; // 0..7
+    int wcode = 0;  // width 8 << wcode
+    int hcode = 0;  // height 8 << hcode
     bool color0 = false;
-    bytes texels;  // zeros when empty
-    bytes index;   // format 5: the block index data; zeros when empty
+    bytes texels; // zeros when empty
+    bytes index;  // format 5: the block index data; zeros when empty
 };
 
 struct wpalette {
     std::string name;
-    std::vector<std::uint16_t> colours;  // 15-bit colours, red lowest
-    int sharewith = -1;                  // >= 0: starts where that palette does and has no data
+    std::vector<std::uint16_t> colours; // 15-bit colours, red lowest
+    int sharewith = -1;                 // >= 0: starts where that palette does and has no data
 };
 
 struct wtex0 {
     std::vector<wtexture> textures;
     std::vector<wpalette> palettes;
-    std::vector<int> palorder;  // order of the palettes' data in the block; empty: dictionary order
+    std::vector<int> palorder; // order of the palettes' data in the block; empty: dictionary order
 };
 
 bytes writemdl0(const std::vector<wmodel>& models);

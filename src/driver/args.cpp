@@ -20,7 +20,8 @@ void usage()
         "",
         "",
     };
-    for (const char* line : lines) traceline(line);
+    for (const char* line : lines)
+        traceline(line);
 }
 
 void longopt(const char* word)
@@ -40,7 +41,7 @@ int parseopts(int argc, char** argv)
 
 std::optional<std::string> findfilename(int argc, char** argv)
 {
-    if (argc == 2) return std::string(argv[1]);  // a lone argument is the name, even "--help"
+    if (argc == 2) return std::string(argv[1]); // a lone argument is the name, even "--help"
     int first = argc < 2 ? argc : parseopts(argc, argv);
     if (first >= argc) {
         usage();

@@ -5,7 +5,8 @@
 #include "formats/container.h"
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 // The backslash separates; only a name without one is split at forward slashes.
 std::size_t lastseparator(const std::string& name)
@@ -14,7 +15,7 @@ std::size_t lastseparator(const std::string& name)
     return pos != std::string::npos ? pos : name.rfind('/');
 }
 
-}  // namespace
+} // namespace
 
 std::string getdir(const std::string& name)
 {

@@ -14,7 +14,8 @@
 #include <new>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ bool loadquietly(const char* model, tables& t)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 std::string texturefilename(std::size_t model, std::size_t material, const std::string& texname)
 {
@@ -73,6 +74,8 @@ int exporttextures(int argc, char** argv)
     const char* model = argv[1];
     const fs::path outdir = argv[2];
 
+    if (fs::is_directory(model))
+        return fail("cannot open '" + std::string(model) + "': it is a directory");
     if (!std::ifstream(model, std::ios::binary))
         return fail("cannot open '" + std::string(model) + "': " + std::strerror(errno));
     tables t;
@@ -81,10 +84,11 @@ int exporttextures(int argc, char** argv)
                     "': it is damaged or not a model file (tavrik shows where reading stops)");
 
     std::error_code ec;
+    if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))
+        return fail("cannot make the directory '" + outdir.string() +
+                    "': a file of that name is in the way");
     fs::create_directories(outdir, ec);
-    if (ec || !fs::is_directory(outdir))
-        return fail("cannot make the directory '" + outdir.string() + "': " +
-                    (ec ? ec.message() : "a file of that name is in the way"));
+    if (ec) return fail("cannot make the directory '" + outdir.string() + "': " + ec.message());
 
     int written = 0;
     for (std::size_t mi = 0; mi < t.models.size(); ++mi)
@@ -106,6 +110,8 @@ int exporttextures(int argc, char** argv)
             ++written;
         }
     traceflush();
-    if (!written) std::fprintf(stderr, "tavrik-textures: '%s' has no textured material; nothing written\n", model);
+    if (!written)
+        std::fprintf(stderr, "tavrik-textures: '%s' has no textured material; nothing written\n",
+                     model);
     return 0;
 }

@@ -22,11 +22,11 @@ constexpr bool fits(std::size_t off, std::size_t len, std::size_t size)
     return off <= size && len <= size - off;
 }
 
-int readbyte(bytestream& s);  // 0..255, or -1 past the end
+int readbyte(bytestream& s); // 0..255, or -1 past the end
 std::uint32_t read32(bytestream& s);
 std::uint32_t read16(bytestream& s);
 void seekto(bytestream& s, std::size_t pos);
 void skip(bytestream& s, std::size_t n);
-std::string readname(bytestream& s);  // 16 bytes, up to the first NUL
+std::string readname(bytestream& s); // 16 bytes, up to the first NUL
 // Copies n bytes; false (and overrun) when they do not all lie in the file.
 bool readbytes(bytestream& s, std::size_t n, std::vector<std::uint8_t>& out);

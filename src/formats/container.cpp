@@ -7,11 +7,12 @@
 #include "formats/readtex0.h"
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t bmd0magic2 = 0x0002FEFF;
 constexpr std::uint32_t btx0magic2 = 0x0001FEFF;
-constexpr std::uint32_t btx0block = 20;  // the only block of a texture file stands here
+constexpr std::uint32_t btx0block = 20; // the only block of a texture file stands here
 constexpr const char* rule = "=================================";
 
 bool readtag(bytestream& s, const char* tag)
@@ -54,7 +55,7 @@ void readtexblock(bytestream& s, std::uint32_t blockoffset, tables& t)
     if (!t.textures) traceline("ERROR readtex0");
 }
 
-}  // namespace
+} // namespace
 
 bool readbmd0(bytestream& s, tables& t)
 {
@@ -69,9 +70,10 @@ bool readbmd0(bytestream& s, tables& t)
     if (blocks < 0 || !fits(16, 4 * static_cast<std::size_t>(blocks), s.bytes.size())) return false;
     std::vector<std::uint32_t> offsets(static_cast<std::size_t>(blocks));
     seekto(s, 16);
-    for (std::uint32_t& offset : offsets) offset = read32(s);
+    for (std::uint32_t& offset : offsets)
+        offset = read32(s);
     for (std::uint32_t offset : offsets) {
-        s.overrun = false;  // each block answers for its own reads
+        s.overrun = false; // each block answers for its own reads
         std::vector<std::uint8_t> tag;
         seekto(s, offset);
         if (!readbytes(s, 4, tag)) return false;
@@ -95,7 +97,8 @@ bool readbmd0(bytestream& s, tables& t)
 
 btx0result readbtx0(bytestream& s, tables& t)
 {
-    if (!checkheader(s, "BTX0", btx0magic2, "DEBUG: file is not BTX0.\n")) return btx0result::notexture;
+    if (!checkheader(s, "BTX0", btx0magic2, "DEBUG: file is not BTX0.\n"))
+        return btx0result::notexture;
     int blocks = readblockcount(s);
     bool offsetok = fits(16, 4, s.bytes.size()) && read32(s) == btx0block;
     if (blocks != 1 || !offsetok || !readtag(s, "TEX0")) {

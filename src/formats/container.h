@@ -9,8 +9,8 @@
 bool readbmd0(bytestream& s, tables& t);
 
 enum class btx0result {
-    loaded,     // the texture table, texnum and palnum are set
-    notexture,  // a header test failed: the run goes on without textures
-    failed,     // the texture block failed: "ERROR readtex0", status 1
+    loaded,    // the texture table, texnum and palnum are set
+    notexture, // a header test failed: the run goes on without textures
+    failed,    // the texture block failed: "ERROR readtex0", status 1
 };
 btx0result readbtx0(bytestream& s, tables& t);

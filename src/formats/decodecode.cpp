@@ -5,7 +5,8 @@
 
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 // One unknown code ends decoding; an interactive run pauses on it first.
 bool rejectcode(std::size_t pos, int code)
@@ -22,7 +23,7 @@ bool isslot(int slot)
     return slot >= 0 && slot < slotcount;
 }
 
-}  // namespace
+} // namespace
 
 bool decodecode(bytestream& s, std::size_t start, std::size_t end, modelinfo& m)
 {
@@ -33,9 +34,10 @@ bool decodecode(bytestream& s, std::size_t start, std::size_t end, modelinfo& m)
     while (s.pos < end) {
         std::size_t pos = s.pos;
         int code = readbyte(s);
-        int p[8] = {};  // the longest command, 0x09, has eight parameter bytes
+        int p[8] = {}; // the longest command, 0x09, has eight parameter bytes
         auto params = [&](int n) {
-            for (int i = 0; i < n; ++i) p[i] = readbyte(s);
+            for (int i = 0; i < n; ++i)
+                p[i] = readbyte(s);
             return !s.overrun;
         };
         switch (code) {

@@ -7,7 +7,8 @@
 #include "formats/decodecode.h"
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 std::int32_t signed32(std::uint32_t v)
 {
@@ -24,7 +25,8 @@ void readobject(bytestream& s, objinfo& obj)
     std::uint32_t flags = read32(s);
     if (!(flags & 1)) {
         obj.hastrans = 1;
-        for (float& c : obj.trans) c = static_cast<float>(signed32(read32(s))) / 4096.0f;
+        for (float& c : obj.trans)
+            c = static_cast<float>(signed32(read32(s))) / 4096.0f;
     }
     if ((flags & 0x0A) == 0x08) {
         obj.haspivot = 1;
@@ -43,8 +45,10 @@ void readobjects(bytestream& s, std::size_t base, std::size_t codestart, modelin
     skip(s, 14 + 4 * count);
     m.objs.resize(count);
     std::vector<std::size_t> starts(count);
-    for (std::size_t& start : starts) start = base + read32(s);
-    for (objinfo& obj : m.objs) obj.name = readname(s);
+    for (std::size_t& start : starts)
+        start = base + read32(s);
+    for (objinfo& obj : m.objs)
+        obj.name = readname(s);
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t end = i + 1 < count ? starts[i + 1] : codestart;
         // the data runs up to the next object; four bytes or fewer hold no more than the flags
@@ -57,7 +61,8 @@ void readobjects(bytestream& s, std::size_t base, std::size_t codestart, modelin
 // Reads one name dictionary of the material section: entry i names the material that
 // receives name i. Gives the entry count; none when a named material lies outside the
 // model's materials or the dictionary runs past the end of the file.
-std::optional<std::size_t> readnames(bytestream& s, std::size_t dict, std::size_t section, modelinfo& m, bool textures)
+std::optional<std::size_t> readnames(bytestream& s, std::size_t dict, std::size_t section,
+                                     modelinfo& m, bool textures)
 {
     seekto(s, dict);
     skip(s, 1);
@@ -79,8 +84,8 @@ std::optional<std::size_t> readnames(bytestream& s, std::size_t dict, std::size_
     for (std::size_t matid : matids) {
         std::string name = readname(s);
         (textures ? m.mats[matid].texname : m.mats[matid].palname) = name;
-        trace(textures ? "tex (matid=%d): '%s'\n" : "pal (matid=%d): '%s'\n", static_cast<int>(matid),
-              name.c_str());
+        trace(textures ? "tex (matid=%d): '%s'\n" : "pal (matid=%d): '%s'\n",
+              static_cast<int>(matid), name.c_str());
     }
     if (s.overrun) return std::nullopt;
     return count;
@@ -113,13 +118,15 @@ bool readmaterials(bytestream& s, std::size_t section, std::size_t matcount, mod
 bool readpolygons(bytestream& s, std::size_t section, std::size_t polycount, modelinfo& m)
 {
     seekto(s, section);
-    skip(s, 2);  // the dictionary's own count is not used: the model header's count decides
+    skip(s, 2); // the dictionary's own count is not used: the model header's count decides
     trace("DEBUG: polynum = %d\n", static_cast<int>(polycount));
     m.polys.resize(polycount);
     skip(s, 14 + 4 * polycount);
     std::vector<std::size_t> starts(polycount);
-    for (std::size_t& start : starts) start = section + read32(s);
-    for (polyinfo& poly : m.polys) poly.name = readname(s);
+    for (std::size_t& start : starts)
+        start = section + read32(s);
+    for (polyinfo& poly : m.polys)
+        poly.name = readname(s);
     std::vector<std::size_t> sizes(polycount);
     for (std::size_t i = 0; i < polycount; ++i) {
         seekto(s, starts[i] + 8);
@@ -138,11 +145,11 @@ bool readmodel(bytestream& s, modelinfo& m)
 {
     std::size_t base = m.offset;
     seekto(s, base);
-    read32(s);  // model size, unused
+    read32(s); // model size, unused
     std::size_t codestart = base + read32(s);
     std::size_t matsection = base + read32(s);
     std::size_t polysection = base + read32(s);
-    read32(s);  // unused
+    read32(s); // unused
     skip(s, 4);
     std::size_t matcount = static_cast<std::size_t>(readbyte(s) & 0xFF);
     std::size_t polycount = static_cast<std::size_t>(readbyte(s) & 0xFF);
@@ -154,11 +161,11 @@ bool readmodel(bytestream& s, modelinfo& m)
     return decodecode(s, codestart, matsection, m);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<modelinfo>> readmdl0(bytestream& s, std::uint32_t blockoffset)
 {
-    read32(s);  // block size, unused
+    read32(s); // block size, unused
     skip(s, 1);
     int count = readbyte(s);
     trace("No. of Model = %02x\n", static_cast<unsigned>(count));
@@ -170,7 +177,8 @@ std::optional<std::vector<modelinfo>> readmdl0(bytestream& s, std::uint32_t bloc
         if (offset >= s.bytes.size()) return std::nullopt;
         m.offset = static_cast<std::uint32_t>(offset);
     }
-    for (modelinfo& m : models) m.name = readname(s);
+    for (modelinfo& m : models)
+        m.name = readname(s);
     if (s.overrun) return std::nullopt;
     for (modelinfo& m : models)
         if (!readmodel(s, m)) return std::nullopt;

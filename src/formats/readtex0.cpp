@@ -7,11 +7,13 @@
 
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
 constexpr int bitspertexel[8] = {0, 8, 2, 4, 8, 2, 8, 16};
 constexpr int format4x4 = 5;
-// Offsets are kept in 32 bits; one beyond them lies past the end of any file read here.
+// Offsets are kept in 32 bits; a larger one is held as the largest, which lies past the end
+// of any file whose 32-bit size word matched its length.
 constexpr std::size_t maxoffset = 0xFFFFFFFF;
 
 std::uint32_t clampoffset(std::size_t offset)
@@ -22,8 +24,8 @@ std::uint32_t clampoffset(std::size_t offset)
 struct tex0header {
     std::size_t blockend = 0;
     std::size_t texdata = 0;    // base of the texel offsets, all formats but 4x4
-    std::size_t texdata4x4 = 0;  // base of the 4x4 texel offsets
-    std::size_t index4x4 = 0;    // the 4x4 textures' index data, one after the other
+    std::size_t texdata4x4 = 0; // base of the 4x4 texel offsets
+    std::size_t index4x4 = 0;   // the 4x4 textures' index data, one after the other
     std::size_t paldict = 0;
     std::size_t paldata = 0;
 };
@@ -36,16 +38,16 @@ tex0header readheader(bytestream& s, std::size_t blockoffset)
     trace("DEBUG: blockoffset = %08x, blocksize = %08x\n", static_cast<unsigned>(blockoffset),
           static_cast<unsigned>(blocksize));
     skip(s, 4);
-    read16(s);  // texel data size in 8-byte units, unused
+    read16(s); // texel data size in 8-byte units, unused
     skip(s, 6);
     h.texdata = blockoffset + read32(s);
     skip(s, 4);
-    read16(s);  // 4x4 texel data size, unused
+    read16(s); // 4x4 texel data size, unused
     skip(s, 6);
     h.texdata4x4 = blockoffset + read32(s);
     h.index4x4 = blockoffset + read32(s);
     skip(s, 4);
-    read16(s);  // palette data size, unused
+    read16(s); // palette data size, unused
     skip(s, 2);
     h.paldict = blockoffset + read32(s);
     h.paldata = blockoffset + read32(s);
@@ -66,9 +68,11 @@ void readtextures(bytestream& s, const tex0header& h, std::vector<matinfo>& tabl
         tex.height = 8 << ((param >> 7) & 7);
         offset += tex.format == format4x4 ? h.texdata4x4 : h.texdata;
         tex.texoffset = clampoffset(offset);
-        tex.texsize = static_cast<std::uint32_t>(tex.width * tex.height * bitspertexel[tex.format] / 8);
+        tex.texsize =
+            static_cast<std::uint32_t>(tex.width * tex.height * bitspertexel[tex.format] / 8);
     }
-    for (int i = 0; i < texnum; ++i) table[i].texname = readname(s);
+    for (int i = 0; i < texnum; ++i)
+        table[i].texname = readname(s);
 }
 
 void readpalettes(bytestream& s, const tex0header& h, std::vector<matinfo>& table, int palnum)
@@ -78,7 +82,8 @@ void readpalettes(bytestream& s, const tex0header& h, std::vector<matinfo>& tabl
         table[i].paloffset = clampoffset(h.paldata + std::size_t{read16(s)} * 8);
         skip(s, 2);
     }
-    for (int i = 0; i < palnum; ++i) table[i].palname = readname(s);
+    for (int i = 0; i < palnum; ++i)
+        table[i].palname = readname(s);
 }
 
 // A palette ends where the nearest palette starting above it begins, or at the block end;
@@ -99,7 +104,8 @@ bool sizepalettes(const tex0header& h, std::vector<matinfo>& table, int palnum)
         if (end < start || end - start > maxoffset) return false;
         table[i].palsize = static_cast<std::uint32_t>(end - start);
         if (i + 1 < palnum)
-            trace("pal '%s' size = %d\n", table[i].palname.c_str(), static_cast<int>(table[i].palsize));
+            trace("pal '%s' size = %d\n", table[i].palname.c_str(),
+                  static_cast<int>(table[i].palsize));
     }
     return true;
 }
@@ -135,19 +141,19 @@ bool convertpalettes(bytestream& s, std::vector<matinfo>& table, int palnum)
         pal.paldata.resize(palentry);
         for (rgba& c : pal.paldata) {
             std::uint32_t v = read16(s);
-            c = {static_cast<std::uint8_t>((v & 0x1F) << 3), static_cast<std::uint8_t>(((v >> 5) & 0x1F) << 3),
+            c = {static_cast<std::uint8_t>((v & 0x1F) << 3),
+                 static_cast<std::uint8_t>(((v >> 5) & 0x1F) << 3),
                  static_cast<std::uint8_t>(((v >> 10) & 0x1F) << 3), 255};
         }
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<matinfo>> readtex0(bytestream& s, std::uint32_t blockoffset, int& texnum,
                                              int& palnum)
 {
-    if (s.bytes.size() > maxoffset) return std::nullopt;
     tex0header h = readheader(s, blockoffset);
     skip(s, 1);
     int textures = readbyte(s);
@@ -162,8 +168,8 @@ std::optional<std::vector<matinfo>> readtex0(bytestream& s, std::uint32_t blocko
     if (s.overrun) return std::nullopt;
     for (int i = 0; i < textures; ++i) {
         const matinfo& tex = table[i];
-        trace("tex %2d '%-16s': offset = %08x size = %08x [W,H] = [%d,%d]\n", i, tex.texname.c_str(),
-              tex.texoffset, tex.texsize, tex.width, tex.height);
+        trace("tex %2d '%-16s': offset = %08x size = %08x [W,H] = [%d,%d]\n", i,
+              tex.texname.c_str(), tex.texoffset, tex.texsize, tex.width, tex.height);
     }
     readpalettes(s, h, table, palettes);
     if (s.overrun) return std::nullopt;

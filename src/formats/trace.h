@@ -10,5 +10,5 @@ inline std::FILE* traceout = stdout;
 inline bool askonunknown = true;
 
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);
-void traceline(const char* text);  // text and a line end
+void traceline(const char* text); // text and a line end
 void traceflush();

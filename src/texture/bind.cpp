@@ -6,9 +6,10 @@
 
 #include "formats/trace.h"
 
-namespace {
+namespace
+{
 
-constexpr int directformat = 7;  // direct colour: no palette
+constexpr int directformat = 7; // direct colour: no palette
 
 void bindentry(matinfo& mat, matinfo& entry)
 {
@@ -34,7 +35,7 @@ void bindentry(matinfo& mat, matinfo& entry)
     }
 }
 
-}  // namespace
+} // namespace
 
 void bindtextures(tables& t)
 {
@@ -44,5 +45,6 @@ void bindtextures(tables& t)
     std::size_t count = std::min(table.size(), static_cast<std::size_t>(std::max(t.texcount, 0)));
     for (modelinfo& model : t.models)
         for (matinfo& mat : model.mats)
-            for (std::size_t k = 0; k < count; ++k) bindentry(mat, table[k]);
+            for (std::size_t k = 0; k < count; ++k)
+                bindentry(mat, table[k]);
 }

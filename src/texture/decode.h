@@ -21,28 +21,37 @@ static_assert(sizeof(rgba) == 4, "texels go to OpenGL and libpng as 4 bytes each
 // (they stop at 248), so a damaged texture shows plainly and can be told from real data.
 constexpr rgba badtexel{255, 0, 255, 255};
 
-const char* formatname(int format);  // the trace's name of formats 1 to 7
+const char* formatname(int format); // the trace's name of formats 1 to 7
 
-// Each decoder fills all width x height texels of `out` (which has that size). For the
-// palette formats `pal` holds every index the format can reach (badtexel where the file
-// gives none); decode4x4 checks its palette addresses against the real palette itself.
+// Palette colour k, or badtexel past the palette: every palette lookup goes through it.
+rgba colourat(std::span<const rgba> pal, std::size_t k);
+
+// Each decoder fills all width x height texels of `out` (which has that size), with
+// badtexel where the data or the palette runs short.
 using decoder = void (*)(std::span<const std::uint8_t> texdata, int width, int height,
                          std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
                          std::span<rgba> out);
 void decodea3i5(std::span<const std::uint8_t> texdata, int width, int height,
-                std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                std::span<rgba> out);
 void decode4color(std::span<const std::uint8_t> texdata, int width, int height,
-                  std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                  std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                  std::span<rgba> out);
 void decode16color(std::span<const std::uint8_t> texdata, int width, int height,
-                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                   std::span<rgba> out);
 void decode256color(std::span<const std::uint8_t> texdata, int width, int height,
-                    std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                    std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                    std::span<rgba> out);
 void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
-               std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+               std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+               std::span<rgba> out);
 void decodea5i3(std::span<const std::uint8_t> texdata, int width, int height,
-                std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                std::span<rgba> out);
 void decodedirect(std::span<const std::uint8_t> texdata, int width, int height,
-                  std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out);
+                  std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
+                  std::span<rgba> out);
 
 // The image mirrored by a material's repeat value: 7 doubles the width, 11 the height,
 // 15 both; any other value returns it unchanged.

@@ -6,7 +6,8 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Red, green and blue mixed as (wa x a + wb x b) / (wa + wb); such a colour is opaque.
 // A mix of a colour that the palette does not have is missing too.
@@ -22,18 +23,26 @@ template <int wa, int wb> rgba mix(rgba a, rgba b)
 void blockcolours(unsigned index, std::span<const rgba> pal, std::array<rgba, 4>& c)
 {
     const std::size_t p = 2 * std::size_t(index & 0x3FFF);
-    auto at = [&](std::size_t k) { return p + k < pal.size() ? pal[p + k] : badtexel; };
+    auto at = [&](std::size_t k) { return colourat(pal, p + k); };
     c[0] = at(0);
     c[1] = at(1);
     switch (index >> 14) {
-    case 0: c[2] = at(2), c[3] = transparent; break;
-    case 1: c[2] = mix<1, 1>(c[0], c[1]), c[3] = transparent; break;
-    case 2: c[2] = at(2), c[3] = at(3); break;
-    default: c[2] = mix<5, 3>(c[0], c[1]), c[3] = mix<3, 5>(c[0], c[1]); break;
+    case 0:
+        c[2] = at(2), c[3] = transparent;
+        break;
+    case 1:
+        c[2] = mix<1, 1>(c[0], c[1]), c[3] = transparent;
+        break;
+    case 2:
+        c[2] = at(2), c[3] = at(3);
+        break;
+    default:
+        c[2] = mix<5, 3>(c[0], c[1]), c[3] = mix<3, 5>(c[0], c[1]);
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 // A block whose texel word or index word lies past the data is badtexel throughout; so are
 // texels of a width or height that is not a multiple of 4 (the reader gives multiples of 8).
@@ -61,10 +70,9 @@ void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
             for (std::size_t bx = 0; bx < n; ++bx, to += 4) {
                 const std::uint32_t row = words[bx] >> (8 * y);
                 const std::array<rgba, 4>& c = colours[bx];
-                to[0] = c[row & 3];
-                to[1] = c[(row >> 2) & 3];
-                to[2] = c[(row >> 4) & 3];
-                to[3] = c[(row >> 6) & 3];
+                const std::array<rgba, 4> q{c[row & 3], c[(row >> 2) & 3], c[(row >> 4) & 3],
+                                            c[(row >> 6) & 3]};
+                std::copy_n(q.data(), 4, to);
             }
         }
     }

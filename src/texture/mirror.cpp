@@ -27,6 +27,7 @@ image mirrorimage(image img, int repeat)
     }
     // the rows below are the rows above in reverse order
     if (down)
-        for (std::size_t y = 0; y < h; ++y) std::copy_n(t + (h - 1 - y) * ow, ow, t + (h + y) * ow);
+        for (std::size_t y = 0; y < h; ++y)
+            std::copy_n(t + (h - 1 - y) * ow, ow, t + (h + y) * ow);
     return img;
 }

@@ -8,7 +8,8 @@
 #include "support/capture.h"
 #include "support/samples.h"
 
-namespace {
+namespace
+{
 
 std::string readtext(const std::string& path)
 {
@@ -27,21 +28,28 @@ std::vector<std::string> beforeviewer(const std::string& text)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(samples, dumpmatchesexpected)
 {
     TAVRIK_NEED_SAMPLES();
-    std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(samplesdir());  // the companion names are relative
+    // the companion names in the dump are relative to the samples folder
+    struct workdir {
+        std::filesystem::path home = std::filesystem::current_path();
+        ~workdir()
+        {
+            std::filesystem::current_path(home);
+        }
+    } restore;
+    std::filesystem::current_path(samplesdir());
     for (const std::string& name : samplenames()) {
         SCOPED_TRACE(name);
         dumprun run = rundumpfile(name + ".tavrik");
         std::vector<std::string> expected = beforeviewer(readtext(name + ".expected"));
         std::vector<std::string> got = splitlines(run.out);
         ASSERT_EQ(got.size(), expected.size()) << run.out;
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
         EXPECT_EQ(run.status, std::stoi(readtext(name + ".status")));
     }
-    std::filesystem::current_path(home);
 }

@@ -4,7 +4,8 @@
 #include "formats/decodecode.h"
 #include "support/capture.h"
 
-namespace {
+namespace
+{
 
 // A model with 4 objects, 3 polygons and 6 materials, as the reader leaves it.
 modelinfo blankmodel()
@@ -26,8 +27,8 @@ struct decoded {
 // unless `end` says otherwise.
 decoded decode(const bytes& code, std::size_t end = 0)
 {
-    bytes file(16, 0xEE);
-    file.insert(file.end(), code.begin(), code.end());
+    bytes file(16 + code.size(), 0xEE);
+    std::copy(code.begin(), code.end(), file.begin() + 16);
     decoded d;
     tracecapture capture;
     bytestream s{file};
@@ -36,11 +37,11 @@ decoded decode(const bytes& code, std::size_t end = 0)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(decodecode, endonly)
 {
-    decoded d = decode({0x01, 0x05});  // bytes after the end command are never read
+    decoded d = decode({0x01, 0x05}); // bytes after the end command are never read
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.out, "DEBUG: codeoffset = 00000010\n");
     EXPECT_EQ(d.m.polys[0].matid, -1);
@@ -52,16 +53,32 @@ TEST(decodecode, slotsandnodes)
     struct streamcase {
         const char* name;
         bytes code;
-        int poly, matid, slot;  // the polygon expected to be drawn
+        int poly, matid, slot; // the polygon expected to be drawn
         int obj, parent, store, restore;
     };
     const streamcase cases[] = {
         {"draw before any slot command", {0x04, 5, 0, 1}, 1, 5, 0, 0, 0, 0, 0},
         {"slot then draw", {0x03, 2, 0x04, 5, 0, 1}, 1, 5, 2, 0, 0, 0, 0},
-        {"store and restore, draw on the store slot", {0x66, 3, 1, 0, 4, 7, 0x04, 0, 0, 2}, 2, 0, 4, 3, 1, 4, 7},
+        {"store and restore, draw on the store slot",
+         {0x66, 3, 1, 0, 4, 7, 0x04, 0, 0, 2},
+         2,
+         0,
+         4,
+         3,
+         1,
+         4,
+         7},
         {"restore only", {0x46, 2, 0, 0, 9, 0x04, 1, 0, 0}, 0, 1, 9, 2, 0, -1, 9},
         {"store only", {0x26, 1, 2, 0, 6, 0x24, 3, 0, 2}, 2, 3, 6, 1, 2, 6, -1},
-        {"plain node resets both slots", {0x26, 1, 2, 0, 6, 0x06, 1, 3, 0, 0x44, 2, 0, 0}, 0, 2, 6, 1, 3, -1, -1},
+        {"plain node resets both slots",
+         {0x26, 1, 2, 0, 6, 0x06, 1, 3, 0, 0x44, 2, 0, 0},
+         0,
+         2,
+         6,
+         1,
+         3,
+         -1,
+         -1},
         {"ignored commands", {0x02, 9, 9, 0x07, 9, 0x08, 9, 0x04, 4, 0, 2}, 2, 4, 0, 0, 0, 0, 0},
     };
     for (const streamcase& c : cases) {
@@ -79,7 +96,7 @@ TEST(decodecode, slotsandnodes)
 TEST(decodecode, warningsandmarks)
 {
     decoded d = decode({0x0B, 0x0B, 0x2B, 0x2B, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 0x0B});
-    EXPECT_TRUE(d.ok);  // a bracket left open at the end is not reported
+    EXPECT_TRUE(d.ok); // a bracket left open at the end is not reported
     EXPECT_EQ(d.out, "DEBUG: codeoffset = 00000010\n"
                      "DEBUG: 00000011: previous 0x0b not ended."
                      "DEBUG: 00000013: previous 0x0b already ended."
@@ -88,7 +105,8 @@ TEST(decodecode, warningsandmarks)
 
 TEST(decodecode, lastparametersreadpasttheend)
 {
-    decoded d = decode({0x03, 4, 0x04, 1, 0, 2}, 16 + 3);  // the draw's code is the last byte before the end
+    decoded d =
+        decode({0x03, 4, 0x04, 1, 0, 2}, 16 + 3); // the draw's code is the last byte before the end
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.m.polys[2].matid, 1);
     EXPECT_EQ(d.m.polys[2].slot, 4);
@@ -137,7 +155,9 @@ TEST(decodecode, indicesoutofrange)
         decoded d = decode(c.code);
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.out, "DEBUG: codeoffset = 00000010\n");
-        for (const polyinfo& p : d.m.polys) EXPECT_EQ(p.matid, -1);
-        for (const objinfo& o : d.m.objs) EXPECT_EQ(o.storeslot, 0);
+        for (const polyinfo& p : d.m.polys)
+            EXPECT_EQ(p.matid, -1);
+        for (const objinfo& o : d.m.objs)
+            EXPECT_EQ(o.storeslot, 0);
     }
 }

@@ -4,7 +4,8 @@
 #include "displaylist.h"
 #include "support/capture.h"
 
-namespace {
+namespace
+{
 
 const char* const header = "DEBUG: file size = ";
 
@@ -30,7 +31,7 @@ wmodel housemodel()
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(readmdl0, dumpandrecords)
 {
@@ -65,13 +66,13 @@ TEST(readmdl0, dumpandrecords)
     EXPECT_EQ(root.pb, 1.0f);
     EXPECT_EQ(root.storeslot, 2);
     EXPECT_EQ(root.restoreslot, -1);
-    const objinfo& spin = m.objs[1];  // 0x9: no translation, the pivot follows the flags
+    const objinfo& spin = m.objs[1]; // 0x9: no translation, the pivot follows the flags
     EXPECT_EQ(spin.hastrans, 0);
     EXPECT_EQ(spin.haspivot, 1);
     EXPECT_EQ(spin.pa, 1.0f);
     EXPECT_EQ(spin.pb, -0.5f);
-    EXPECT_EQ(spin.storeslot, 0);  // named by no node command
-    const objinfo& plain = m.objs[2];  // 0xA: translation, no pivot (bit 1 set)
+    EXPECT_EQ(spin.storeslot, 0);     // named by no node command
+    const objinfo& plain = m.objs[2]; // 0xA: translation, no pivot (bit 1 set)
     EXPECT_EQ(plain.hastrans, 1);
     EXPECT_EQ(plain.trans[0], 1.0f);
     EXPECT_EQ(plain.haspivot, 0);
@@ -105,10 +106,11 @@ TEST(readmdl0, shortobjectsarenotread)
 TEST(readmdl0, modelcount)
 {
     bytes file = writebmd0({writemdl0({housemodel()})});
-    file[20 + 9] = 0;  // the model count byte of the block at 20
+    file[20 + 9] = 0; // the model count byte of the block at 20
     walkrun none = walkbmd0(file);
     EXPECT_FALSE(none.ok);
-    EXPECT_EQ(blockdump(none), "=================================\nreading 'MDL0'...\nNo. of Model = 00\nERROR readmdl0\n");
+    EXPECT_EQ(blockdump(none), "=================================\nreading 'MDL0'...\nNo. of Model "
+                               "= 00\nERROR readmdl0\n");
 
     std::vector<wmodel> many(26, housemodel());
     walkrun run = walkbmd0(writebmd0({writemdl0(many)}));
@@ -123,8 +125,10 @@ TEST(readmdl0, emptytexturedictionary)
     m.texrefs.clear();
     walkrun run = walkbmd0(writebmd0({writemdl0({m})}));
     ASSERT_TRUE(run.ok);
-    EXPECT_NE(run.out.find("DEBUG: texnum = 0\nDEBUG: palnum = 1\npal (matid=3): 'wall_pl'\nDEBUG: polynum = 2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "DEBUG: texnum = 0\nDEBUG: palnum = 1\npal (matid=3): 'wall_pl'\nDEBUG: polynum = 2\n"),
+        std::string::npos)
         << run.out;
 }
 
@@ -161,7 +165,9 @@ TEST(readmdl0, namesoutsidethematerials)
     const namecase cases[] = {
         {"texture names material 4 of 4", {{"t", 4}}, {}},
         {"palette names material 200", {}, {{"p", 200}}},
-        {"five textures for four materials", {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 0}}, {}},
+        {"five textures for four materials",
+         {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 0}},
+         {}},
     };
     for (const namecase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +188,7 @@ TEST(readmdl0, truncatedblock)
     for (std::size_t keep = 28; keep < file.size(); keep += 3) {
         SCOPED_TRACE(keep);
         bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep));
-        cut[8] = static_cast<std::uint8_t>(keep);  // the size word agrees with the cut file
+        cut[8] = static_cast<std::uint8_t>(keep); // the size word agrees with the cut file
         cut[9] = static_cast<std::uint8_t>(keep >> 8);
         walkrun run = walkbmd0(cut);
         EXPECT_FALSE(run.ok);
@@ -197,7 +203,8 @@ TEST(readmdl0, displaylistpastend)
     std::uint32_t model = block[28] | block[29] << 8;
     std::uint32_t polys = model + (block[model + 12] | block[model + 13] << 8);
     std::uint32_t first = polys + (block[polys + 24] | block[polys + 25] << 8);
-    for (int i = 0; i < 4; ++i) block[first + 12 + i] = 0xFF;  // a length of 4 GiB
+    for (int i = 0; i < 4; ++i)
+        block[first + 12 + i] = 0xFF; // a length of 4 GiB
     walkrun run = walkbmd0(writebmd0({block}));
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(splitlines(run.out).back(), "ERROR readmdl0");

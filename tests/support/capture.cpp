@@ -62,7 +62,8 @@ dumprun rundump(const std::vector<std::string>& args)
     std::vector<std::string> storage{"tavrik"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : storage) argv.push_back(a.data());
+    for (std::string& a : storage)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     dumprun run;

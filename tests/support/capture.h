@@ -9,15 +9,16 @@
 #include "writer.h"
 
 // Sends the trace to memory for its lifetime (and never waits on standard input).
-class tracecapture {
-public:
+class tracecapture
+{
+  public:
     tracecapture();
     ~tracecapture();
     tracecapture(const tracecapture&) = delete;
     tracecapture& operator=(const tracecapture&) = delete;
-    std::string text();  // everything printed so far
+    std::string text(); // everything printed so far
 
-private:
+  private:
     char* buffer = nullptr;
     std::size_t length = 0;
     std::FILE* stream = nullptr;
@@ -26,16 +27,17 @@ private:
 };
 
 // A fresh folder under /tmp, removed with its files at the end of the test.
-class scratchdir {
-public:
+class scratchdir
+{
+  public:
     scratchdir();
     ~scratchdir();
     scratchdir(const scratchdir&) = delete;
     scratchdir& operator=(const scratchdir&) = delete;
-    std::string path(const std::string& name) const;  // the folder's path joined with name
-    std::string write(const std::string& name, const bytes& data) const;  // gives the path
+    std::string path(const std::string& name) const; // the folder's path joined with name
+    std::string write(const std::string& name, const bytes& data) const; // gives the path
 
-private:
+  private:
     std::string dir;
 };
 

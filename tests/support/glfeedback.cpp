@@ -109,3 +109,10 @@ bool nogroupopen()
     glEnd();
     return glGetError() == GL_NO_ERROR;
 }
+
+// Mesa's software driver does not free what feedback mode allocated when its context ends;
+// those blocks are not the program's leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}

@@ -10,7 +10,7 @@ std::string samplesdir();
 std::vector<std::string> samplenames();
 
 // Skips the current test when the samples folder is missing.
-#define TAVRIK_NEED_SAMPLES()                                                   \
-    do {                                                                        \
-        if (samplesdir().empty()) GTEST_SKIP() << "sample files not present"; \
+#define TAVRIK_NEED_SAMPLES()                                                                      \
+    do {                                                                                           \
+        if (samplesdir().empty()) GTEST_SKIP() << "sample files not present";                      \
     } while (0)

@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-constexpr rgba red{248, 0, 0, 255}, blue{0, 0, 248, 255}, green{0, 248, 0, 255}, grey{96, 96, 96, 255};
+constexpr rgba red{248, 0, 0, 255}, blue{0, 0, 248, 255}, green{0, 248, 0, 255},
+    grey{96, 96, 96, 255};
 
 std::vector<std::uint8_t> words32(std::initializer_list<std::uint32_t> words)
 {
     std::vector<std::uint8_t> out;
     for (std::uint32_t w : words)
-        for (int b = 0; b < 4; ++b) out.push_back(std::uint8_t(w >> (8 * b)));
+        for (int b = 0; b < 4; ++b)
+            out.push_back(std::uint8_t(w >> (8 * b)));
     return out;
 }
 
@@ -37,20 +40,28 @@ std::vector<rgba> block(std::uint32_t word, unsigned index, const std::vector<rg
 TEST(decode4x4, modes)
 {
     const std::vector<rgba> pal{red, blue, green, grey, {8, 8, 8, 255}, {16, 16, 16, 255}};
-    struct modecase { const char* name; unsigned index; std::vector<rgba> expect; };
+    struct modecase {
+        const char* name;
+        unsigned index;
+        std::vector<rgba> expect;
+    };
     const modecase cases[] = {
         {"mode 0", 0x0000, {red, blue, green, transparent}},
         {"mode 1 averages", 0x4000, {red, blue, {124, 0, 124, 255}, transparent}},
         {"mode 1 at address 1", 0x4001, {green, grey, {48, 172, 48, 255}, transparent}},
         {"mode 2 takes four colours", 0x8000, {red, blue, green, grey}},
         {"mode 3 mixes 5:3 and 3:5", 0xC000, {red, blue, {155, 0, 93, 255}, {93, 0, 155, 255}}},
-        {"mode 3 rounds down", 0xC002, {{8, 8, 8, 255}, {16, 16, 16, 255}, {11, 11, 11, 255}, {13, 13, 13, 255}}},
+        {"mode 3 rounds down",
+         0xC002,
+         {{8, 8, 8, 255}, {16, 16, 16, 255}, {11, 11, 11, 255}, {13, 13, 13, 255}}},
     };
     for (const modecase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<rgba> out = block(0xE4, c.index, pal);
-        for (int t = 0; t < 4; ++t) EXPECT_EQ(out[std::size_t(t)], c.expect[std::size_t(t)]) << t;
-        for (std::size_t i = 4; i < 16; ++i) EXPECT_EQ(out[i], c.expect[0]) << i;
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(out[std::size_t(t)], c.expect[std::size_t(t)]) << t;
+        for (std::size_t i = 4; i < 16; ++i)
+            EXPECT_EQ(out[i], c.expect[0]) << i;
     }
     // mode 1 of reds 8 and 16 gives 12
     EXPECT_EQ(block(0xE4, 0x4002, pal)[2], (rgba{12, 12, 12, 255}));
@@ -58,18 +69,20 @@ TEST(decode4x4, modes)
 
 TEST(decode4x4, alltransparent)
 {
-    for (rgba t : block(0xFFFFFFFF, 0x0000, {red, blue, green})) EXPECT_EQ(t, transparent);
+    for (rgba t : block(0xFFFFFFFF, 0x0000, {red, blue, green}))
+        EXPECT_EQ(t, transparent);
 }
 
 // Blocks run left to right, then down; byte r of a block word is row r of the block.
 TEST(decode4x4, blockorder)
 {
     std::vector<rgba> pal;
-    for (int k = 0; k < 18; ++k) pal.push_back({std::uint8_t(8 * k), 0, 0, 255});
+    for (int k = 0; k < 18; ++k)
+        pal.push_back({std::uint8_t(8 * k), 0, 0, 255});
     // 16 x 8: 4 x 2 blocks; block k uses palette address k (colours 2k to 2k + 3), mode 2
     std::vector<std::uint8_t> tex, idx;
     for (unsigned k = 0; k < 8; ++k) {
-        auto w = words32({0x55AA00FFu});  // rows: index 3, 0, 2, 1
+        auto w = words32({0x55AA00FFu}); // rows: index 3, 0, 2, 1
         tex.insert(tex.end(), w.begin(), w.end());
         auto i = words16({0x8000u | k});
         idx.insert(idx.end(), i.begin(), i.end());
@@ -80,7 +93,8 @@ TEST(decode4x4, blockorder)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             int k = (y / 4) * 4 + x / 4;
-            EXPECT_EQ(out[std::size_t(y * 16 + x)], pal[std::size_t(2 * k + rowindex[y % 4])]) << x << "," << y;
+            EXPECT_EQ(out[std::size_t(y * 16 + x)], pal[std::size_t(2 * k + rowindex[y % 4])])
+                << x << "," << y;
         }
 }
 
@@ -88,7 +102,11 @@ TEST(decode4x4, blockorder)
 TEST(decode4x4, missingdata)
 {
     const std::vector<rgba> pal{red, blue, green};
-    struct missingcase { const char* name; unsigned index; std::vector<rgba> expect; };
+    struct missingcase {
+        const char* name;
+        unsigned index;
+        std::vector<rgba> expect;
+    };
     const missingcase cases[] = {
         {"mode 2 fourth colour past palette", 0x8000, {red, blue, green, badtexel}},
         {"mode 0 third colour past palette", 0x0001, {green, badtexel, badtexel, transparent}},
@@ -98,7 +116,8 @@ TEST(decode4x4, missingdata)
     for (const missingcase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<rgba> out = block(0xE4, c.index, pal);
-        for (int t = 0; t < 4; ++t) EXPECT_EQ(out[std::size_t(t)], c.expect[std::size_t(t)]) << t;
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(out[std::size_t(t)], c.expect[std::size_t(t)]) << t;
     }
     EXPECT_EQ(block(0xE4, 0x0000, {})[0], badtexel);
 
@@ -110,4 +129,4 @@ TEST(decode4x4, missingdata)
             EXPECT_EQ(out[std::size_t(y * 8 + x)], y < 4 ? red : badtexel) << x << "," << y;
 }
 
-}  // namespace
+} // namespace

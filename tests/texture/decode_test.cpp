@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 constexpr rgba red{248, 0, 0, 255}, green{0, 248, 0, 255}, blue{0, 0, 248, 255};
 constexpr rgba grey{8, 16, 24, 255};
 
-std::vector<rgba> palette8() { return {grey, red, green, blue, {8, 8, 8, 255}, {40, 48, 56, 255},
-                                       {64, 64, 64, 255}, {248, 248, 248, 255}}; }
+std::vector<rgba> palette8()
+{
+    return {grey,
+            red,
+            green,
+            blue,
+            {8, 8, 8, 255},
+            {40, 48, 56, 255},
+            {64, 64, 64, 255},
+            {248, 248, 248, 255}};
+}
 
 matinfo material(int format, int width, int height, std::vector<std::uint8_t> texdata,
                  std::vector<rgba> pal)
@@ -25,32 +35,47 @@ matinfo material(int format, int width, int height, std::vector<std::uint8_t> te
     return m;
 }
 
-rgba withalpha(rgba c, int a) { c.a = std::uint8_t(a); return c; }
+rgba withalpha(rgba c, int a)
+{
+    c.a = std::uint8_t(a);
+    return c;
+}
 
 struct texelcase {
     const char* name;
     int format;
-    std::vector<std::uint8_t> texdata;  // an 8 x 8 texture's data starts with these bytes
-    std::vector<rgba> expect;           // its first texels
+    std::vector<std::uint8_t> texdata; // an 8 x 8 texture's data starts with these bytes
+    std::vector<rgba> expect;          // its first texels
 };
 
 TEST(decodematerial, formats)
 {
     const auto pal = palette8();
     const texelcase cases[] = {
-        {"A3I5 alpha steps", 1, {0xE5, 0x25, 0x05, 0x45, 0x65, 0x85, 0xA5, 0xC5},
-         {withalpha(pal[5], 248), withalpha(pal[5], 32), withalpha(pal[5], 0), withalpha(pal[5], 72),
-          withalpha(pal[5], 104), withalpha(pal[5], 144), withalpha(pal[5], 176), withalpha(pal[5], 216)}},
-        {"4-Color low bits first", 2, {0xE4, 0x1B}, {pal[0], pal[1], pal[2], pal[3], pal[3], pal[2], pal[1], pal[0]}},
+        {"A3I5 alpha steps",
+         1,
+         {0xE5, 0x25, 0x05, 0x45, 0x65, 0x85, 0xA5, 0xC5},
+         {withalpha(pal[5], 248), withalpha(pal[5], 32), withalpha(pal[5], 0),
+          withalpha(pal[5], 72), withalpha(pal[5], 104), withalpha(pal[5], 144),
+          withalpha(pal[5], 176), withalpha(pal[5], 216)}},
+        {"4-Color low bits first",
+         2,
+         {0xE4, 0x1B},
+         {pal[0], pal[1], pal[2], pal[3], pal[3], pal[2], pal[1], pal[0]}},
         {"16-Color low nibble first", 3, {0x21, 0x07}, {pal[1], pal[2], pal[7], pal[0]}},
         {"256-Color", 4, {3, 0, 7, 1}, {pal[3], pal[0], pal[7], pal[1]}},
-        {"A5I3", 6, {0xFF, 0x08, 0x81}, {withalpha(pal[7], 248), withalpha(pal[0], 8), withalpha(pal[1], 128)}},
-        {"Direct Texture", 7, {0x1F, 0x80, 0x1F, 0x00, 0xE0, 0x83, 0x00, 0xFC, 0xFF, 0xFF},
+        {"A5I3",
+         6,
+         {0xFF, 0x08, 0x81},
+         {withalpha(pal[7], 248), withalpha(pal[0], 8), withalpha(pal[1], 128)}},
+        {"Direct Texture",
+         7,
+         {0x1F, 0x80, 0x1F, 0x00, 0xE0, 0x83, 0x00, 0xFC, 0xFF, 0xFF},
          {red, withalpha(red, 0), green, blue, {248, 248, 248, 255}}},
     };
     for (const texelcase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> data(64 * 2, 0);  // enough for every format; rest index 0
+        std::vector<std::uint8_t> data(64 * 2, 0); // enough for every format; rest index 0
         std::copy(c.texdata.begin(), c.texdata.end(), data.begin());
         image img = decodematerial(material(c.format, 8, 8, data, pal));
         ASSERT_EQ(img.width, 8);
@@ -66,7 +91,12 @@ TEST(decodematerial, formats)
 // Colour 0 turns transparent for 16 and 256 colours only; the palette itself stays as it was.
 TEST(decodematerial, colourzero)
 {
-    struct zerocase { const char* name; int format; std::vector<std::uint8_t> data; rgba zero; };
+    struct zerocase {
+        const char* name;
+        int format;
+        std::vector<std::uint8_t> data;
+        rgba zero;
+    };
     const zerocase cases[] = {
         {"16-Color", 3, std::vector<std::uint8_t>(32, 0x10), transparent},
         {"256-Color", 4, {0, 1}, transparent},
@@ -84,7 +114,8 @@ TEST(decodematerial, colourzero)
         rgba zero = img.texels[0];
         if (c.format == 1 || c.format == 6) zero.a = 255;
         EXPECT_EQ(zero, c.zero);
-        EXPECT_EQ(img.texels[1], c.format == 1 || c.format == 6 ? withalpha(red, img.texels[1].a) : red);
+        EXPECT_EQ(img.texels[1],
+                  c.format == 1 || c.format == 6 ? withalpha(red, img.texels[1].a) : red);
         EXPECT_EQ(m.paldata[0], grey);
 
         m.color0 = 0;
@@ -100,8 +131,8 @@ TEST(decodematerial, missingdata)
         int format;
         std::vector<std::uint8_t> data;
         std::vector<rgba> pal;
-        std::size_t good;  // texels decoded from the file before the first badtexel
-        std::size_t bad;   // badtexels after them (the rest of the 8 x 8 image is not checked)
+        std::size_t good; // texels decoded from the file before the first badtexel
+        std::size_t bad;  // badtexels after them (the rest of the 8 x 8 image is not checked)
     };
     const auto pal = palette8();
     const std::vector<rgba> pal4(pal.begin(), pal.begin() + 4);
@@ -123,8 +154,10 @@ TEST(decodematerial, missingdata)
         m.color0 = 1;
         image img = decodematerial(m);
         ASSERT_EQ(img.texels.size(), 64u);
-        for (std::size_t i = 0; i < c.good; ++i) EXPECT_NE(img.texels[i], badtexel) << i;
-        for (std::size_t i = c.good; i < c.good + c.bad; ++i) EXPECT_EQ(img.texels[i], badtexel) << i;
+        for (std::size_t i = 0; i < c.good; ++i)
+            EXPECT_NE(img.texels[i], badtexel) << i;
+        for (std::size_t i = c.good; i < c.good + c.bad; ++i)
+            EXPECT_EQ(img.texels[i], badtexel) << i;
     }
 }
 
@@ -133,12 +166,20 @@ TEST(mirrorimage, repeatvalues)
 {
     image src{8, 8, {}};
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) src.texels.push_back({std::uint8_t(x), std::uint8_t(y), 0, 255});
-    auto at = [](const image& img, int x, int y) { return img.texels[std::size_t(y * img.width + x)]; };
+        for (int x = 0; x < 8; ++x)
+            src.texels.push_back({std::uint8_t(x), std::uint8_t(y), 0, 255});
+    auto at = [](const image& img, int x, int y) {
+        return img.texels[std::size_t(y * img.width + x)];
+    };
 
-    struct mirrorcase { const char* name; int repeat; int width, height; };
-    const mirrorcase cases[] = {{"7 across", 7, 16, 8},  {"11 down", 11, 8, 16}, {"15 both", 15, 16, 16},
-                                {"3 unmirrored", 3, 8, 8}, {"0 unmirrored", 0, 8, 8}, {"23 unmirrored", 23, 8, 8}};
+    struct mirrorcase {
+        const char* name;
+        int repeat;
+        int width, height;
+    };
+    const mirrorcase cases[] = {{"7 across", 7, 16, 8},    {"11 down", 11, 8, 16},
+                                {"15 both", 15, 16, 16},   {"3 unmirrored", 3, 8, 8},
+                                {"0 unmirrored", 0, 8, 8}, {"23 unmirrored", 23, 8, 8}};
     for (const mirrorcase& c : cases) {
         SCOPED_TRACE(c.name);
         image img = mirrorimage(src, c.repeat);
@@ -166,13 +207,15 @@ TEST(decodematerial, mirrors)
     ASSERT_EQ(img.height, 8);
     EXPECT_EQ(img.texels[8], palette8()[3]);
     EXPECT_EQ(img.texels[15], palette8()[0]);
-    EXPECT_EQ(m.width, 8);  // the material is left alone
+    EXPECT_EQ(m.width, 8); // the material is left alone
 }
 
 TEST(formatname, names)
 {
-    const char* expect[] = {"A3I5", "4-Color", "16-Color", "256-Color", "4x4-Texel", "A5I3", "Direct Texture"};
-    for (int f = 1; f <= 7; ++f) EXPECT_STREQ(formatname(f), expect[f - 1]);
+    const char* expect[] = {"A3I5",      "4-Color", "16-Color",      "256-Color",
+                            "4x4-Texel", "A5I3",    "Direct Texture"};
+    for (int f = 1; f <= 7; ++f)
+        EXPECT_STREQ(formatname(f), expect[f - 1]);
 }
 
-}  // namespace
+} // namespace

@@ -2,17 +2,21 @@
 // names that stay inside OUTDIR, and the PNGs it writes for a sample.
 #include "driver/exporttextures.h"
 #include "pngfile.h"
+#include "support/samples.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -30,32 +34,39 @@ std::string slurp(const fs::path& p)
 std::string quote(const std::string& s)
 {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 // Runs tavrik-textures with `args` (shell words) in `dir`, standard input closed.
 runresult run(const fs::path& dir, const std::string& args)
 {
-    const std::string cmd = "cd " + quote(dir.string()) + " && " + quote(TAVRIK_TEXTURES) + " " + args +
-                            " >stdout.txt 2>stderr.txt </dev/null";
+    const std::string cmd = "cd " + quote(dir.string()) + " && " + quote(TAVRIK_TEXTURES) + " " +
+                            args + " >stdout.txt 2>stderr.txt </dev/null";
     int raw = std::system(cmd.c_str());
-    runresult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout.txt"), slurp(dir / "stderr.txt")};
+    runresult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout.txt"),
+                slurp(dir / "stderr.txt")};
     fs::remove(dir / "stdout.txt");
     fs::remove(dir / "stderr.txt");
     return r;
 }
 
-class tavriktextures : public ::testing::Test {
-protected:
+class tavriktextures : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("tavrik-textures-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("tavrik-textures-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+    }
     fs::path dir;
 };
 
@@ -79,11 +90,18 @@ TEST_F(tavriktextures, failures)
 {
     std::ofstream(dir / "junk.tavrik") << "this is not a model file";
     std::ofstream(dir / "afile") << "x";
-    struct failcase { const char* name; std::string args; std::string message; };
+    struct failcase {
+        const char* name;
+        std::string args;
+        std::string message;
+    };
     const failcase cases[] = {
-        {"missing model", "nothere.tavrik out", "tavrik-textures: cannot open 'nothere.tavrik': No such file or directory\n"},
+        {"missing model", "nothere.tavrik out",
+         "tavrik-textures: cannot open 'nothere.tavrik': No such file or directory\n"},
+        {"a directory", ". out", "tavrik-textures: cannot open '.': it is a directory\n"},
         {"not a model", "junk.tavrik out",
-         "tavrik-textures: cannot read 'junk.tavrik': it is damaged or not a model file (tavrik shows where reading stops)\n"},
+         "tavrik-textures: cannot read 'junk.tavrik': it is damaged or not a model file (tavrik "
+         "shows where reading stops)\n"},
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,11 +111,28 @@ TEST_F(tavriktextures, failures)
         EXPECT_EQ(r.err, c.message);
     }
     EXPECT_FALSE(fs::exists(dir / "out"));
+
+    if (samplesdir().empty()) return;
+    const fs::path samples = samplesdir();
+    runresult blocked = run(dir, quote((samples / "ball.tavrik").string()) + " afile");
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(
+        blocked.err,
+        "tavrik-textures: cannot make the directory 'afile': a file of that name is in the way\n");
+    fs::create_directories(dir / "out" / "m0_mat0_tt_ball_in.png");
+    runresult unwritable = run(dir, quote((samples / "ball.tavrik").string()) + " out");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_EQ(unwritable.err,
+              "tavrik-textures: cannot write 'out/m0_mat0_tt_ball_in.png': Is a directory\n");
 }
 
 TEST(texturefilename, staysinoutdir)
 {
-    struct namecase { const char* texname; const char* file; };
+    struct namecase {
+        const char* texname;
+        const char* file;
+    };
     const namecase cases[] = {
         {"tt_ball_in", "m0_mat3_tt_ball_in.png"},
         {"../../etc/x", "m0_mat3_.._.._etc_x.png"},
@@ -113,46 +148,74 @@ TEST(texturefilename, staysinoutdir)
     EXPECT_EQ(texturefilename(12, 0, "x"), "m12_mat0_x.png");
 }
 
-// The sample's images as the program writes them equal the images expected of it; a sample
-// copy whose texture names hold path separators still writes inside OUTDIR only.
+// The sample's images as the program writes them equal the images expected of it.
 TEST_F(tavriktextures, writessample)
 {
-    const fs::path samples = TAVRIK_SAMPLES;
-    if (!fs::exists(samples / "ball.tavrik")) GTEST_SKIP() << "no samples at " << samples;
+    TAVRIK_NEED_SAMPLES();
+    const fs::path samples = samplesdir();
     runresult r = run(dir, quote((samples / "ball.tavrik").string()) + " out");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "out/m0_mat0_tt_ball_in.png 32x32 16-Color\n"
-              "out/m0_mat1_tt_ball_w.png 64x128 16-Color\n"
-              "out/m0_mat2_tt_bl_hl2.png 32x32 A5I3\n"
-              "out/m0_mat3_tt_kankyou_r.png 128x128 4-Color\n");
-    const char* written[] = {"m0_mat0_tt_ball_in.png", "m0_mat1_tt_ball_w.png", "m0_mat2_tt_bl_hl2.png",
-                             "m0_mat3_tt_kankyou_r.png"};
+    EXPECT_EQ(r.out, "out/m0_mat0_tt_ball_in.png 32x32 16-Color\n"
+                     "out/m0_mat1_tt_ball_w.png 64x128 16-Color\n"
+                     "out/m0_mat2_tt_bl_hl2.png 32x32 A5I3\n"
+                     "out/m0_mat3_tt_kankyou_r.png 128x128 4-Color\n");
+    const char* written[] = {"m0_mat0_tt_ball_in.png", "m0_mat1_tt_ball_w.png",
+                             "m0_mat2_tt_bl_hl2.png", "m0_mat3_tt_kankyou_r.png"};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(written[k]);
         std::optional<image> got = readpngfile((dir / "out" / written[k]).string());
-        std::optional<image> expect =
-            readpngfile((samples / "textures" / "ball" / ("m0_mat" + std::to_string(k) + ".png")).string());
+        std::optional<image> expect = readpngfile(
+            (samples / "textures" / "ball" / ("m0_mat" + std::to_string(k) + ".png")).string());
         ASSERT_TRUE(got && expect);
         EXPECT_EQ(got->width, expect->width);
         EXPECT_EQ(got->height, expect->height);
         EXPECT_TRUE(got->texels == expect->texels);
     }
-
-    // same length, so the container's size word still holds; texture and palette both renamed
-    std::string bytes = slurp(samples / "ball.tavrik");
-    const std::string from = "tt_ball_in", to = "../x/..//y";
-    for (std::size_t at; (at = bytes.find(from)) != std::string::npos;) bytes.replace(at, from.size(), to);
-    fs::create_directories(dir / "work");
-    std::ofstream(dir / "work" / "evil.tavrik", std::ios::binary) << bytes;
-    r = run(dir / "work", "evil.tavrik out");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("out/m0_mat0_.._x_..__y.png 32x32 16-Color\n"), std::string::npos) << r.out;
-    std::size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) files += e.is_regular_file();
-    EXPECT_EQ(files, 4u + 1u + 4u);  // the first run's images, the copy, this run's images
-    EXPECT_TRUE(fs::exists(dir / "work" / "out" / "m0_mat0_.._x_..__y.png"));
 }
 
-}  // namespace
+// A model file whose texture name holds path separators: its image is written inside
+// OUTDIR all the same, mirrored, and the direct texture beside it needs no palette.
+TEST_F(tavriktextures, fixture)
+{
+    wmodel m;
+    m.name = "box";
+    m.objs.resize(1);
+    m.objs[0].name = "root";
+    m.mats = {{"front", 7}, {"back", 0}};
+    m.texrefs = {{"../up/x", 0}, {"q", 1}};
+    m.palrefs = {{"p", 0}};
+    m.code = {0x01};
+    wtex0 tex;
+    tex.textures = {{"../up/x", 3, 0, 0, false, bytes(32, 0x21), {}},
+                    {"q", 7, 0, 0, false, bytes(128, 0xFC), {}}};
+    tex.palettes = {{"p", {0x001F, 0x03E0, 0x7C00}, -1}};
+    ASSERT_TRUE(
+        writefile((dir / "box.tavrik").string(), writebmd0({writemdl0({m}), writetex0(tex)})));
+
+    runresult r = run(dir, "box.tavrik out");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "out/m0_mat0_.._up_x.png 16x8 16-Color\nout/m0_mat1_q.png 8x8 Direct Texture\n");
+
+    std::optional<image> front = readpngfile((dir / "out" / "m0_mat0_.._up_x.png").string());
+    ASSERT_TRUE(front);
+    ASSERT_EQ(front->texels.size(), 128u);
+    const rgba green{0, 248, 0, 255}, blue{0, 0, 248, 255};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(front->texels[std::size_t(x)], (x % 2 == 0) == (x < 8) ? green : blue) << x;
+    std::optional<image> back = readpngfile((dir / "out" / "m0_mat1_q.png").string());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->texels[0],
+              (rgba{224, 56, 248, 255})); // 0xFCFC: red 28, green 7, blue 31, alpha bit
+
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(e.path().lexically_relative(dir).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"box.tavrik", "out/m0_mat0_.._up_x.png",
+                                               "out/m0_mat1_q.png"}));
+}
+
+} // namespace

@@ -1,31 +1,22 @@
 // Tests of maketexture in a headless OpenGL context: names, uploaded texels read back,
 // filters, trace lines, the mirrored size and the released buffers.
-#include "formats/trace.h"
 #include "render/offscreen.h"
+#include "support/capture.h"
 #include "texture/decode.h"
 #include "texture/maketexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
+namespace
+{
 
 // Runs f with the trace going into a string, which it returns.
 template <class F> std::string capture(F f)
 {
-    char* buf = nullptr;
-    std::size_t len = 0;
-    std::FILE* saved = traceout;
-    traceout = open_memstream(&buf, &len);
+    tracecapture c;
     f();
-    std::fclose(traceout);
-    traceout = saved;
-    std::string out(buf, len);
-    std::free(buf);
-    return out;
+    return c.text();
 }
 
 std::vector<rgba> readback(GLuint name, int width, int height)
@@ -47,18 +38,21 @@ GLint texparam(GLuint name, GLenum param)
 std::vector<rgba> ramp(std::size_t n)
 {
     std::vector<rgba> pal;
-    for (std::size_t k = 0; k < n; ++k) pal.push_back({std::uint8_t(8 * (k % 32)), std::uint8_t(8 * (k / 32)), 64, 255});
+    for (std::size_t k = 0; k < n; ++k)
+        pal.push_back({std::uint8_t(8 * (k % 32)), std::uint8_t(8 * (k / 32)), 64, 255});
     return pal;
 }
 
 std::vector<std::uint8_t> bytes(std::size_t n, unsigned seed)
 {
     std::vector<std::uint8_t> out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t((i * 37 + seed) ^ (i >> 3));
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::uint8_t((i * 37 + seed) ^ (i >> 3));
     return out;
 }
 
-matinfo material(const char* texname, const char* palname, int format, int width, int height, int repeat)
+matinfo material(const char* texname, const char* palname, int format, int width, int height,
+                 int repeat)
 {
     static const int bits[] = {0, 8, 2, 4, 8, 2, 8, 16};
     matinfo m;
@@ -76,8 +70,9 @@ matinfo material(const char* texname, const char* palname, int format, int width
     return m;
 }
 
-class maketexturegl : public ::testing::Test {
-protected:
+class maketexturegl : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         std::string error;
@@ -91,12 +86,17 @@ TEST_F(maketexturegl, uploadsdecodedimages)
 {
     modelinfo model;
     model.name = "box";
-    model.mats.push_back(matinfo{});  // no texture: skipped, name 1 stays free
+    model.mats.push_back(matinfo{}); // no texture: skipped, name 1 stays free
     model.mats.back().texname = "untextured";
     for (int format = 1; format <= 7; ++format)
-        model.mats.push_back(material("tex", "pal", format, 16, 8, format == 2 ? 7 : format == 5 ? 11 : format == 3 ? 15 : 0));
+        model.mats.push_back(material("tex", "pal", format, 16, 8,
+                                      format == 2   ? 7
+                                      : format == 5 ? 11
+                                      : format == 3 ? 15
+                                                    : 0));
     std::vector<image> expect;
-    for (const matinfo& m : model.mats) expect.push_back(m.format ? decodematerial(m) : image{});
+    for (const matinfo& m : model.mats)
+        expect.push_back(m.format ? decodematerial(m) : image{});
 
     int result = 0;
     std::string out = capture([&] { result = maketexture(model); });
@@ -117,20 +117,26 @@ TEST_F(maketexturegl, uploadsdecodedimages)
         EXPECT_TRUE(m.paldata.empty() && m.paldata.capacity() == 0);
         EXPECT_EQ(m.spdata.empty(), m.format != 5);
     }
-    EXPECT_EQ(model.mats[2].width, 32);   // 4-Color, repeat 7
-    EXPECT_EQ(model.mats[3].height, 16);  // 16-Color, repeat 15
+    EXPECT_EQ(model.mats[2].width, 32);  // 4-Color, repeat 7
+    EXPECT_EQ(model.mats[3].height, 16); // 16-Color, repeat 15
     EXPECT_EQ(model.mats[3].width, 32);
-    EXPECT_EQ(model.mats[5].height, 16);  // 4x4-Texel, repeat 11
+    EXPECT_EQ(model.mats[5].height, 16); // 4x4-Texel, repeat 11
 
-    const std::string expectout =
-        "DEBUG: making texture for model 'box'...\n"
-        "convert matid = 1\n\ttex 'tex': A3I5 [16,8] texsize = 00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
-        "convert matid = 2\n\ttex 'tex': 4-Color [32,8] texsize = 00000020\n\tpal 'pal': pixelnum = 128, repeat = 07\n"
-        "convert matid = 3\n\ttex 'tex': 16-Color [32,16] texsize = 00000040\n\tpal 'pal': pixelnum = 128, repeat = 0f\n"
-        "convert matid = 4\n\ttex 'tex': 256-Color [16,8] texsize = 00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
-        "convert matid = 5\n\ttex 'tex': 4x4-Texel [16,16] texsize = 00000020\n\tpal 'pal': pixelnum = 128, repeat = 0b\n"
-        "convert matid = 6\n\ttex 'tex': A5I3 [16,8] texsize = 00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
-        "convert matid = 7\n\ttex 'tex': Direct Texture [16,8] texsize = 00000100\n\tpal 'pal': pixelnum = 128, repeat = 00\n";
+    const std::string expectout = "DEBUG: making texture for model 'box'...\n"
+                                  "convert matid = 1\n\ttex 'tex': A3I5 [16,8] texsize = "
+                                  "00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
+                                  "convert matid = 2\n\ttex 'tex': 4-Color [32,8] texsize = "
+                                  "00000020\n\tpal 'pal': pixelnum = 128, repeat = 07\n"
+                                  "convert matid = 3\n\ttex 'tex': 16-Color [32,16] texsize = "
+                                  "00000040\n\tpal 'pal': pixelnum = 128, repeat = 0f\n"
+                                  "convert matid = 4\n\ttex 'tex': 256-Color [16,8] texsize = "
+                                  "00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
+                                  "convert matid = 5\n\ttex 'tex': 4x4-Texel [16,16] texsize = "
+                                  "00000020\n\tpal 'pal': pixelnum = 128, repeat = 0b\n"
+                                  "convert matid = 6\n\ttex 'tex': A5I3 [16,8] texsize = "
+                                  "00000080\n\tpal 'pal': pixelnum = 128, repeat = 00\n"
+                                  "convert matid = 7\n\ttex 'tex': Direct Texture [16,8] texsize = "
+                                  "00000100\n\tpal 'pal': pixelnum = 128, repeat = 00\n";
     EXPECT_EQ(out, expectout);
 }
 
@@ -147,7 +153,8 @@ TEST_F(maketexturegl, namesstartagainpermodel)
         maketexture(first);
         maketexture(second);
     });
-    EXPECT_NE(out.find("DEBUG: making texture for model 'second'...\nconvert matid = 0\n"), std::string::npos);
+    EXPECT_NE(out.find("DEBUG: making texture for model 'second'...\nconvert matid = 0\n"),
+              std::string::npos);
     EXPECT_EQ(readback(1, 16, 8), expect.texels);
     EXPECT_FALSE(glIsTexture(2));
 }
@@ -158,10 +165,10 @@ TEST_F(maketexturegl, notexture)
     modelinfo model;
     model.name = "plain";
     model.mats.resize(2);
-    model.mats[1].paldata = ramp(4);  // a palette bound to a material without texture stays
+    model.mats[1].paldata = ramp(4); // a palette bound to a material without texture stays
     std::string out = capture([&] { EXPECT_EQ(maketexture(model), 1); });
     EXPECT_EQ(out, "DEBUG: making texture for model 'plain'...\n");
     EXPECT_EQ(model.mats[1].paldata.size(), 4u);
 }
 
-}  // namespace
+} // namespace

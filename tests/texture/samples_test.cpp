@@ -1,8 +1,9 @@
 // Decodes every bound material of every sample model file and compares it with the
 // images that an independent check expects (samples/textures/NAME/, listed in index.tsv).
 #include "driver/load.h"
-#include "formats/trace.h"
 #include "pngfile.h"
+#include "support/capture.h"
+#include "support/samples.h"
 #include "texture/decode.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -30,7 +32,8 @@ std::vector<imagerow> readindex(const fs::path& file)
     while (std::getline(in, line)) {
         std::vector<std::string> f;
         std::stringstream ss(line);
-        for (std::string field; std::getline(ss, field, '\t');) f.push_back(field);
+        for (std::string field; std::getline(ss, field, '\t');)
+            f.push_back(field);
         if (f.size() < 8) continue;
         rows.push_back({std::stoul(f[0]), std::stoul(f[1]), f[2], f[7]});
     }
@@ -39,25 +42,22 @@ std::vector<imagerow> readindex(const fs::path& file)
 
 TEST(decodematerial, samples)
 {
-    const fs::path samples = TAVRIK_SAMPLES;
-    if (!fs::is_directory(samples / "textures")) GTEST_SKIP() << "no samples at " << samples;
-    std::FILE* savedout = traceout;
-    traceout = nullptr;
-    askonunknown = false;
+    TAVRIK_NEED_SAMPLES();
+    const fs::path samples = samplesdir();
+    tracecapture quiet;
     int checked = 0;
-    for (const auto& entry : fs::directory_iterator(samples)) {
-        if (entry.path().extension() != ".tavrik") continue;
-        const std::string name = entry.path().stem().string();
+    for (const std::string& name : samplenames()) {
         const fs::path index = samples / "textures" / name / "index.tsv";
         if (!fs::exists(index)) continue;
         SCOPED_TRACE(name);
         tables t;
-        ASSERT_TRUE(loadmodelfile(entry.path().c_str(), t));
+        ASSERT_TRUE(loadmodelfile((samples / (name + ".tavrik")).c_str(), t));
 
         std::vector<imagerow> rows = readindex(index);
         std::size_t bound = 0;
         for (const modelinfo& model : t.models)
-            for (const matinfo& m : model.mats) bound += m.format != 0;
+            for (const matinfo& m : model.mats)
+                bound += m.format != 0;
         EXPECT_EQ(bound, rows.size()) << "bound materials against listed images";
 
         for (const imagerow& row : rows) {
@@ -66,7 +66,8 @@ TEST(decodematerial, samples)
             ASSERT_LT(row.material, t.models[row.model].mats.size());
             const matinfo& m = t.models[row.model].mats[row.material];
             EXPECT_EQ(m.texname, row.texname);
-            std::optional<image> expect = readpngfile((samples / "textures" / name / row.png).string());
+            std::optional<image> expect =
+                readpngfile((samples / "textures" / name / row.png).string());
             ASSERT_TRUE(expect);
             image got = decodematerial(m);
             EXPECT_EQ(got.width, expect->width);
@@ -81,9 +82,7 @@ TEST(decodematerial, samples)
             ++checked;
         }
     }
-    traceout = savedout;
-    askonunknown = true;
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,18 @@
+// Damaged copies of model and texture files for the sweep tests: cut files and seeded
+// byte mutations, with the container's size word kept true so that the damage reaches
+// the block readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using filebytes = std::vector<std::uint8_t>;
+
+// The first `len` bytes of `file`, with the size word at offset 8 set to `len` when the
+// header holds one.
+filebytes cutfile(const filebytes& file, std::size_t len);
+
+// `count` mutated copies of `file` from a fixed seed: bytes and words overwritten with
+// random, zero, all-ones or boundary values, runs of bytes removed or repeated.
+std::vector<filebytes> mutatefile(const filebytes& file, std::size_t count, std::uint32_t seed);

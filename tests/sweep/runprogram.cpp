@@ -1,0 +1,117 @@
+// Runs the built tavrik on many files at once, each bounded in time; used by the sweep tests.
+#include "sweep/runprogram.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+
+struct child {
+    pid_t pid = -1;
+    std::size_t run = 0;
+    std::string outpath, errpath;
+    std::chrono::steady_clock::time_point start;
+};
+
+// The environment of the test without DISPLAY, so that the viewer cannot open a window.
+std::vector<char*> childenvironment()
+{
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
+child startchild(const std::string& program, const programrun& run, std::size_t index,
+                 const std::filesystem::path& outdir, std::vector<char*>& env)
+{
+    child c;
+    c.run = index;
+    c.outpath = (outdir / ("out" + std::to_string(index))).string();
+    c.errpath = (outdir / ("err" + std::to_string(index))).string();
+    std::filesystem::path file(run.file);
+    std::string dir = file.parent_path().string(), name = file.filename().string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, c.errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    char* argv[] = {const_cast<char*>(program.c_str()), name.data(), nullptr};
+    c.start = std::chrono::steady_clock::now();
+    if (posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv, env.data()) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return c;
+}
+
+std::string readfile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+void runprogram(const std::string& program, std::vector<programrun>& runs, int parallel,
+                double seconds)
+{
+    auto outdir =
+        std::filesystem::temp_directory_path() / ("tavrik-runs-" + std::to_string(getpid()));
+    std::filesystem::create_directories(outdir);
+    auto env = childenvironment();
+    std::vector<child> going;
+    std::size_t next = 0;
+    auto bound = std::chrono::duration<double>(seconds);
+    while (next < runs.size() || !going.empty()) {
+        while (next < runs.size() && going.size() < static_cast<std::size_t>(parallel)) {
+            going.push_back(startchild(program, runs[next], next, outdir, env));
+            ++next;
+        }
+        bool ended = false;
+        for (std::size_t i = 0; i < going.size();) {
+            child& c = going[i];
+            programrun& run = runs[c.run];
+            int wstatus = 0;
+            pid_t done = c.pid < 0 ? c.pid : waitpid(c.pid, &wstatus, WNOHANG);
+            if (done == 0 && std::chrono::steady_clock::now() - c.start > bound) {
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, &wstatus, 0);
+                run.timedout = true;
+                done = c.pid;
+            }
+            if (done == 0) {
+                ++i;
+                continue;
+            }
+            if (done > 0 && !run.timedout && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+            run.output = readfile(c.outpath);
+            run.errors = readfile(c.errpath);
+            std::filesystem::remove(c.outpath);
+            std::filesystem::remove(c.errpath);
+            going.erase(going.begin() + static_cast<std::ptrdiff_t>(i));
+            ended = true;
+        }
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove_all(outdir);
+}
