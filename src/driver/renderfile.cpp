@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 #include "driver/load.h"
 #include "driver/viewersetup.h"
@@ -129,14 +129,14 @@ image readpicture(const renderopts& opts)
     pic.width = opts.width;
     pic.height = opts.height;
     const std::size_t row = static_cast<std::size_t>(opts.width);
-    std::vector<rgba> bottomup(row * static_cast<std::size_t>(opts.height));
+    pic.texels.resize(row * static_cast<std::size_t>(opts.height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, opts.width, opts.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomup.data());
-    pic.texels.resize(bottomup.size());
-    for (int y = 0; y < opts.height; ++y)
-        std::memcpy(&pic.texels[static_cast<std::size_t>(y) * row],
-                    &bottomup[static_cast<std::size_t>(opts.height - 1 - y) * row],
-                    row * sizeof(rgba));
+    glReadPixels(0, 0, opts.width, opts.height, GL_RGBA, GL_UNSIGNED_BYTE, pic.texels.data());
+    // OpenGL gives the bottom row first, the PNG wants the top row first
+    for (std::size_t top = 0, bottom = pic.texels.size() - row; top < bottom;
+         top += row, bottom -= row)
+        std::swap_ranges(pic.texels.begin() + top, pic.texels.begin() + top + row,
+                         pic.texels.begin() + bottom);
     if (!opts.keepalpha)
         for (rgba& p : pic.texels) p.a = 255;  // the window shows no alpha
     return pic;
@@ -164,7 +164,7 @@ bool renderfile(const std::string& file, const std::string& png, const renderopt
                 offscreenptr& context, std::FILE* dump, std::string& error)
 {
     image pic;
-    {
+    try {
         traceto trace(dump);
         std::optional<tables> t = loadforrender(file, opts, error);
         if (!t) return false;
@@ -175,6 +175,12 @@ bool renderfile(const std::string& file, const std::string& png, const renderopt
         pic = readpicture(opts);
         resetgl(*t);
         loaded = nullptr;
+    } catch (const std::bad_alloc&) {
+        loaded = nullptr;
+        context.reset();  // its state is not known any more; the next file gets a fresh one
+        error = "not enough memory for a " + std::to_string(opts.width) + "x" +
+                std::to_string(opts.height) + " picture";
+        return false;
     }
     if (!writepng(png, pic, error)) {
         error = "cannot write " + png + ": " + error;
