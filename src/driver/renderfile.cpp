@@ -43,8 +43,9 @@ std::string lastline(const std::string& text)
 {
     std::size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos) return "unknown error";
-    std::size_t start = text.find_last_of('\n', end);
-    std::string line = text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+    std::size_t newline = text.find_last_of('\n', end);
+    std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    std::string line = text.substr(start, end + 1 - start);
     if (line.rfind("DEBUG: ", 0) == 0) line = line.substr(7);
     return line;
 }
