@@ -4,6 +4,7 @@
 
 #include "driver/args.h"
 #include "driver/load.h"
+#include "driver/startviewer.h"
 
 int main(int argc, char** argv)
 {
@@ -12,5 +13,5 @@ int main(int argc, char** argv)
     if (!name || !loadmodelfile(name->c_str(), t)) return endrun(1);
     listobjects(t);
     if (!hasmodel(t)) return endrun(1);
-    return endrun(0);
+    return startviewer(argc, argv, t);
 }

@@ -12,7 +12,8 @@
 #include "render/matrix.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 const modelinfo* currentmodel()
 {
@@ -23,6 +24,7 @@ const modelinfo* currentmodel()
 void drawaxes()
 {
     glBindTexture(GL_TEXTURE_2D, 0);
+    // clang-format off
     glBegin(GL_LINES);
         glColor3f(1, 1, 1);
         glVertex3f(0, 0, 0);
@@ -32,6 +34,7 @@ void drawaxes()
         glVertex3f(0, 0, 0);
         glVertex3f(0, 0, 1);
     glEnd();
+    // clang-format on
     glRasterPos3f(1, 0, 0);
     drawletter('X');
     glRasterPos3f(0, 1, 0);
@@ -86,7 +89,7 @@ void drawpoly(const modelinfo& m, const polyinfo& p)
     drawlist(p.data);
 }
 
-}  // namespace
+} // namespace
 
 void drawmodel()
 {
@@ -108,7 +111,7 @@ void drawframe()
     GLfloat viewport[4];
     glGetFloatv(GL_VIEWPORT, viewport);
     float aspect = (viewport[2] - viewport[0]) / (viewport[3] - viewport[1]);
-    if (!std::isfinite(aspect) || aspect <= 0) aspect = 1.0f;  // a window of no height
+    if (!std::isfinite(aspect) || aspect <= 0) aspect = 1.0f; // a window of no height
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(90.0, aspect, 0.02, 32.0);

@@ -3,17 +3,23 @@
 
 #include <GL/gl.h>
 
+#include <array>
+
 #include "render/matrix.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 // The list's whole 32-bit words; a trailing part-word is not part of the list.
 struct listreader {
     std::span<const std::uint8_t> data;
     std::size_t pos = 0;
 
-    std::size_t wordsleft() const { return (data.size() - pos) / 4; }
+    std::size_t wordsleft() const
+    {
+        return (data.size() - pos) / 4;
+    }
     std::uint32_t next()
     {
         const std::uint8_t* p = data.data() + pos;
@@ -35,25 +41,25 @@ float scaled(std::uint32_t w, int shift, int n, double divisor)
     return float(signedbits(w, shift, n) / divisor);
 }
 
-int paramcount(int code)
-{
-    switch (code) {
-    case 0x14: case 0x20: case 0x21: case 0x22: case 0x24: case 0x25:
-    case 0x26: case 0x27: case 0x28: case 0x40:
-        return 1;
-    case 0x23:
-        return 2;
-    case 0x1B:
-        return 3;
-    default:
-        return 0;
-    }
-}
+// parameter words of each command code; -1 for the codes that stop a list
+constexpr std::array<int, 256> paramcounts = [] {
+    std::array<int, 256> n{};
+    n.fill(-1);
+    n[0x00] = n[0x41] = 0;
+    for (int code : {0x14, 0x20, 0x21, 0x22, 0x24, 0x25, 0x26, 0x27, 0x28, 0x40})
+        n[code] = 1;
+    n[0x23] = 2;
+    n[0x1B] = 3;
+    return n;
+}();
 
-bool knowncode(int code)
-{
-    return code == 0x00 || code == 0x41 || paramcount(code) > 0;
-}
+// a 5-bit colour component divided by 31, as glColor3f receives it
+constexpr std::array<float, 32> fifths = [] {
+    std::array<float, 32> f{};
+    for (int i = 0; i < 32; ++i)
+        f[i] = float(i / 31.0);
+    return f;
+}();
 
 // Makes `slot` current as a Restore does; false for an index that names no slot.
 bool restoreslot(int slot)
@@ -74,16 +80,16 @@ void emit(const vec3& v)
 
 struct liststate {
     vec3 reg;
-    int groups = 0;     // lowered at every End; below zero stops the list in vertex mode
-    bool open = false;  // a glBegin without its glEnd yet
+    int groups = 0;    // lowered at every End; below zero stops the list in vertex mode
+    bool open = false; // a glBegin without its glEnd yet
 };
 
 enum class step { next, done, stop };
 
 step runcommand(int code, listreader& in, liststate& st)
 {
-    if (!knowncode(code)) return step::stop;
-    if (std::size_t(paramcount(code)) > in.wordsleft()) return step::stop;
+    const int params = paramcounts[code];
+    if (params < 0 || std::size_t(params) > in.wordsleft()) return step::stop;
     switch (code) {
     case 0x14:
         return restoreslot(int(in.next())) ? step::next : step::stop;
@@ -96,9 +102,7 @@ step runcommand(int code, listreader& in, liststate& st)
     }
     case 0x20: {
         const std::uint32_t w = in.next();
-        if (colouring)
-            glColor3f(float((w & 31) / 31.0), float((w >> 5 & 31) / 31.0),
-                      float((w >> 10 & 31) / 31.0));
+        if (colouring) glColor3f(fifths[w & 31], fifths[w >> 5 & 31], fifths[w >> 10 & 31]);
         return step::next;
     }
     case 0x21: {
@@ -162,14 +166,14 @@ step runcommand(int code, listreader& in, liststate& st)
         st.open = false;
         --st.groups;
         return st.groups < 0 && vertexmode ? step::done : step::next;
-    default:  // 0x00, no operation
+    default: // 0x00, no operation
         return step::next;
     }
     emit(st.reg);
     return step::next;
 }
 
-}  // namespace
+} // namespace
 
 int drawlist(std::span<const std::uint8_t> data)
 {

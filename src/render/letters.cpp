@@ -8,7 +8,7 @@ struct glutbitmapfont {
     const char* name;
     int quantity;
     int height;
-    const GLubyte** characters;  // each: advance width, then height rows bottom-up
+    const GLubyte** characters; // each: advance width, then height rows bottom-up
     float xorig, yorig;
 };
 extern "C" const glutbitmapfont fgFontHelvetica18;

@@ -18,7 +18,8 @@ void matmul(matrix& dst, const matrix& a, const matrix& b)
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[4 * k + r] * b[4 * c + k];
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * k + r] * b[4 * c + k];
             t[4 * c + r] = sum;
         }
     dst = t;

@@ -10,7 +10,8 @@
 #include "rendertest.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t begin = 0x40, end = 0x41, v16 = 0x23, colour = 0x20, texcoord = 0x22;
 
@@ -129,7 +130,7 @@ class displaytest : public rendertest
 
 constexpr rgba grey{64, 64, 64, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 255};
 
-}  // namespace
+} // namespace
 
 // A polygon on a slot that an object stores is drawn with that object's matrix.
 TEST_F(displaytest, storedslot)
@@ -138,7 +139,7 @@ TEST_F(displaytest, storedslot)
     roty = -50;
     objinfo o = object(2, -1, {0.5f, 0.25f, -0.5f});
     o.haspivot = 1;
-    o.pivot = 8;  // x and y swapped
+    o.pivot = 8; // x and y swapped
     o.pa = 0;
     o.pb = 1;
     model().objs = {o};
@@ -212,14 +213,14 @@ TEST_F(displaytest, objectpass)
         first,
         object(3, -1, {0, 1, 0}),  // continues from the first
         object(4, 1),              // back to the first's matrix
-        object(-1, -1, {5, 5, 5}),  // no store slot: its translation does nothing
+        object(-1, -1, {5, 5, 5}), // no store slot: its translation does nothing
         object(5, -1),             // so this is the first's matrix still
         object(6, 9, {0, 0, 2}),   // slot 9 holds the camera this frame
-        object(40, 31, {1, 1, 1}),  // neither slot exists
+        object(40, 31, {1, 1, 1}), // neither slot exists
         object(7, -7),             // still the sixth object's matrix
         object(8, 1 << 20, {0, 0, 1}),
     };
-    matrixstack[9] = translation(9, 9, 9);  // left by an earlier frame
+    matrixstack[9] = translation(9, 9, 9); // left by an earlier frame
     drawframe();
 
     matrix p;
@@ -283,7 +284,7 @@ TEST_F(displaytest, texturematrix)
         EXPECT_FLOAT_EQ(m[5], c.sy);
         EXPECT_FLOAT_EQ(m[10], 1);
         ASSERT_EQ(polys.size(), 1u);
-        EXPECT_FLOAT_EQ(polys[0].vertices[2].s, c.sx);  // texel (1, 1)
+        EXPECT_FLOAT_EQ(polys[0].vertices[2].s, c.sx); // texel (1, 1)
         EXPECT_FLOAT_EQ(polys[0].vertices[2].t, c.sy);
     }
     const GLuint name = 2;
@@ -409,7 +410,7 @@ TEST_F(displaytest, nomodel)
         for (rgba p : readframe())
             ASSERT_EQ(p, grey);
         showaxes = 1;
-        EXPECT_EQ(feedback(drawframe).size(), 6u);  // three lines and three letters
+        EXPECT_EQ(feedback(drawframe).size(), 6u); // three lines and three letters
         showaxes = 0;
     }
 }
@@ -417,7 +418,7 @@ TEST_F(displaytest, nomodel)
 struct aspectcase {
     const char* name;
     int width, height;
-    float p0;  // projection element 0: 1 / aspect with a field of view of 90 degrees
+    float p0; // projection element 0: 1 / aspect with a field of view of 90 degrees
 };
 
 TEST_F(displaytest, aspect)

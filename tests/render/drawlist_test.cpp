@@ -7,12 +7,14 @@
 #include "rendertest.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
-constexpr float range = 8;  // the scene's box: -8..8 on every axis maps onto the framebuffer
+constexpr float range = 8; // the scene's box: -8..8 on every axis maps onto the framebuffer
 
-class drawlisttest : public rendertest {
-protected:
+class drawlisttest : public rendertest
+{
+  protected:
     void SetUp() override
     {
         rendertest::SetUp();
@@ -43,13 +45,14 @@ std::vector<vec3> points(const std::vector<fbitem>& items)
 {
     std::vector<vec3> out;
     for (const fbitem& p : polygons(items))
-        for (const fbvertex& v : p.vertices) out.push_back(scene(v));
+        for (const fbvertex& v : p.vertices)
+            out.push_back(scene(v));
     return out;
 }
 
-constexpr std::uint32_t begin = 0x40, end = 0x41, v16 = 0x23, v10 = 0x24, vxy = 0x25,
-                        vxz = 0x26, vyz = 0x27, vdiff = 0x28, restore = 0x14, scale = 0x1B,
-                        colour = 0x20, normal = 0x21, texcoord = 0x22;
+constexpr std::uint32_t begin = 0x40, end = 0x41, v16 = 0x23, v10 = 0x24, vxy = 0x25, vxz = 0x26,
+                        vyz = 0x27, vdiff = 0x28, restore = 0x14, scale = 0x1B, colour = 0x20,
+                        normal = 0x21, texcoord = 0x22;
 
 constexpr std::uint32_t halves(std::uint32_t lo, std::uint32_t hi)
 {
@@ -60,7 +63,7 @@ constexpr std::uint32_t tens(std::uint32_t x, std::uint32_t y, std::uint32_t z)
     return (x & 0x3FF) | (y & 0x3FF) << 10 | (z & 0x3FF) << 20;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(drawlisttest, empty)
 {
@@ -92,8 +95,8 @@ TEST_F(drawlisttest, vertexencodings)
     const float big = 7.999755859375f;
     const vertexcase cases[] = {
         {"16-bit: 1, -1 and the largest field",
-         listbytes({pack(0, begin, v16, v16), 0, halves(0x1000, 0xF000), 0x7FFF,
-                    halves(0x7FFF, 0), 0x9000, pack(v16, end), 0, 0xFFFF0000}),
+         listbytes({pack(0, begin, v16, v16), 0, halves(0x1000, 0xF000), 0x7FFF, halves(0x7FFF, 0),
+                    0x9000, pack(v16, end), 0, 0xFFFF0000}),
          {{1, -1, big}, {big, 0, -7}, {0, 0, 0}}},
         {"10-bit: 1 and -1",
          listbytes({pack(begin, v10, v10, v10), 0, tens(0x40, 0x3C0, 0), tens(0x3C0, 0, 0x40),
@@ -101,8 +104,8 @@ TEST_F(drawlisttest, vertexencodings)
          {{1, -1, 0}, {-1, 0, 1}, {511 / 64.0f, -511 / 64.0f, 0}}},
         {"XY, XZ and YZ keep the other component",
          listbytes({pack(begin, v16, vxy, vxz), 0, halves(0x1000, 0x2000), 0x3000,
-                    halves(0x4000, 0x5000), halves(0x6000, 0x7000),
-                    pack(vyz, vxy, vxz, end), halves(0xF000, 0xE000), 0, halves(0xD000, 0x1000)}),
+                    halves(0x4000, 0x5000), halves(0x6000, 0x7000), pack(vyz, vxy, vxz, end),
+                    halves(0xF000, 0xE000), 0, halves(0xD000, 0x1000)}),
          {{1, 2, 3}, {4, 5, 3}, {6, 5, 7}, {6, -1, -2}, {0, 0, -2}, {-3, 0, 1}}},
         {"difference: 1/4096 steps, 10-bit signed",
          listbytes({pack(begin, v16, vdiff, vdiff), 0, halves(0x1000, 0x1000), 0x1000,
@@ -141,9 +144,8 @@ TEST_F(drawlisttest, colours)
         colouring = c.colouring;
         glColor3f(0.5f, 0.25f, 0.75f);
         int result = -1;
-        const auto items = run(listbytes({pack(colour, begin, v10, v10), c.word, 0,
-                                          tens(0, 0, 0), tens(64, 0, 0), pack(v10, end),
-                                          tens(0, 64, 0)}),
+        const auto items = run(listbytes({pack(colour, begin, v10, v10), c.word, 0, tens(0, 0, 0),
+                                          tens(64, 0, 0), pack(v10, end), tens(0, 64, 0)}),
                                result);
         EXPECT_EQ(result, 1);
         // the words after the colour word are read as before, whether it is applied or not
@@ -160,11 +162,11 @@ TEST_F(drawlisttest, colours)
 TEST_F(drawlisttest, normalsandtexcoords)
 {
     int result = -1;
-    const auto items = run(listbytes({pack(begin, texcoord, v10, texcoord), 0,
-                                      halves(0x0010, 0x0010), tens(0, 0, 0),
-                                      halves(0xFFF0, 0x8000), pack(v10, v10, normal, end),
-                                      tens(64, 0, 0), tens(0, 64, 0), tens(0x200, 0x1FF, 1)}),
-                           result);
+    const auto items =
+        run(listbytes({pack(begin, texcoord, v10, texcoord), 0, halves(0x0010, 0x0010),
+                       tens(0, 0, 0), halves(0xFFF0, 0x8000), pack(v10, v10, normal, end),
+                       tens(64, 0, 0), tens(0, 64, 0), tens(0x200, 0x1FF, 1)}),
+            result);
     EXPECT_EQ(result, 1);
     const auto polys = polygons(items);
     ASSERT_EQ(polys.size(), 1u);
@@ -181,13 +183,18 @@ TEST_F(drawlisttest, normalsandtexcoords)
     EXPECT_FLOAT_EQ(n[2], 1 / 512.0f);
 }
 
-namespace {
+namespace
+{
 
 // a triangle group of three 10-bit vertices at x0 (units of 1/64): six words
 std::vector<std::uint32_t> triangle(int x0)
 {
-    return {pack(begin, v10, v10, v10), 0, tens(x0, 0, 0), tens(x0 + 64, 0, 0),
-            tens(x0, 64, 0), pack(end)};
+    return {pack(begin, v10, v10, v10),
+            0,
+            tens(x0, 0, 0),
+            tens(x0 + 64, 0, 0),
+            tens(x0, 64, 0),
+            pack(end)};
 }
 
 std::vector<std::uint8_t> bytesof(const std::vector<std::vector<std::uint32_t>>& parts)
@@ -195,17 +202,18 @@ std::vector<std::uint8_t> bytesof(const std::vector<std::vector<std::uint32_t>>&
     std::vector<std::uint8_t> out;
     for (const auto& part : parts)
         for (std::uint32_t w : part)
-            for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(w >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                out.push_back(std::uint8_t(w >> (8 * i)));
     return out;
 }
 
-}  // namespace
+} // namespace
 
 struct stopcase {
     const char* name;
     std::vector<std::vector<std::uint32_t>> list;
     int result;
-    std::size_t triangles;  // drawn whole
+    std::size_t triangles; // drawn whole
 };
 
 // Everything before a stop stays drawn, nothing after it is, and no group stays open.
@@ -220,20 +228,26 @@ TEST_F(drawlisttest, stops)
          {{pack(begin, v10, v10, v10), 0, tens(0, 0, 0), tens(64, 0, 0), tens(0, 64, 0),
            pack(v10, 0x42), tens(64, 64, 0)},
           triangle(64)},
-         0, 1},
+         0,
+         1},
         {"group without End at the end of the list",
-         {{pack(begin, v10, v10, v10), 0, tens(0, 0, 0), tens(64, 0, 0), tens(0, 64, 0)}}, 1, 1},
+         {{pack(begin, v10, v10, v10), 0, tens(0, 0, 0), tens(64, 0, 0), tens(0, 64, 0)}},
+         1,
+         1},
         {"End after the last parameter word",
          {{pack(begin, v10, v10, v10), 0, tens(0, 0, 0), tens(64, 0, 0), tens(0, 64, 0),
            pack(v10, v10, v10, end), tens(64, 64, 0), tens(128, 64, 0), tens(64, 128, 0)}},
-         1, 2},
+         1,
+         2},
         {"parameter words past the end",
-         {triangle(0), {pack(begin, v10, v10, v16), 0, tens(0, 0, 0), tens(64, 0, 0), 0}}, 0,
+         {triangle(0), {pack(begin, v10, v10, v16), 0, tens(0, 0, 0), tens(64, 0, 0), 0}},
+         0,
          1},
         {"a Begin in an open group starts a new group",
          {{pack(begin, v10, v10, v10), 0, tens(0, 0, 0), tens(64, 0, 0), tens(0, 64, 0)},
           triangle(128)},
-         1, 2},
+         1,
+         2},
     };
     for (const stopcase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,14 +283,15 @@ TEST_F(drawlisttest, vertexmode)
         {"vertex mode off", 0, 0, 4},
     };
     // after the first End a Restore would make slot 7 current
-    const auto list = bytesof({triangle(0), {pack(restore), 7}, triangle(64), triangle(128),
-                               triangle(192)});
+    const auto list =
+        bytesof({triangle(0), {pack(restore), 7}, triangle(64), triangle(128), triangle(192)});
     for (const vertexmodecase& c : cases) {
         SCOPED_TRACE(c.name);
         vertexmode = c.vertexmode;
         curvertex = c.curvertex;
         curslot = -1;
-        for (matrix& m : matrixstack) matidentity(m);
+        for (matrix& m : matrixstack)
+            matidentity(m);
         int result = -1;
         EXPECT_EQ(polygons(run(list, result)).size(), c.triangles);
         EXPECT_EQ(result, 1);
@@ -284,7 +299,8 @@ TEST_F(drawlisttest, vertexmode)
     }
 }
 
-namespace {
+namespace
+{
 
 matrix translation(float x, float y, float z)
 {
@@ -296,12 +312,12 @@ matrix translation(float x, float y, float z)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(drawlisttest, slotmatrix)
 {
     matrixstack[3] = translation(1, 2, 3);
-    matrixstack[3][0] = 2;  // and x doubled
+    matrixstack[3][0] = 2; // and x doubled
     curslot = 3;
     int result = -1;
     expectpoints(run(bytesof({triangle(64)}), result), {{3, 2, 3}, {5, 2, 3}, {3, 3, 3}});
@@ -319,7 +335,7 @@ TEST_F(drawlisttest, noslotdrawsasdecoded)
 
 TEST_F(drawlisttest, neverstoredslotcollapses)
 {
-    curslot = 4;  // matrixstack holds zero matrices
+    curslot = 4; // matrixstack holds zero matrices
     int result = -1;
     expectpoints(run(bytesof({triangle(64)}), result), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
 }
@@ -332,11 +348,11 @@ TEST_F(drawlisttest, scaleandrestore)
     matrixstack[5] = translation(0, 0, -1);
     curslot = 2;
     int result = -1;
-    const auto items = run(
-        bytesof({{pack(scale), 4096, 8192, 4096, pack(begin, v10, v10, v10), 0, tens(0, 64, 0),
-                  tens(64, 64, 0), tens(0, 128, 0), pack(restore, v10, v10, v10), 5,
-                  tens(0, 64, 0), tens(64, 64, 0), tens(0, 128, 0), pack(end)}}),
-        result);
+    const auto items =
+        run(bytesof({{pack(scale), 4096, 8192, 4096, pack(begin, v10, v10, v10), 0, tens(0, 64, 0),
+                      tens(64, 64, 0), tens(0, 128, 0), pack(restore, v10, v10, v10), 5,
+                      tens(0, 64, 0), tens(64, 64, 0), tens(0, 128, 0), pack(end)}}),
+            result);
     EXPECT_EQ(result, 1);
     expectpoints(items, {{1, 2, 0}, {2, 2, 0}, {1, 4, 0}, {0, 1, -1}, {1, 1, -1}, {0, 2, -1}});
     EXPECT_EQ(curslot, 5);
@@ -377,7 +393,8 @@ TEST_F(drawlisttest, badslots)
     };
     for (const badslotcase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (matrix& m : matrixstack) m = translation(1, 0, 0);
+        for (matrix& m : matrixstack)
+            m = translation(1, 0, 0);
         curslot = c.curslot;
         int result = -1;
         const auto items = run(bytesof({{pack(begin, v10, v10, restore), 0, tens(0, 0, 0),

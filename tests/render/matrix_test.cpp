@@ -3,25 +3,28 @@
 
 #include "render/matrix.h"
 
-namespace {
+namespace
+{
 
-matrix numbered(float base)  // distinct, non-symmetric elements
+matrix numbered(float base) // distinct, non-symmetric elements
 {
     matrix m;
-    for (int i = 0; i < 16; ++i) m[i] = base + float(i * i % 7) - 0.5f * float(i);
+    for (int i = 0; i < 16; ++i)
+        m[i] = base + float(i * i % 7) - 0.5f * float(i);
     return m;
 }
 
-matrix product(const matrix& a, const matrix& b)  // by rows and columns, written out
+matrix product(const matrix& a, const matrix& b) // by rows and columns, written out
 {
     matrix p{};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k) p[4 * c + r] += a[4 * k + r] * b[4 * c + k];
+            for (int k = 0; k < 4; ++k)
+                p[4 * c + r] += a[4 * k + r] * b[4 * c + k];
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(matmul, inplace)
 {
@@ -96,7 +99,7 @@ struct pivotcase {
     const char* name;
     unsigned pivot, neg;
     float a, b;
-    std::array<float, 9> rows;  // the upper 3x3 part, row by row
+    std::array<float, 9> rows; // the upper 3x3 part, row by row
 };
 
 const pivotcase pivots[] = {
@@ -124,11 +127,12 @@ TEST(pivotmatrix, placements)
 {
     for (const pivotcase& c : pivots) {
         SCOPED_TRACE(c.name);
-        matrix m = numbered(5);  // every element must be written
+        matrix m = numbered(5); // every element must be written
         pivotmatrix(m, c.pivot, c.neg, c.a, c.b);
         matrix want{};
         for (int r = 0; r < 3; ++r)
-            for (int col = 0; col < 3; ++col) want[4 * col + r] = c.rows[3 * r + col];
+            for (int col = 0; col < 3; ++col)
+                want[4 * col + r] = c.rows[3 * r + col];
         want[15] = 1;
         EXPECT_EQ(m, want);
     }

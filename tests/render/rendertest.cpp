@@ -5,7 +5,8 @@
 #include "render/matrix.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 // The viewer state as the program starts, taken before any test changes it.
 struct viewerstate {
@@ -13,11 +14,11 @@ struct viewerstate {
     int texturing, colouring, culling, wireframe, filtering, polymode, vertexmode, showaxes;
     int curmodel, curpoly, curvertex;
 };
-const viewerstate initial{zoom,      rotx,      roty,     texturing, colouring,
-                          culling,   wireframe, filtering, polymode, vertexmode,
-                          showaxes,  curmodel,  curpoly,  curvertex};
+const viewerstate initial{zoom,     rotx,      roty,      texturing, colouring,
+                          culling,  wireframe, filtering, polymode,  vertexmode,
+                          showaxes, curmodel,  curpoly,   curvertex};
 
-}  // namespace
+} // namespace
 
 void rendertest::SetUp()
 {
@@ -38,7 +39,8 @@ void rendertest::SetUp()
     curvertex = initial.curvertex;
     loaded = nullptr;
     matzero(curmatrix);
-    for (matrix& m : matrixstack) matzero(m);
+    for (matrix& m : matrixstack)
+        matzero(m);
     curslot = 0;
     drawletter = bitmapletter;
 
@@ -62,6 +64,7 @@ std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words)
 {
     std::vector<std::uint8_t> out;
     for (std::uint32_t w : words)
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(w >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(std::uint8_t(w >> (8 * i)));
     return out;
 }

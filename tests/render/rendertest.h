@@ -10,8 +10,9 @@
 
 #include "support/glfeedback.h"
 
-class rendertest : public ::testing::Test {
-protected:
+class rendertest : public ::testing::Test
+{
+  protected:
     void SetUp() override;
 };
 

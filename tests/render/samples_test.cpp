@@ -10,7 +10,8 @@
 #include "support/samples.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 bool loadsample(const std::string& name, tables& t)
 {
@@ -28,11 +29,12 @@ int drawnpixels()
 {
     drawframe();
     int drawn = 0;
-    for (rgba p : readframe()) drawn += p != rgba{64, 64, 64, 255};
+    for (rgba p : readframe())
+        drawn += p != rgba{64, 64, 64, 255};
     return drawn;
 }
 
-}  // namespace
+} // namespace
 
 // Some samples lie beyond the default camera distance; each shows at one of these.
 TEST_F(rendertest, samplesshowsomething)
@@ -64,7 +66,8 @@ TEST_F(rendertest, samplesonneverstoredslots)
         tables t;
         if (!loadsample(name, t)) GTEST_SKIP() << name << " is not among the samples";
         ASSERT_FALSE(t.models.empty());
-        for (const objinfo& o : t.models[0].objs) EXPECT_EQ(o.storeslot, -1);
+        for (const objinfo& o : t.models[0].objs)
+            EXPECT_EQ(o.storeslot, -1);
         loaded = &t;
         zoom = 10;
         EXPECT_GT(drawnpixels(), glsize * glsize / 50);

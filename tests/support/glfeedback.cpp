@@ -15,7 +15,8 @@ bool usecontext()
     return context != nullptr;
 }
 
-namespace {
+namespace
+{
 
 // floats of one GL_4D_COLOR_TEXTURE vertex in RGBA mode
 constexpr std::size_t vertexfloats = 12;
@@ -25,7 +26,7 @@ fbvertex readvertex(const float* f)
     return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]};
 }
 
-}  // namespace
+} // namespace
 
 std::vector<fbitem> feedback(const std::function<void()>& draw)
 {
@@ -108,11 +109,4 @@ bool nogroupopen()
     glBegin(GL_POINTS);
     glEnd();
     return glGetError() == GL_NO_ERROR;
-}
-
-// Mesa's software driver does not free what feedback mode allocated when its context ends;
-// those blocks are not the program's leaks.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:swrast_dri.so\n";
 }

@@ -9,19 +9,19 @@
 
 #include "formats/records.h"
 
-constexpr int glsize = 256;  // the offscreen framebuffer is glsize x glsize
+constexpr int glsize = 256; // the offscreen framebuffer is glsize x glsize
 
 // Makes the test's offscreen context current (one per process); false when EGL gives
 // none, with the reason added as a test failure.
 bool usecontext();
 
 struct fbvertex {
-    float x, y, z, w;      // window coordinates
-    float r, g, b, a;      // colour
-    float s, t, p, q;      // texture coordinates, after the texture matrix
+    float x, y, z, w; // window coordinates
+    float r, g, b, a; // colour
+    float s, t, p, q; // texture coordinates, after the texture matrix
 };
 struct fbitem {
-    GLenum token;  // GL_POLYGON_TOKEN, GL_LINE_TOKEN, GL_BITMAP_TOKEN, ...
+    GLenum token; // GL_POLYGON_TOKEN, GL_LINE_TOKEN, GL_BITMAP_TOKEN, ...
     std::vector<fbvertex> vertices;
 };
 
@@ -32,7 +32,7 @@ std::vector<fbitem> polygons(const std::vector<fbitem>& items);
 
 // The framebuffer's pixel at (x, y), y counted from the bottom row.
 rgba pixelat(int x, int y);
-std::vector<rgba> readframe();  // all glsize x glsize pixels, bottom row first
+std::vector<rgba> readframe(); // all glsize x glsize pixels, bottom row first
 
 // True when no glBegin is left open: a glBegin then fails with GL_INVALID_OPERATION.
 bool nogroupopen();

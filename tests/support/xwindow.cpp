@@ -1,0 +1,275 @@
+// Xvfb, child processes and the X tools for the viewer's end-to-end tests.
+#include "xwindow.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+bool onpath(const std::string& tool)
+{
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command line on the server's display, killed after `seconds`; its output.
+std::optional<std::string> runtool(const xserver& x, const std::string& command, int seconds = 10)
+{
+    std::string line =
+        "DISPLAY=" + x.display + " timeout " + std::to_string(seconds) + " " + command;
+    std::FILE* p = popen(line.c_str(), "r");
+    if (!p) return std::nullopt;
+    std::string out;
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+        out.append(chunk, n);
+    if (pclose(p) != 0) return std::nullopt;
+    return out;
+}
+
+std::string maketemp(const char* what)
+{
+    std::string path = std::string("/tmp/tavrik-") + what + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return "";
+    close(fd);
+    return path;
+}
+
+void sleepms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Whether the child has ended, without reaping it.
+bool hasended(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+} // namespace
+
+xserver::~xserver()
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+std::unique_ptr<xserver> startxserver(std::string& error)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
+        if (!onpath(tool)) {
+            error = std::string(tool) + " is not installed";
+            return nullptr;
+        }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return nullptr;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    auto x = std::make_unique<xserver>();
+    x->pid = pid;
+    // Xvfb writes the display number it chose once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto end = clock::now() + std::chrono::seconds(10);
+    while (clock::now() < end && poll(&p, 1, 100) >= 0) {
+        char c;
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        error = "Xvfb did not start";
+        return nullptr;
+    }
+    x->display = ":" + number;
+    return x;
+}
+
+xclient::~xclient()
+{
+    if (pid > 0 && status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (!outpath.empty()) unlink(outpath.c_str());
+    if (!errpath.empty()) unlink(errpath.c_str());
+}
+
+std::unique_ptr<xclient> startclient(const xserver& x, const std::string& program,
+                                     const std::string& dir, const std::vector<std::string>& args)
+{
+    auto c = std::make_unique<xclient>();
+    c->outpath = maketemp("out");
+    c->errpath = maketemp("err");
+    if (c->outpath.empty() || c->errpath.empty()) return nullptr;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(c->outpath.c_str(), O_WRONLY | O_TRUNC);
+        int err = open(c->errpath.c_str(), O_WRONLY | O_TRUNC);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("DISPLAY", x.display.c_str(), 1);
+        // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer
+        // build's leak check would turn into exit status 1; the in-process tests check leaks.
+        const char* asan = getenv("ASAN_OPTIONS");
+        std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return nullptr;
+    c->pid = pid;
+    return c;
+}
+
+std::string readtextfile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool waitforoutput(const xclient& c, const std::string& text, double seconds)
+{
+    auto end = clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        bool ended = c.status != -1 || hasended(c.pid);
+        if (readtextfile(c.outpath).find(text) != std::string::npos) return true;
+        if (ended || clock::now() >= end) return false;
+        sleepms(20);
+    }
+}
+
+int waitexit(xclient& c, double seconds)
+{
+    if (c.status != -1) return c.status;
+    auto end = clock::now() + std::chrono::duration<double>(seconds);
+    int raw = 0;
+    while (clock::now() < end) {
+        if (waitpid(c.pid, &raw, WNOHANG) == c.pid) {
+            c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return c.status;
+        }
+        sleepms(10);
+    }
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, nullptr, 0);
+    c.status = -2;
+    return -1;
+}
+
+std::string findwindow(const xserver& x, const std::string& title, double seconds)
+{
+    auto out = runtool(x, "xdotool search --sync --onlyvisible --name '^" + title + "$'",
+                       static_cast<int>(seconds + 0.999));
+    if (!out) return "";
+    return out->substr(0, out->find('\n'));
+}
+
+std::optional<geometry> windowgeometry(const xserver& x, const std::string& window)
+{
+    auto out = runtool(x, "xdotool getwindowgeometry --shell " + window);
+    if (!out) return std::nullopt;
+    geometry g;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") g.x = value;
+        if (key == "Y") g.y = value;
+        if (key == "WIDTH") g.width = value;
+        if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+}
+
+std::string windowname(const xserver& x, const std::string& window)
+{
+    auto out = runtool(x, "xdotool getwindowname " + window);
+    if (!out) return "";
+    return out->substr(0, out->find('\n'));
+}
+
+bool xdotool(const xserver& x, const std::string& args)
+{
+    return runtool(x, "xdotool " + args + " 2>/dev/null").has_value();
+}
+
+bool closewindow(const xserver& x, const std::string& window)
+{
+    Display* d = XOpenDisplay(x.display.c_str());
+    if (!d) return false;
+    Window w = std::strtoul(window.c_str(), nullptr, 10);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+    XCloseDisplay(d);
+    return sent != 0;
+}
+
+image capturewindow(const xserver& x, const std::string& window)
+{
+    auto png = runtool(x, "xwd -silent -id " + window + " | convert xwd:- png:-");
+    image img;
+    if (!png) return img;
+    png_image decoder{};
+    decoder.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&decoder, png->data(), png->size())) return img;
+    decoder.format = PNG_FORMAT_RGBA;
+    std::vector<rgba> pixels(static_cast<std::size_t>(decoder.width) * decoder.height);
+    if (!png_image_finish_read(&decoder, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&decoder);
+        return img;
+    }
+    img.width = static_cast<int>(decoder.width);
+    img.height = static_cast<int>(decoder.height);
+    img.pixels = std::move(pixels);
+    return img;
+}

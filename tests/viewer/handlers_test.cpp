@@ -1,0 +1,390 @@
+// The input handlers in-process: viewer state, status lines, redraw requests, and the GL state
+// that keys B, W and F change, read back from a headless context.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats/trace.h"
+#include "render/offscreen.h"
+#include "viewer/handlers.h"
+#include "viewer/state.h"
+
+namespace {
+
+int redraws = 0;
+void countredraw()
+{
+    ++redraws;
+}
+
+// A model with `polys` polygons and `mats` materials.
+modelinfo makemodel(int polys, int mats)
+{
+    modelinfo m;
+    m.polys.resize(polys);
+    m.mats.resize(mats);
+    return m;
+}
+
+// Starts every test from the initial viewer state, with the status lines captured and redraw
+// requests counted instead of sent to GLUT.
+class handlers : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetstate();
+        t.models = {makemodel(3, 1), makemodel(1, 1), makemodel(5, 2)};
+        loaded = &t;
+        requestredraw = countredraw;
+        out = open_memstream(&buf, &len);
+        traceout = out;
+        redraws = 0;
+    }
+    static void resetstate()
+    {
+        zoom = 2.5f;
+        rotx = roty = 0;
+        texturing = colouring = culling = 1;
+        wireframe = filtering = polymode = vertexmode = showaxes = 0;
+        curmodel = curpoly = curvertex = 0;
+        rotating = zooming = lastx = lasty = 0;
+    }
+    void TearDown() override
+    {
+        traceout = stdout;
+        std::fclose(out);
+        std::free(buf);
+        loaded = nullptr;
+    }
+    // What the handlers printed and flushed; deliberately not flushed here, so that a handler
+    // that forgets to flush shows up as a missing line.
+    std::string printed() const
+    {
+        return std::string(buf, len);
+    }
+    void clear()
+    {
+        std::fflush(out);
+        std::rewind(out);
+        len = 0;
+        redraws = 0;
+    }
+    tables t;
+    std::FILE* out = nullptr;
+    char* buf = nullptr;
+    std::size_t len = 0;
+};
+
+TEST_F(handlers, drags)
+{
+    struct dragcase {
+        const char* name;
+        int button;       // held from (100, 100)
+        float rotxbefore; // rotx before the drag
+        int x, y;         // where the pointer moves
+        float zoom, rotx, roty;
+        int redraws;
+    };
+    const dragcase drags[] = {
+        {"zoom 50 down", GLUT_RIGHT_BUTTON, 0, 100, 150, 3.0f, 0, 0, 1},
+        {"zoom far up", GLUT_RIGHT_BUTTON, 0, 100, -900, 0, 0, 0, 1},
+        {"zoom sideways", GLUT_RIGHT_BUTTON, 0, 180, 100, 2.5f, 0, 0, 1},
+        {"rotate right", GLUT_LEFT_BUTTON, 0, 5100, 100, 2.5f, 0, 5000, 1},
+        {"rotx past 360", GLUT_LEFT_BUTTON, 359, 100, 102, 2.5f, 0, 0, 1},
+        {"rotx to 360", GLUT_LEFT_BUTTON, 359, 100, 101, 2.5f, 360, 0, 1},
+        {"rotx past -360", GLUT_LEFT_BUTTON, -359, 100, 98, 2.5f, 0, 0, 1},
+        {"rotate without moving", GLUT_LEFT_BUTTON, 0, 100, 100, 2.5f, 0, 0, 0},
+        {"middle button", GLUT_MIDDLE_BUTTON, 0, 140, 160, 2.5f, 0, 0, 0},
+    };
+    for (const dragcase& c : drags) {
+        SCOPED_TRACE(c.name);
+        resetstate();
+        clear();
+        rotx = c.rotxbefore;
+        mouse(c.button, GLUT_DOWN, 100, 100);
+        EXPECT_EQ(redraws, 0);
+        motion(c.x, c.y);
+        EXPECT_FLOAT_EQ(zoom, c.zoom);
+        EXPECT_FLOAT_EQ(rotx, c.rotx);
+        EXPECT_FLOAT_EQ(roty, c.roty);
+        EXPECT_EQ(redraws, c.redraws);
+        EXPECT_EQ(lastx, c.x);
+        EXPECT_EQ(lasty, c.y);
+        EXPECT_EQ(printed(), "");
+    }
+}
+
+TEST_F(handlers, bothbuttonsturnandzoom)
+{
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
+    mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 10, 10);
+    motion(20, 30);
+    EXPECT_FLOAT_EQ(roty, 10);
+    EXPECT_FLOAT_EQ(rotx, 20);
+    EXPECT_FLOAT_EQ(zoom, 2.7f);
+    EXPECT_EQ(redraws, 2);
+    mouse(GLUT_LEFT_BUTTON, GLUT_UP, 25, 35);
+    mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 25, 35);
+    EXPECT_EQ(rotating, 0);
+    EXPECT_EQ(zooming, 0);
+    EXPECT_EQ(lastx, 25);
+    motion(90, 90);
+    EXPECT_FLOAT_EQ(roty, 10);
+    EXPECT_FLOAT_EQ(zoom, 2.7f);
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(handlers, toggles)
+{
+    struct togglecase {
+        unsigned char key;
+        int* flag;
+        const char* what;
+        bool startson;
+    };
+    const togglecase keys[] = {
+        {'b', &culling, "Culling", true},
+        {'c', &colouring, "Colouring", true},
+        {'f', &filtering, "Texture Filtering", false},
+        {'p', &polymode, "Polygon Mode", false},
+        {'t', &texturing, "Texturing", true},
+        {'w', &wireframe, "Wireframe", false},
+    };
+    for (const togglecase& c : keys) {
+        for (unsigned char key : {c.key, static_cast<unsigned char>(c.key - 'a' + 'A')}) {
+            SCOPED_TRACE(std::string(1, key));
+            clear();
+            std::string first = std::string("\t") + c.what + (c.startson ? " OFF\n" : " ON\n");
+            std::string second = std::string("\t") + c.what + (c.startson ? " ON\n" : " OFF\n");
+            keyboard(key, 0, 0);
+            EXPECT_EQ(printed(), first);
+            EXPECT_EQ(*c.flag, c.startson ? 0 : 1);
+            keyboard(key, 0, 0);
+            EXPECT_EQ(printed(), first + second);
+            EXPECT_EQ(*c.flag, c.startson ? 1 : 0);
+            EXPECT_EQ(redraws, 2);
+        }
+    }
+}
+
+TEST_F(handlers, otherkeysdonothing)
+{
+    for (unsigned char key : {'a', 'x', 'Q', ' ', '\x1b', '1'})
+        keyboard(key, 0, 0);
+    for (int key : {GLUT_KEY_F3, GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_INSERT})
+        special(key, 0, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(handlers, vertexmodeswitchespolygonmode)
+{
+    keyboard('V', 0, 0);
+    EXPECT_EQ(printed(), "\tVertex Mode ON\n\tPolygon Mode ON\n");
+    EXPECT_EQ(vertexmode, 1);
+    EXPECT_EQ(polymode, 1);
+    clear();
+    keyboard('p', 0, 0);
+    EXPECT_EQ(printed(), "\tPolygon Mode OFF\n");
+    EXPECT_EQ(vertexmode, 1);
+    clear();
+    keyboard('v', 0, 0);
+    EXPECT_EQ(printed(), "\tVertex Mode OFF\n\tPolygon Mode OFF\n");
+    EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(handlers, vertexsteps)
+{
+    special(GLUT_KEY_F1, 0, 0);
+    special(GLUT_KEY_F2, 0, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(redraws, 0);
+    vertexmode = polymode = 1;
+    curpoly = 2;
+    special(GLUT_KEY_F2, 0, 0);
+    special(GLUT_KEY_F1, 0, 0);
+    special(GLUT_KEY_F1, 0, 0);
+    special(GLUT_KEY_F2, 0, 0);
+    EXPECT_EQ(printed(), "\tModel 0 Polygon 2 Vertex 0\n\tModel 0 Polygon 2 Vertex 1\n"
+                         "\tModel 0 Polygon 2 Vertex 2\n\tModel 0 Polygon 2 Vertex 1\n");
+    EXPECT_EQ(curvertex, 1);
+    EXPECT_EQ(redraws, 4);
+}
+
+TEST_F(handlers, axeskeyprintsnothing)
+{
+    special(GLUT_KEY_F5, 0, 0);
+    EXPECT_EQ(showaxes, 1);
+    special(GLUT_KEY_F5, 0, 0);
+    EXPECT_EQ(showaxes, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(handlers, polygonsteps)
+{
+    special(GLUT_KEY_PAGE_DOWN, 0, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(redraws, 0);
+    polymode = 1;
+    special(GLUT_KEY_PAGE_UP, 0, 0);   // wraps to the last of 3
+    special(GLUT_KEY_PAGE_DOWN, 0, 0); // wraps to 0
+    special(GLUT_KEY_PAGE_DOWN, 0, 0);
+    EXPECT_EQ(printed(), "\tModel 0 Polygon 2\n\tModel 0 Polygon 0\n\tModel 0 Polygon 1\n");
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(handlers, modelsteps)
+{
+    curpoly = 2;
+    curvertex = 4;
+    special(GLUT_KEY_HOME, 0, 0); // wraps to model 2 of 5 polygons: curpoly stays
+    EXPECT_EQ(curpoly, 2);
+    special(GLUT_KEY_END, 0, 0); // wraps to model 0
+    special(GLUT_KEY_END, 0, 0); // model 1 has one polygon: clamped
+    EXPECT_EQ(printed(), "\tModel 2\n\tModel 0\n\tModel 1\n");
+    EXPECT_EQ(curpoly, 0);
+    EXPECT_EQ(curvertex, 4);
+    EXPECT_EQ(redraws, 3);
+    clear();
+    polymode = 1;
+    special(GLUT_KEY_END, 0, 0);
+    EXPECT_EQ(printed(), "\tModel 2 Polygon 0\n");
+}
+
+// With no model the model keys have nothing to read or step through: they stay silent.
+TEST_F(handlers, nomodel)
+{
+    t.models.clear();
+    polymode = vertexmode = 1;
+    for (int key : {GLUT_KEY_HOME, GLUT_KEY_END, GLUT_KEY_PAGE_UP, GLUT_KEY_PAGE_DOWN})
+        special(key, 0, 0);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(curmodel, 0);
+    special(GLUT_KEY_F1, 0, 0);
+    EXPECT_EQ(printed(), "\tModel 0 Polygon 0 Vertex 1\n");
+    loaded = nullptr;
+    special(GLUT_KEY_END, 0, 0);
+    keyboard('f', 0, 0);
+    EXPECT_EQ(printed(), "\tModel 0 Polygon 0 Vertex 1\n\tTexture Filtering ON\n");
+}
+
+// A model without polygons keeps curpoly at -1 in polygon mode; the next model with polygons
+// starts again from its first one.
+TEST_F(handlers, modelwithoutpolygons)
+{
+    t.models = {makemodel(2, 1), makemodel(0, 0)};
+    polymode = 1;
+    curpoly = 1;
+    special(GLUT_KEY_END, 0, 0);
+    EXPECT_EQ(curpoly, -1);
+    special(GLUT_KEY_PAGE_UP, 0, 0);
+    EXPECT_EQ(curpoly, -1);
+    special(GLUT_KEY_PAGE_DOWN, 0, 0);
+    EXPECT_EQ(curpoly, -1);
+    special(GLUT_KEY_HOME, 0, 0);
+    EXPECT_EQ(curpoly, 0);
+    EXPECT_EQ(printed(), "\tModel 1 Polygon -1\n\tModel 1 Polygon -1\n\tModel 1 Polygon -1\n"
+                         "\tModel 0 Polygon 0\n");
+    EXPECT_EQ(redraws, 4);
+}
+
+// Keys B, W and F change OpenGL itself; read it back from a real context.
+class handlersgl : public handlers
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        context = makeoffscreen(16, 16, error);
+        if (!context) GTEST_SKIP() << error;
+        handlers::SetUp();
+    }
+    void TearDown() override
+    {
+        if (context) handlers::TearDown();
+    }
+    static GLint filter(GLuint name, GLenum which)
+    {
+        GLint value = 0;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexParameteriv(GL_TEXTURE_2D, which, &value);
+        return value;
+    }
+    offscreenptr context;
+};
+
+TEST_F(handlersgl, cullingandwireframe)
+{
+    glEnable(GL_CULL_FACE);
+    keyboard('b', 0, 0);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    keyboard('B', 0, 0);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint mode[2] = {};
+    keyboard('w', 0, 0);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    EXPECT_EQ(mode[1], GL_LINE);
+    keyboard('W', 0, 0);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(mode[1], GL_FILL);
+}
+
+// Filtering reaches every texture a material may own: names 1 to texcount, and up to the
+// largest material count, since a table's texture can land on any material.
+TEST_F(handlersgl, filtering)
+{
+    t.textures.emplace(2);
+    t.texcount = 2;
+    const GLuint last = 5; // the largest material count
+    t.models.push_back(makemodel(1, last));
+    const std::uint8_t texel[4] = {};
+    for (GLuint name = 1; name <= last + 1; ++name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    keyboard('f', 0, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(last));
+    for (GLuint name = 1; name <= last; ++name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(filter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+        EXPECT_EQ(filter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    }
+    EXPECT_EQ(filter(last + 1, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    keyboard('F', 0, 0);
+    for (GLuint name = 1; name <= last; ++name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(filter(name, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+        EXPECT_EQ(filter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    }
+    EXPECT_EQ(printed(), "\tTexture Filtering ON\n\tTexture Filtering OFF\n");
+}
+
+TEST_F(handlersgl, filteringwithouttexturetable)
+{
+    const std::uint8_t texel[4] = {};
+    glBindTexture(GL_TEXTURE_2D, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    keyboard('f', 0, 0);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(filter(1, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(printed(), "\tTexture Filtering ON\n");
+}
+
+} // namespace
