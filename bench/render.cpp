@@ -18,7 +18,8 @@
 #include "texture/writepng.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> modelfiles()
 {
@@ -53,7 +54,8 @@ void readdecode(benchmark::State& state)
             if (!t) continue;
             for (const modelinfo& m : t->models)
                 for (const matinfo& mat : m.mats)
-                    if (mat.format != 0) benchmark::DoNotOptimize(decodematerial(mat).texels.data());
+                    if (mat.format != 0)
+                        benchmark::DoNotOptimize(decodematerial(mat).texels.data());
         }
     state.SetLabel(std::to_string(files.size()) + " files");
 }
@@ -101,8 +103,8 @@ void render(benchmark::State& state)
             lap(t0, stage[6]);
         }
     }
-    const char* names[] = {"context_ms", "load_ms", "textures_ms", "draw_ms", "readback_ms",
-                           "png_ms", "reset_ms"};
+    const char* names[] = {"context_ms",  "load_ms", "textures_ms", "draw_ms",
+                           "readback_ms", "png_ms",  "reset_ms"};
     for (int i = 0; i < 7; ++i)
         state.counters[names[i]] = stage[i] / static_cast<double>(state.iterations());
     state.SetLabel(std::to_string(files.size()) + " files, ms per batch");
@@ -138,7 +140,7 @@ void redraw(benchmark::State& state)
     loaded = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(readdecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(render)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     case parseresult::run:
         break;
     }
-    askonunknown = false;  // nobody is there to answer
-    drawletter = bitmapletter;  // the axis letters without GLUT
+    askonunknown = false;      // nobody is there to answer
+    drawletter = bitmapletter; // the axis letters without GLUT
     return renderall(opts);
 }

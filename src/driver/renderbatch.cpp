@@ -33,8 +33,8 @@ int renderall(const renderopts& opts)
             ok = renderfile(file, png, opts, context, dump, error);
         }
         if (ok)
-            std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s -> %s\n", i + 1, count,
-                         file.c_str(), png.c_str());
+            std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s -> %s\n", i + 1, count, file.c_str(),
+                         png.c_str());
         else
             std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s: FAILED: %s\n", i + 1, count,
                          file.c_str(), error.c_str());

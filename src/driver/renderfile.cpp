@@ -5,16 +5,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 #include "driver/load.h"
-#include "driver/viewersetup.h"
+#include "driver/startviewer.h"
 #include "formats/trace.h"
 #include "render/display.h"
 #include "texture/writepng.h"
 #include "viewer/state.h"
 
-namespace {
+namespace
+{
 
 // Sends the trace to a memory buffer while it lives, so that the last line can become
 // the error and the whole of it the dump when one is asked for.
@@ -22,7 +23,10 @@ struct tracecapture {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* saved = traceout;
-    tracecapture() { traceout = open_memstream(&text, &size); }
+    tracecapture()
+    {
+        traceout = open_memstream(&text, &size);
+    }
     ~tracecapture()
     {
         if (traceout) std::fclose(traceout);
@@ -43,8 +47,9 @@ std::string lastline(const std::string& text)
 {
     std::size_t end = text.find_last_not_of('\n');
     if (end == std::string::npos) return "unknown error";
-    std::size_t start = text.find_last_of('\n', end);
-    std::string line = text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+    std::size_t newline = text.find_last_of('\n', end);
+    std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    std::string line = text.substr(start, end + 1 - start);
     if (line.rfind("DEBUG: ", 0) == 0) line = line.substr(7);
     return line;
 }
@@ -52,11 +57,17 @@ std::string lastline(const std::string& text)
 // Points the trace at `to` while it lives.
 struct traceto {
     std::FILE* saved = traceout;
-    explicit traceto(std::FILE* to) { traceout = to; }
-    ~traceto() { traceout = saved; }
+    explicit traceto(std::FILE* to)
+    {
+        traceout = to;
+    }
+    ~traceto()
+    {
+        traceout = saved;
+    }
 };
 
-}  // namespace
+} // namespace
 
 std::optional<tables> loadforrender(const std::string& file, const renderopts& opts,
                                     std::string& error)
@@ -83,9 +94,8 @@ std::optional<tables> loadforrender(const std::string& file, const renderopts& o
     }
     const modelinfo& m = t.models[static_cast<std::size_t>(opts.model)];
     if (opts.polymode && static_cast<std::size_t>(opts.poly) >= m.polys.size()) {
-        error = "model " + std::to_string(opts.model) + " has " +
-                std::to_string(m.polys.size()) + " polygon(s), so no polygon " +
-                std::to_string(opts.poly);
+        error = "model " + std::to_string(opts.model) + " has " + std::to_string(m.polys.size()) +
+                " polygon(s), so no polygon " + std::to_string(opts.poly);
         return std::nullopt;
     }
     return t;
@@ -129,25 +139,28 @@ image readpicture(const renderopts& opts)
     pic.width = opts.width;
     pic.height = opts.height;
     const std::size_t row = static_cast<std::size_t>(opts.width);
-    std::vector<rgba> bottomup(row * static_cast<std::size_t>(opts.height));
+    pic.texels.resize(row * static_cast<std::size_t>(opts.height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, opts.width, opts.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomup.data());
-    pic.texels.resize(bottomup.size());
-    for (int y = 0; y < opts.height; ++y)
-        std::memcpy(&pic.texels[static_cast<std::size_t>(y) * row],
-                    &bottomup[static_cast<std::size_t>(opts.height - 1 - y) * row],
-                    row * sizeof(rgba));
+    glReadPixels(0, 0, opts.width, opts.height, GL_RGBA, GL_UNSIGNED_BYTE, pic.texels.data());
+    // OpenGL gives the bottom row first, the PNG wants the top row first
+    for (std::size_t top = 0, bottom = pic.texels.size() - row; top < bottom;
+         top += row, bottom -= row)
+        std::swap_ranges(pic.texels.begin() + top, pic.texels.begin() + top + row,
+                         pic.texels.begin() + bottom);
     if (!opts.keepalpha)
-        for (rgba& p : pic.texels) p.a = 255;  // the window shows no alpha
+        for (rgba& p : pic.texels)
+            p.a = 255; // the window shows no alpha
     return pic;
 }
 
 void resetgl(const tables& t)
 {
     std::size_t names = static_cast<std::size_t>(std::max(t.texcount, 0));
-    for (const modelinfo& m : t.models) names = std::max(names, m.mats.size());
+    for (const modelinfo& m : t.models)
+        names = std::max(names, m.mats.size());
     std::vector<GLuint> used(names);
-    for (std::size_t i = 0; i < names; ++i) used[i] = static_cast<GLuint>(i + 1);
+    for (std::size_t i = 0; i < names; ++i)
+        used[i] = static_cast<GLuint>(i + 1);
     glDeleteTextures(static_cast<GLsizei>(names), used.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     glColor4f(1, 1, 1, 1);
@@ -164,7 +177,7 @@ bool renderfile(const std::string& file, const std::string& png, const renderopt
                 offscreenptr& context, std::FILE* dump, std::string& error)
 {
     image pic;
-    {
+    try {
         traceto trace(dump);
         std::optional<tables> t = loadforrender(file, opts, error);
         if (!t) return false;
@@ -175,6 +188,12 @@ bool renderfile(const std::string& file, const std::string& png, const renderopt
         pic = readpicture(opts);
         resetgl(*t);
         loaded = nullptr;
+    } catch (const std::bad_alloc&) {
+        loaded = nullptr;
+        context.reset(); // its state is not known any more; the next file gets a fresh one
+        error = "not enough memory for a " + std::to_string(opts.width) + "x" +
+                std::to_string(opts.height) + " picture";
+        return false;
     }
     if (!writepng(png, pic, error)) {
         error = "cannot write " + png + ": " + error;

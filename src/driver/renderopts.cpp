@@ -10,9 +10,10 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace
+{
 
-constexpr int maxside = 8192;  // pixels; a larger picture would need gigabytes in memory
+constexpr int maxside = 8192; // pixels; a larger picture would need gigabytes in memory
 
 const char* const usagelines[] = {
     "tavrik-render: draws what the tavrik viewer shows of a model file into a PNG, with no",
@@ -89,9 +90,10 @@ bool isfolder(const std::string& path)
 
 bool endswithpng(const std::string& s)
 {
-    if (s.size() < 5) return false;  // a name before the extension
+    if (s.size() < 5) return false; // a name before the extension
     std::string ext = s.substr(s.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".png";
 }
 
@@ -112,7 +114,7 @@ const flagopt flags[] = {
 
 struct valueopt {
     const char* name;
-    const char* expects;  // completes "--name expects ..."
+    const char* expects; // completes "--name expects ..."
     std::function<bool(renderopts&, const char*)> set;
 };
 const valueopt values[] = {
@@ -172,11 +174,12 @@ bool readoption(int argc, char** argv, int& i, renderopts& opts, std::string& er
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void renderusage(std::FILE* to)
 {
-    for (const char* line : usagelines) std::fprintf(to, "%s\n", line);
+    for (const char* line : usagelines)
+        std::fprintf(to, "%s\n", line);
 }
 
 parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error)
@@ -214,8 +217,8 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
         return parseresult::fail;
     }
     if (!endswithpng(opts.out)) {
-        error = "the picture name must end in .png (or name an existing folder): '" + opts.out +
-                "'";
+        error =
+            "the picture name must end in .png (or name an existing folder): '" + opts.out + "'";
         return parseresult::fail;
     }
     return parseresult::run;

@@ -9,23 +9,23 @@
 struct renderopts {
     int width = 512;
     int height = 512;
-    int model = 0;  // Home / End
-    float rotx = 0;  // left drag, up and down; -360..360 like the viewer keeps it
-    float roty = 0;  // left drag, left and right
-    float zoom = 2.5f;  // right drag; never below 0
-    int texturing = 1;  // T
-    int colouring = 1;  // C
-    int wireframe = 0;  // W
-    int culling = 1;    // B
-    int filtering = 0;  // F
-    int polymode = 0;   // P, with `poly` as the polygon (Page Up / Page Down)
+    int model = 0;     // Home / End
+    float rotx = 0;    // left drag, up and down; -360..360 like the viewer keeps it
+    float roty = 0;    // left drag, left and right
+    float zoom = 2.5f; // right drag; never below 0
+    int texturing = 1; // T
+    int colouring = 1; // C
+    int wireframe = 0; // W
+    int culling = 1;   // B
+    int filtering = 0; // F
+    int polymode = 0;  // P, with `poly` as the polygon (Page Up / Page Down)
     int poly = 0;
-    int showaxes = 0;     // F5
-    bool dump = false;    // the dump of each model file on standard error
-    bool keepalpha = false;  // the framebuffer's alpha instead of an opaque picture
-    std::vector<std::string> files;  // the model files
-    std::string out;                 // OUT.png for one file, else the output folder
-    bool batch = false;              // `out` is a folder: one NAME.png per model file
+    int showaxes = 0;               // F5
+    bool dump = false;              // the dump of each model file on standard error
+    bool keepalpha = false;         // the framebuffer's alpha instead of an opaque picture
+    std::vector<std::string> files; // the model files
+    std::string out;                // OUT.png for one file, else the output folder
+    bool batch = false;             // `out` is a folder: one NAME.png per model file
 };
 
 // usage: no arguments at all; help: --help or -h.

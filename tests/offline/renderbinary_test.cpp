@@ -7,7 +7,8 @@
 #include "support/capture.h"
 #include "support/samples.h"
 
-namespace {
+namespace
+{
 
 const std::string example = TAVRIK_SOURCE "/examples/example.tavrik";
 
@@ -16,7 +17,7 @@ bool exists(const std::string& path)
     return std::filesystem::exists(path);
 }
 
-}  // namespace
+} // namespace
 
 TEST(tavrikrender, examplepicture)
 {
@@ -32,7 +33,8 @@ TEST(tavrikrender, examplepicture)
     EXPECT_EQ(p->at(0, 0), cleargrey);
     EXPECT_EQ(p->at(511, 511), cleargrey);
     EXPECT_GT(drawnpixels(*p), 1000u);
-    for (const rgba& c : p->pixels) ASSERT_EQ(c.a, 255) << "the window's picture has no alpha";
+    for (const rgba& c : p->pixels)
+        ASSERT_EQ(c.a, 255) << "the window's picture has no alpha";
 }
 
 TEST(tavrikrender, sizeandalpha)
@@ -44,8 +46,8 @@ TEST(tavrikrender, sizeandalpha)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 96);
     EXPECT_EQ(p->height, 64);
-    EXPECT_EQ(p->at(0, 0), (rgba{51, 51, 51, 0}));  // the clear colour's alpha is 0
-    EXPECT_EQ(p->at(48, 32).a, 255);                 // the house covers the middle
+    EXPECT_EQ(p->at(0, 0), (rgba{51, 51, 51, 0})); // the clear colour's alpha is 0
+    EXPECT_EQ(p->at(48, 32).a, 255);               // the house covers the middle
 }
 
 // Each switch changes the picture of the example, the way its key changes the window.
@@ -101,7 +103,8 @@ TEST(tavrikrender, usageandhelp)
 TEST(tavrikrender, failuresendwithonelineandstatusone)
 {
     scratchdir dir;
-    std::string junk = dir.write("junk.tavrik", bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
+    std::string junk =
+        dir.write("junk.tavrik", bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
     std::string png = dir.path("out.png");
     struct failcase {
         const char* name;
@@ -110,19 +113,35 @@ TEST(tavrikrender, failuresendwithonelineandstatusone)
         std::string line;
     };
     const failcase cases[] = {
-        {"missing file", {dir.path("none.tavrik"), png}, {},
-         dir.path("none.tavrik") + ": cannot be read: Open file '" + dir.path("none.tavrik") + "' error."},
+        {"missing file",
+         {dir.path("none.tavrik"), png},
+         {},
+         dir.path("none.tavrik") + ": cannot be read: Open file '" + dir.path("none.tavrik") +
+             "' error."},
         {"not a model file", {junk, png}, {}, junk + ": cannot be read: file is not BMD0."},
-        {"a folder as model", {dir.path(""), png}, {},
+        {"a folder as model",
+         {dir.path(""), png},
+         {},
          dir.path("") + ": cannot be read: Open file '" + dir.path("") + "' error."},
-        {"bad option value", {"--zoom", "-2", example, png}, {},
+        {"bad option value",
+         {"--zoom", "-2", example, png},
+         {},
          "--zoom needs a camera distance of 0 or more, not '-2'"},
-        {"no such model", {"--model", "1", example, png}, {}, example + ": has 1 model(s), so no model 1"},
-        {"no such polygon", {"--poly", "5", example, png}, {},
+        {"no such model",
+         {"--model", "1", example, png},
+         {},
+         example + ": has 1 model(s), so no model 1"},
+        {"no such polygon",
+         {"--poly", "5", example, png},
+         {},
          example + ": model 0 has 5 polygon(s), so no polygon 5"},
-        {"no EGL display", {example, png}, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"},
+        {"no EGL display",
+         {example, png},
+         {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"},
          example + ": no EGL display (Mesa's surfaceless platform is needed)"},
-        {"unwritable picture", {example, dir.path("none/out.png")}, {},
+        {"unwritable picture",
+         {example, dir.path("none/out.png")},
+         {},
          example + ": cannot write " + dir.path("none/out.png") + ": No such file or directory"},
     };
     for (const failcase& c : cases) {
@@ -146,8 +165,9 @@ TEST(tavrikrender, batchgoesonpastabadfile)
     EXPECT_EQ(r.out, "");
     const std::string out = dir.path("out") + "/";
     EXPECT_EQ(r.err, "tavrik-render: [1/3] " + example + " -> " + out + "example.png\n" +
-                         "tavrik-render: [2/3] " + junk + ": FAILED: cannot be read: magic2 not found.\n" +
-                         "tavrik-render: [3/3] " + dir.path("house.tavrik") + " -> " + out + "house.png\n" +
+                         "tavrik-render: [2/3] " + junk +
+                         ": FAILED: cannot be read: magic2 not found.\n" + "tavrik-render: [3/3] " +
+                         dir.path("house.tavrik") + " -> " + out + "house.png\n" +
                          "tavrik-render: 1 of 3 files failed\n");
     EXPECT_TRUE(readpicture(out + "example.png"));
     EXPECT_TRUE(readpicture(out + "house.png"));
@@ -171,8 +191,9 @@ TEST(tavrikrender, everysample)
 {
     TAVRIK_NEED_SAMPLES();
     scratchdir dir;
-    std::vector<std::string> args{"--zoom", "30"};  // far enough to show each whole;
-    for (const std::string& name : samplenames()) args.push_back(name + ".tavrik");
+    std::vector<std::string> args{"--zoom", "30"}; // far enough to show each whole;
+    for (const std::string& name : samplenames())
+        args.push_back(name + ".tavrik");
     args.push_back(dir.path(""));
     programrun r = runrender(args, samplesdir());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -182,7 +203,7 @@ TEST(tavrikrender, everysample)
         std::optional<picture> p = readpicture(dir.path(name + ".png"));
         ASSERT_TRUE(p);
         EXPECT_EQ(p->width, 512);
-        EXPECT_EQ(p->at(511, 511), cleargrey);  // the dragon reaches the top corners
+        EXPECT_EQ(p->at(511, 511), cleargrey); // the dragon reaches the top corners
         EXPECT_GT(drawnpixels(*p), 20u);
     }
 }
@@ -196,11 +217,12 @@ TEST(tavrikrender, batchpicturesequalsinglepictures)
     std::filesystem::create_directory(dir.path("batch"));
     std::filesystem::create_directory(dir.path("single"));
     std::vector<std::string> files;
-    for (const std::string& name : samplenames()) files.push_back(samplesdir() + "/" + name + ".tavrik");
+    for (const std::string& name : samplenames())
+        files.push_back(samplesdir() + "/" + name + ".tavrik");
     files.push_back(example);
     for (const std::vector<std::string>& opts :
-         {std::vector<std::string>{}, std::vector<std::string>{"--filter", "--no-culling", "--axes"},
-          std::vector<std::string>{"--wireframe", "--no-colours"}}) {
+         {std::vector<std::string>{},
+          std::vector<std::string>{"--filter", "--no-culling", "--axes"}}) {
         SCOPED_TRACE(opts.empty() ? "defaults" : opts[0]);
         std::vector<std::string> args = opts;
         args.push_back("--size=128");

@@ -9,21 +9,24 @@
 
 #include "driver/renderopts.h"
 
-namespace {
+namespace
+{
 
 // Runs the parser on `words` (the program name is added); "DIR" stands for an existing folder.
 parseresult parse(std::vector<std::string> words, renderopts& opts, std::string& error)
 {
     static const std::string dir = std::filesystem::temp_directory_path().string();
     std::vector<std::string> args{"tavrik-render"};
-    for (std::string& w : words) args.push_back(w == "DIR" ? dir : w);
+    for (std::string& w : words)
+        args.push_back(w == "DIR" ? dir : w);
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     return parserenderopts(static_cast<int>(args.size()), argv.data(), opts, error);
 }
 
-}  // namespace
+} // namespace
 
 TEST(parserenderopts, defaultsmatchtheviewerstart)
 {
@@ -54,10 +57,11 @@ TEST(parserenderopts, everyoptionsetsitscontrol)
 {
     renderopts o;
     std::string error;
-    ASSERT_EQ(parse({"--size", "640x480", "--model=2", "--rotx", "-30.5", "--roty=400",
-                     "--zoom", "0", "--no-textures", "--no-colours", "--wireframe",
-                     "--no-culling", "--filter", "--poly", "3", "--axes", "--dump",
-                     "--keep-alpha", "m.tavrik", "OUT.PNG"},
+    ASSERT_EQ(parse({"--size",        "640x480",      "--model=2",   "--rotx",
+                     "-30.5",         "--roty=400",   "--zoom",      "0",
+                     "--no-textures", "--no-colours", "--wireframe", "--no-culling",
+                     "--filter",      "--poly",       "3",           "--axes",
+                     "--dump",        "--keep-alpha", "m.tavrik",    "OUT.PNG"},
                     o, error),
               parseresult::run)
         << error;
@@ -113,24 +117,61 @@ TEST(parserenderopts, badcommandlines)
         const char* error;
     };
     const badcase cases[] = {
-        {"only a model", {"a.tavrik"}, "a model file and a picture name (or an output folder) are needed"},
-        {"picture without .png", {"a.tavrik", "b.tavrik"}, "the picture name must end in .png (or name an existing folder): 'b.tavrik'"},
-        {"bare .png", {"a.tavrik", ".png"}, "the picture name must end in .png (or name an existing folder): '.png'"},
-        {"several models, no folder", {"a.tavrik", "b.tavrik", "c.png"}, "with several model files the last argument must be an existing folder, and 'c.png' is none"},
-        {"unknown long option", {"--spin", "a.tavrik", "a.png"}, "unknown option '--spin' (tavrik-render --help lists them)"},
-        {"unknown short option", {"-x", "a.tavrik", "a.png"}, "unknown option '-x' (tavrik-render --help lists them)"},
-        {"missing value", {"a.tavrik", "a.png", "--zoom"}, "--zoom needs a camera distance of 0 or more"},
-        {"negative zoom", {"--zoom", "-1", "a.tavrik", "a.png"}, "--zoom needs a camera distance of 0 or more, not '-1'"},
-        {"zoom not a number", {"--zoom=far", "a.tavrik", "a.png"}, "--zoom needs a camera distance of 0 or more, not 'far'"},
-        {"zoom nan", {"--zoom=nan", "a.tavrik", "a.png"}, "--zoom needs a camera distance of 0 or more, not 'nan'"},
-        {"rotx beyond 360", {"--rotx", "361", "a.tavrik", "a.png"}, "--rotx needs an angle from -360 to 360 degrees, not '361'"},
-        {"roty infinite", {"--roty", "inf", "a.tavrik", "a.png"}, "--roty needs an angle in degrees, not 'inf'"},
-        {"size zero", {"--size", "0", "a.tavrik", "a.png"}, "--size needs a size of 1 to 8192 pixels, as W or WxH, not '0'"},
-        {"size too wide", {"--size", "9000x10", "a.tavrik", "a.png"}, "--size needs a size of 1 to 8192 pixels, as W or WxH, not '9000x10'"},
-        {"size half given", {"--size", "64x", "a.tavrik", "a.png"}, "--size needs a size of 1 to 8192 pixels, as W or WxH, not '64x'"},
-        {"size with junk", {"--size", "64y64", "a.tavrik", "a.png"}, "--size needs a size of 1 to 8192 pixels, as W or WxH, not '64y64'"},
-        {"negative model", {"--model", "-1", "a.tavrik", "a.png"}, "--model needs a model index of 0 or more, not '-1'"},
-        {"huge poly", {"--poly", "99999999999999999999", "a.tavrik", "a.png"}, "--poly needs a polygon index of 0 or more, not '99999999999999999999'"},
+        {"only a model",
+         {"a.tavrik"},
+         "a model file and a picture name (or an output folder) are needed"},
+        {"picture without .png",
+         {"a.tavrik", "b.tavrik"},
+         "the picture name must end in .png (or name an existing folder): 'b.tavrik'"},
+        {"bare .png",
+         {"a.tavrik", ".png"},
+         "the picture name must end in .png (or name an existing folder): '.png'"},
+        {"several models, no folder",
+         {"a.tavrik", "b.tavrik", "c.png"},
+         "with several model files the last argument must be an existing folder, and 'c.png' is "
+         "none"},
+        {"unknown long option",
+         {"--spin", "a.tavrik", "a.png"},
+         "unknown option '--spin' (tavrik-render --help lists them)"},
+        {"unknown short option",
+         {"-x", "a.tavrik", "a.png"},
+         "unknown option '-x' (tavrik-render --help lists them)"},
+        {"missing value",
+         {"a.tavrik", "a.png", "--zoom"},
+         "--zoom needs a camera distance of 0 or more"},
+        {"negative zoom",
+         {"--zoom", "-1", "a.tavrik", "a.png"},
+         "--zoom needs a camera distance of 0 or more, not '-1'"},
+        {"zoom not a number",
+         {"--zoom=far", "a.tavrik", "a.png"},
+         "--zoom needs a camera distance of 0 or more, not 'far'"},
+        {"zoom nan",
+         {"--zoom=nan", "a.tavrik", "a.png"},
+         "--zoom needs a camera distance of 0 or more, not 'nan'"},
+        {"rotx beyond 360",
+         {"--rotx", "361", "a.tavrik", "a.png"},
+         "--rotx needs an angle from -360 to 360 degrees, not '361'"},
+        {"roty infinite",
+         {"--roty", "inf", "a.tavrik", "a.png"},
+         "--roty needs an angle in degrees, not 'inf'"},
+        {"size zero",
+         {"--size", "0", "a.tavrik", "a.png"},
+         "--size needs a size of 1 to 8192 pixels, as W or WxH, not '0'"},
+        {"size too wide",
+         {"--size", "9000x10", "a.tavrik", "a.png"},
+         "--size needs a size of 1 to 8192 pixels, as W or WxH, not '9000x10'"},
+        {"size half given",
+         {"--size", "64x", "a.tavrik", "a.png"},
+         "--size needs a size of 1 to 8192 pixels, as W or WxH, not '64x'"},
+        {"size with junk",
+         {"--size", "64y64", "a.tavrik", "a.png"},
+         "--size needs a size of 1 to 8192 pixels, as W or WxH, not '64y64'"},
+        {"negative model",
+         {"--model", "-1", "a.tavrik", "a.png"},
+         "--model needs a model index of 0 or more, not '-1'"},
+        {"huge poly",
+         {"--poly", "99999999999999999999", "a.tavrik", "a.png"},
+         "--poly needs a polygon index of 0 or more, not '99999999999999999999'"},
         {"flag with a value", {"--axes=1", "a.tavrik", "a.png"}, "--axes takes no value"},
     };
     for (const badcase& c : cases) {

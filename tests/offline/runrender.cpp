@@ -14,7 +14,8 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace
+{
 
 std::string slurp(const std::string& path)
 {
@@ -24,7 +25,7 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 programrun runrender(const std::vector<std::string>& args, const std::string& dir,
                      const std::vector<std::string>& env)
@@ -41,11 +42,13 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
         dup2(outfd, 1);
         dup2(errfd, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        for (const std::string& e : env)
+            putenv(strdup(e.c_str()));
         std::vector<std::string> words{TAVRIK_RENDER};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         execv(TAVRIK_RENDER, argv.data());
         _exit(127);

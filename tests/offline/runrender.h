@@ -8,9 +8,9 @@
 #include "formats/records.h"
 
 struct programrun {
-    int status = -1;  // the exit status; -1 when it crashed or had to be killed
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int status = -1; // the exit status; -1 when it crashed or had to be killed
+    std::string out; // standard output
+    std::string err; // standard error
 };
 // Runs tavrik-render with `args` inside `dir`, standard input from /dev/null, with the
 // environment variables `env` ("NAME=value") added; killed after a minute.
@@ -19,12 +19,15 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
 
 struct picture {
     int width = 0, height = 0;
-    std::vector<rgba> pixels;  // top row first
-    rgba at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::vector<rgba> pixels; // top row first
+    rgba at(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
 };
 // The PNG as 8-bit RGBA; none when it is missing or not a PNG.
 std::optional<picture> readpicture(const std::string& path);
 
-constexpr rgba cleargrey{51, 51, 51, 255};  // the viewer's clear colour, 0.2 of 255
+constexpr rgba cleargrey{51, 51, 51, 255}; // the viewer's clear colour, 0.2 of 255
 // Pixels that are not the clear colour (alpha ignored).
 std::size_t drawnpixels(const picture& p);

@@ -1,0 +1,116 @@
+// tavrik-render's picture against the viewer's window under Xvfb, state for state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "runrender.h"
+#include "support/capture.h"
+#include "support/samples.h"
+#include "support/xwindow.h"
+
+namespace
+{
+
+// Pixels whose red, green or blue differ (the window has no alpha to compare).
+std::size_t differing(const image& window, const picture& p)
+{
+    if (window.width != p.width || window.height != p.height) return p.pixels.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+        const rgba& a = window.pixels[i];
+        const rgba& b = p.pixels[i];
+        if (a.r != b.r || a.g != b.g || a.b != b.b) ++n;
+    }
+    return n;
+}
+
+// One state of the viewer: what to send to the window to reach it from the state before,
+// and the options that give tavrik-render the same state from the start.
+struct viewerstep {
+    const char* name;
+    std::string input; // xdotool arguments; WIN stands for the window id
+    std::vector<std::string> opts;
+};
+
+const viewerstep steps[] = {
+    {"at start", "", {}},
+    {"wireframe (W)", "windowfocus --sync WIN key w", {"--wireframe"}},
+    {"untextured (T)", "windowfocus --sync WIN key w t", {"--no-textures"}},
+    {"uncoloured (C)", "windowfocus --sync WIN key t c", {"--no-colours"}},
+    {"unculled (B)", "windowfocus --sync WIN key c b", {"--no-culling"}},
+    {"axes (F5)", "windowfocus --sync WIN key b F5", {"--axes"}},
+    {"polygon 1 (P, Page Down)", "windowfocus --sync WIN key F5 p Next", {"--poly", "1"}},
+    {"turned (left drag)",
+     "windowfocus --sync WIN key p mousemove --window WIN 200 200 mousedown 1 "
+     "mousemove --window WIN 240 220 mouseup 1",
+     {"--roty", "40", "--rotx", "20"}},
+    {"turned, filtered, with axes (F, F5)",
+     "windowfocus --sync WIN key f F5",
+     {"--roty", "40", "--rotx", "20", "--filter", "--axes"}},
+};
+
+std::string withwindow(std::string input, const std::string& window)
+{
+    for (std::size_t at; (at = input.find("WIN")) != std::string::npos;)
+        input.replace(at, 3, window);
+    return input;
+}
+
+// Runs tavrik on `file` in `dir` under `x`, walks through the steps and compares the window
+// with tavrik-render's picture of the same state after each.
+void compareviewer(const xserver& x, const std::string& dir, const std::string& file)
+{
+    scratchdir out;
+    std::unique_ptr<xclient> viewer = startclient(x, TAVRIK_BINARY, dir, {file});
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitforoutput(*viewer, " - P toggles polygon mode\n", 20));
+    std::string window = findwindow(x, "tavrik", 10);
+    ASSERT_NE(window, "");
+    for (const viewerstep& s : steps) {
+        SCOPED_TRACE(s.name);
+        std::vector<std::string> args = s.opts;
+        args.push_back(file);
+        args.push_back(out.path("picture.png"));
+        programrun r = runrender(args, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::optional<picture> expected = readpicture(out.path("picture.png"));
+        ASSERT_TRUE(expected);
+        if (!s.input.empty()) {
+            ASSERT_TRUE(xdotool(x, withwindow(s.input, window)));
+        }
+        // the window redraws in its own time: look again until it shows the state or
+        // time runs out
+        std::size_t diff = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            diff = differing(capturewindow(x, window), *expected);
+            if (diff == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < end);
+        EXPECT_EQ(diff, 0u) << "pixels differ from the window";
+    }
+    ASSERT_TRUE(closewindow(x, window));
+    EXPECT_EQ(waitexit(*viewer, 10), 0);
+}
+
+} // namespace
+
+// The window (GLX on Xvfb) and the pbuffer (EGL) are both drawn by llvmpipe, with the same
+// drawing code from the same state, so no tolerance: every pixel must be equal.
+TEST(tavrikrender, pictureequalsthewindow)
+{
+    std::string error;
+    std::unique_ptr<xserver> x = startxserver(error);
+    if (!x) GTEST_SKIP() << error;
+    {
+        SCOPED_TRACE("example");
+        compareviewer(*x, TAVRIK_SOURCE "/examples", "example.tavrik");
+    }
+    if (samplesdir().empty()) return;
+    for (const char* name : {"ball", "dragon", "tower"}) {
+        SCOPED_TRACE(name);
+        compareviewer(*x, samplesdir(), std::string(name) + ".tavrik");
+    }
+}
