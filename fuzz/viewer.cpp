@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common.h"
-#include "driver/viewersetup.h"
+#include "driver/startviewer.h"
 #include "render/display.h"
 #include "render/letters.h"
 #include "render/offscreen.h"
