@@ -116,11 +116,11 @@ void prepareframe(tables& t, const renderopts& opts)
     wireframe = opts.wireframe;
     filtering = opts.filtering;
     polymode = opts.polymode;
-    vertexmode = 0;
+    vertexmode = opts.vertexmode;
     showaxes = opts.showaxes;
     curmodel = opts.model;
     curpoly = opts.poly;
-    curvertex = 0;
+    curvertex = opts.vertex;
 
     // what keys B, W and F change in OpenGL when they are pressed
     if (!culling) glDisable(GL_CULL_FACE);
