@@ -21,7 +21,8 @@
 namespace
 {
 
-offscreenptr context;
+// never torn down: at exit llvmpipe's last flush can need LLVM objects that are gone already
+offscreen* context = nullptr;
 
 void checkgl(const char* where)
 {
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!context) {
         std::string error;
-        context = makeoffscreen(32, 32, error);
+        context = makeoffscreen(32, 32, error).release();
         if (!context) {
             std::fprintf(stderr, "fuzz_draw: %s\n", error.c_str());
             std::abort();

@@ -19,12 +19,13 @@
 namespace
 {
 
-offscreenptr context;
+// never torn down: at exit llvmpipe's last flush can need LLVM objects that are gone already
+offscreen* context = nullptr;
 
 void setup()
 {
     std::string error;
-    context = makeoffscreen(16, 16, error);
+    context = makeoffscreen(16, 16, error).release();
     if (!context) {
         std::fprintf(stderr, "fuzz_drawlist: %s\n", error.c_str());
         std::abort();

@@ -60,8 +60,9 @@ bytes lawn()
         float z = -0.8f + 0.8f * static_cast<float>(i);
         int g = 16 + 7 * i;
         list.push_back(gcolour(g, 31, g));
-        corner(list, 0, 24.0f * static_cast<float>(i), -0.8f, 0, z);
+        // right before left, so that the quads face up
         corner(list, 64, 24.0f * static_cast<float>(i), 0.8f, 0, z);
+        corner(list, 0, 24.0f * static_cast<float>(i), -0.8f, 0, z);
     }
     list.push_back(gend());
     return finish(list);

@@ -75,11 +75,6 @@ void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> 
 
 } // namespace
 
-rgba colourat(std::span<const rgba> pal, std::size_t k)
-{
-    return k < pal.size() ? pal[k] : badtexel;
-}
-
 const char* formatname(int format)
 {
     static constexpr const char* names[] = {"",          "A3I5",      "4-Color", "16-Color",
@@ -141,16 +136,20 @@ image decodematerial(const matinfo& m)
 {
     static constexpr decoder decoders[] = {nullptr,        decodea3i5, decode4color, decode16color,
                                            decode256color, decode4x4,  decodea5i3,   decodedirect};
+    static constexpr std::size_t bits[] = {0, 8, 2, 4, 8, 2, 8, 16}; // per texel in texdata
     image img;
     img.width = std::max(m.width, 0);
     img.height = std::max(m.height, 0);
+    const std::size_t w = std::size_t(img.width), h = std::size_t(img.height);
     const std::size_t count = texelcount(img.width, img.height);
     // room for the mirrored image, so that mirrorimage needs no second buffer
     img.texels.reserve(m.repeat == 15                    ? 4 * count
                        : m.repeat == 7 || m.repeat == 11 ? 2 * count
                                                          : count);
-    img.texels.assign(count, badtexel);
-    if (m.format < 1 || m.format > 7) return mirrorimage(std::move(img), m.repeat);
+    if (m.format < 1 || m.format > 7) {
+        img.texels.assign(count, badtexel);
+        return mirrorimage(std::move(img), m.repeat);
+    }
 
     // colour-0 transparency on a copy of the 16 or 256 colours that the format can reach
     std::vector<rgba> clearzero;
@@ -160,6 +159,20 @@ image decodematerial(const matinfo& m)
         clearzero[0] = transparent;
         pal = clearzero;
     }
-    decoders[m.format](m.texdata, img.width, img.height, m.spdata, pal, img.texels);
+    // A band of rows at a time into a buffer small enough to stay in the cache, then appended,
+    // so that the image itself is written once. Bands are whole rows of 4 x 4 blocks and start
+    // on whole bytes of texdata; a width that is no multiple of 8 is decoded in one band.
+    const std::size_t band = w && w % 8 == 0 ? std::max<std::size_t>(4, 16384 / w / 4 * 4) : h;
+    std::vector<rgba> part(std::min(band, h) * w);
+    auto from = [](std::span<const std::uint8_t> data, std::size_t offset) {
+        return data.subspan(std::min(offset, data.size()));
+    };
+    for (std::size_t y = 0; y < h; y += band) {
+        const std::size_t rows = std::min(band, h - y), first = y * w;
+        const std::span<rgba> out(part.data(), rows * w);
+        decoders[m.format](from(m.texdata, first * bits[m.format] / 8), img.width, int(rows),
+                           from(m.spdata, first / 8), pal, out);
+        img.texels.insert(img.texels.end(), out.begin(), out.end());
+    }
     return mirrorimage(std::move(img), m.repeat);
 }

@@ -24,7 +24,10 @@ constexpr rgba badtexel{255, 0, 255, 255};
 const char* formatname(int format); // the trace's name of formats 1 to 7
 
 // Palette colour k, or badtexel past the palette: every palette lookup goes through it.
-rgba colourat(std::span<const rgba> pal, std::size_t k);
+inline rgba colourat(std::span<const rgba> pal, std::size_t k)
+{
+    return k < pal.size() ? pal[k] : badtexel;
+}
 
 // Each decoder fills all width x height texels of `out` (which has that size), with
 // badtexel where the data or the palette runs short.

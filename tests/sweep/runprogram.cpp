@@ -1,4 +1,4 @@
-// Runs the built tavrik on many files at once, each bounded in time; used by the sweep tests.
+// Runs the built programs on many files at once, each bounded in time; used by the sweep tests.
 #include "sweep/runprogram.h"
 
 #include <fcntl.h>
@@ -38,15 +38,13 @@ std::vector<char*> childenvironment()
     return env;
 }
 
-child startchild(const std::string& program, const programrun& run, std::size_t index,
-                 const std::filesystem::path& outdir, std::vector<char*>& env)
+child startchild(const programrun& run, std::size_t index, const std::filesystem::path& outdir,
+                 std::vector<char*>& env)
 {
     child c;
     c.run = index;
     c.outpath = (outdir / ("out" + std::to_string(index))).string();
     c.errpath = (outdir / ("err" + std::to_string(index))).string();
-    std::filesystem::path file(run.file);
-    std::string dir = file.parent_path().string(), name = file.filename().string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -54,10 +52,14 @@ child startchild(const std::string& program, const programrun& run, std::size_t 
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, c.errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    char* argv[] = {const_cast<char*>(program.c_str()), name.data(), nullptr};
+    if (!run.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.dir.c_str());
+    std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+    for (const std::string& a : run.args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     c.start = std::chrono::steady_clock::now();
-    if (posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv, env.data()) != 0) c.pid = -1;
+    if (posix_spawn(&c.pid, run.program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0)
+        c.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return c;
 }
@@ -72,8 +74,7 @@ std::string readfile(const std::string& path)
 
 } // namespace
 
-void runprogram(const std::string& program, std::vector<programrun>& runs, int parallel,
-                double seconds)
+void runprograms(std::vector<programrun>& runs, int parallel, double seconds)
 {
     auto outdir =
         std::filesystem::temp_directory_path() / ("tavrik-runs-" + std::to_string(getpid()));
@@ -84,7 +85,7 @@ void runprogram(const std::string& program, std::vector<programrun>& runs, int p
     auto bound = std::chrono::duration<double>(seconds);
     while (next < runs.size() || !going.empty()) {
         while (next < runs.size() && going.size() < static_cast<std::size_t>(parallel)) {
-            going.push_back(startchild(program, runs[next], next, outdir, env));
+            going.push_back(startchild(runs[next], next, outdir, env));
             ++next;
         }
         bool ended = false;

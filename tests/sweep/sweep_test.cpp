@@ -183,40 +183,64 @@ void sweepinprocess(const source& s, std::size_t mutations)
     EXPECT_EQ(count.faults, 0) << s.name;
 }
 
-// Runs the built program on `count` cut and mutated copies of the model, a few at a time.
-void sweepprogram(const source& s, std::size_t count)
+bool sanitizerreport(const std::string& errors)
 {
-    scratch work(s.name + "-program");
+    return errors.find("Sanitizer") != std::string::npos ||
+           errors.find("runtime error") != std::string::npos;
+}
+
+// Runs the built programs on cut and mutated copies of the model, many at a time: tavrik
+// on `count` copies, tavrik-textures and tavrik-render on `others` of them.
+void sweepprograms(const source& s, std::size_t count, std::size_t others)
+{
+    scratch work(s.name + "-programs");
     std::vector<filebytes> copies = mutatefile(s.model, count / 2, 3);
     std::size_t cuts = count - count / 2;
     for (std::size_t k = 0; k < cuts; ++k)
         copies.push_back(cutfile(s.model, s.model.size() * k / cuts));
     std::vector<programrun> runs;
+    std::vector<std::size_t> copyof;
+    auto add = [&](std::size_t k, const char* program, std::vector<std::string> args) {
+        programrun r;
+        r.program = program;
+        r.dir = (work.dir / std::to_string(k)).string();
+        r.args = std::move(args);
+        runs.push_back(r);
+        copyof.push_back(k);
+    };
     for (std::size_t k = 0; k < copies.size(); ++k) {
         // each copy in a folder of its own, with the companion file beside it
         fs::path dir = work.dir / std::to_string(k);
-        fs::create_directories(dir);
+        fs::create_directories(dir / "out");
         writebytes(dir / "m.tavrik", copies[k]);
         if (s.companion) writebytes(dir / "m.nsbtx", *s.companion);
-        programrun r;
-        r.file = (dir / "m.tavrik").string();
-        runs.push_back(r);
+        add(k, TAVRIK_BINARY, {"m.tavrik"});
+        // the other programs on every n-th copy, cuts and mutations alike
+        if (k % (copies.size() / others) == 0) {
+            add(k, TAVRIK_TEXTURES, {"m.tavrik", "out"});
+            add(k, TAVRIK_RENDER, {"m.tavrik", "m.png"});
+        }
     }
     int parallel = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    runprogram(TAVRIK_BINARY, runs, parallel, boundseconds);
+    runprograms(runs, parallel, boundseconds);
     faultcount faults;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const auto& r = runs[k];
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const programrun& r = runs[i];
+        const filebytes& copy = copies[copyof[i]];
         std::string fault;
         if (r.timedout)
             fault = "ran past its time bound";
-        else if (r.errors.find("Sanitizer") != std::string::npos ||
-                 r.errors.find("runtime error") != std::string::npos)
+        else if (sanitizerreport(r.errors))
             fault = "sanitizer report:\n" + r.errors;
+        else if (r.program != TAVRIK_BINARY)
+            fault = r.status == 0 || (r.status == 1 && !(r.output + r.errors).empty())
+                        ? ""
+                        : "exit status " + std::to_string(r.status) + " and no message";
         else if (!(r.status == 1 && r.errors.find("failed to open display") != std::string::npos))
-            fault = judgerun(copies[k], r.status,
-                             r.output); // else the viewer could not start without X
-        if (!fault.empty()) faults.add(s.name + " copy " + std::to_string(k) + ": " + fault);
+            fault = judgerun(copy, r.status, r.output); // else the viewer could not start: no X
+        if (!fault.empty())
+            faults.add(s.name + " copy " + std::to_string(copyof[i]) + ", " +
+                       fs::path(r.program).filename().string() + ": " + fault);
     }
     EXPECT_EQ(faults.faults, 0) << s.name;
 }
@@ -284,10 +308,10 @@ TEST(sweep, samples)
         sweepinprocess(s, 300);
 }
 
-TEST(sweep, program)
+TEST(sweep, programs)
 {
-    sweepprogram(examplesource(), 150);
-    sweepprogram(splitexample(), 50);
+    sweepprograms(examplesource(), 150, 30);
+    sweepprograms(splitexample(), 50, 10);
     for (const auto& s : samplesources())
-        sweepprogram(s, 40);
+        sweepprograms(s, 40, 8);
 }

@@ -219,3 +219,43 @@ TEST(formatname, names)
 }
 
 } // namespace
+
+namespace
+{
+
+// A wide texture is decoded a band of rows at a time: the result equals one decoder call
+// over the whole image, also where the data stops in the middle of a band.
+TEST(decodematerial, bandsmatchonecall)
+{
+    const decoder decoders[] = {nullptr,        decodea3i5, decode4color, decode16color,
+                                decode256color, decode4x4,  decodea5i3,   decodedirect};
+    const int bits[] = {0, 8, 2, 4, 8, 2, 8, 16};
+    std::vector<rgba> pal;
+    for (int k = 0; k < 300; ++k)
+        pal.push_back({std::uint8_t(8 * (k % 32)), std::uint8_t(k / 32 * 8), 8, 255});
+    for (int format = 1; format <= 7; ++format)
+        for (std::size_t keep : {100, 62, 37}) { // percent of the texel data kept
+            SCOPED_TRACE(formatname(format));
+            SCOPED_TRACE(keep);
+            const int w = 512, h = 64;
+            std::size_t size = std::size_t(w * h * bits[format] / 8) * keep / 100;
+            std::vector<std::uint8_t> data(size);
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = std::uint8_t(i * 131 + i / 7);
+            matinfo m = material(format, w, h, data, format == 7 ? std::vector<rgba>{} : pal);
+            m.color0 = 1;
+            if (format == 5) {
+                m.spdata.resize(std::size_t(w * h / 16 * 2) * (keep > 50 ? keep - 20 : keep) / 100);
+                for (std::size_t i = 0; i < m.spdata.size(); ++i)
+                    m.spdata[i] = std::uint8_t(i % 2 ? i % 7 << 5 : i);
+            }
+            std::vector<rgba> clear = pal;
+            clear[0] = transparent;
+            std::vector<rgba> whole(std::size_t(w * h));
+            decoders[format](m.texdata, w, h, m.spdata,
+                             format == 3 || format == 4 ? clear : m.paldata, whole);
+            EXPECT_TRUE(decodematerial(m).texels == whole);
+        }
+}
+
+} // namespace
