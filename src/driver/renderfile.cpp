@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "driver/load.h"
@@ -176,6 +177,11 @@ void resetgl(const tables& t)
 bool renderfile(const std::string& file, const std::string& png, const renderopts& opts,
                 offscreenptr& context, std::FILE* dump, std::string& error)
 {
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, png, ec)) {
+        error = "its picture " + png + " would overwrite the model file itself";
+        return false;
+    }
     image pic;
     try {
         traceto trace(dump);
