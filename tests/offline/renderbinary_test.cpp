@@ -205,6 +205,23 @@ TEST(tavrikrender, nevertakesthemodelfileforthepicture)
     EXPECT_EQ(std::filesystem::file_size(model), std::filesystem::file_size(example));
 }
 
+// An unknown render command makes tavrik wait for a key; tavrik-render must not, even when
+// its standard input is open and nobody types.
+TEST(tavrikrender, neverwaitsonstandardinput)
+{
+    wmodel m;
+    m.name = "a";
+    wobject o;
+    o.name = "o";
+    m.objs = {o};
+    m.code = {0x05};
+    scratchdir dir;
+    std::string path = dir.write("bad.tavrik", writebmd0({writemdl0({m})}));
+    programrun r = runrender({path, dir.path("bad.png")}, ".", {}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-render: " + path + ": cannot be read: ERROR readmdl0\n");
+}
+
 TEST(tavrikrender, everysample)
 {
     TAVRIK_NEED_SAMPLES();
