@@ -198,7 +198,7 @@ TEST(parserenderopts, usageandhelp)
 TEST(pngname, modelnamewithoutfolderandextension)
 {
     EXPECT_EQ(pngname("clock.tavrik"), "clock.png");
-    EXPECT_EQ(pngname("../games/a/clock.nsbmd"), "clock.png");
+    EXPECT_EQ(pngname("../games/a/clock.mdl"), "clock.png");
     EXPECT_EQ(pngname("dir.v2/model"), "model.png");
     EXPECT_EQ(pngname("a.b.tavrik"), "a.b.png");
     EXPECT_EQ(pngname(".hidden"), ".hidden.png");
