@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "driver/load.h"
@@ -116,11 +117,11 @@ void prepareframe(tables& t, const renderopts& opts)
     wireframe = opts.wireframe;
     filtering = opts.filtering;
     polymode = opts.polymode;
-    vertexmode = 0;
+    vertexmode = opts.vertexmode;
     showaxes = opts.showaxes;
     curmodel = opts.model;
     curpoly = opts.poly;
-    curvertex = 0;
+    curvertex = opts.vertex;
 
     // what keys B, W and F change in OpenGL when they are pressed
     if (!culling) glDisable(GL_CULL_FACE);
@@ -176,6 +177,11 @@ void resetgl(const tables& t)
 bool renderfile(const std::string& file, const std::string& png, const renderopts& opts,
                 offscreenptr& context, std::FILE* dump, std::string& error)
 {
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, png, ec)) {
+        error = "its picture " + png + " would overwrite the model file itself";
+        return false;
+    }
     image pic;
     try {
         traceto trace(dump);

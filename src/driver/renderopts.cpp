@@ -40,6 +40,8 @@ const char* const usagelines[] = {
     "  --no-culling      draw back faces too [B]",
     "  --filter          linear texture filtering [F]",
     "  --poly N          polygon mode: only polygon N of the model [P, Page Up, Page Down]",
+    "  --vertex N        vertex mode: each list stops after its first N + 1 groups; with",
+    "                    --poly for one polygon only [V, F1, F2]",
     "  --axes            draw the axes [F5]",
     "  --dump            print tavrik's dump of each model file on standard error",
     "  --keep-alpha      write the framebuffer's alpha (transparent background) instead of",
@@ -132,6 +134,11 @@ const valueopt values[] = {
      [](renderopts& o, const char* v) {
          o.polymode = 1;
          return readint(v, 0, 1L << 30, o.poly);
+     }},
+    {"vertex", "a group count of 0 or more",
+     [](renderopts& o, const char* v) {
+         o.vertexmode = 1;
+         return readint(v, 0, 1L << 30, o.vertex);
      }},
 };
 

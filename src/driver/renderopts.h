@@ -20,6 +20,8 @@ struct renderopts {
     int filtering = 0; // F
     int polymode = 0;  // P, with `poly` as the polygon (Page Up / Page Down)
     int poly = 0;
+    int vertexmode = 0; // V, with `vertex` groups beyond the first (F1 / F2)
+    int vertex = 0;
     int showaxes = 0;               // F5
     bool dump = false;              // the dump of each model file on standard error
     bool keepalpha = false;         // the framebuffer's alpha instead of an opaque picture

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "formats/trace.h"
 
@@ -87,9 +88,11 @@ void readpalettes(bytestream& s, const tex0header& h, std::vector<matinfo>& tabl
 }
 
 // A palette ends where the nearest palette starting above it begins, or at the block end;
-// dictionaries need not list palettes in offset order. False for a palette past the block end.
-bool sizepalettes(const tex0header& h, std::vector<matinfo>& table, int palnum)
+// dictionaries need not list palettes in offset order. A palette past the block end gets a
+// negative size, which fails the block when its colours are converted.
+std::vector<std::int64_t> sizepalettes(const tex0header& h, std::vector<matinfo>& table, int palnum)
 {
+    std::vector<std::int64_t> sizes(static_cast<std::size_t>(palnum));
     for (int i = 0; i < palnum; ++i) {
         std::size_t start = table[i].paloffset;
         std::size_t end = h.blockend;
@@ -101,13 +104,15 @@ bool sizepalettes(const tex0header& h, std::vector<matinfo>& table, int palnum)
                 above = true;
             }
         }
-        if (end < start || end - start > maxoffset) return false;
-        table[i].palsize = static_cast<std::uint32_t>(end - start);
+        std::int64_t size = static_cast<std::int64_t>(end) - static_cast<std::int64_t>(start);
+        sizes[i] = size;
+        if (size >= 0)
+            table[i].palsize = static_cast<std::uint32_t>(
+                std::min<std::size_t>(static_cast<std::size_t>(size), maxoffset));
         if (i + 1 < palnum)
-            trace("pal '%s' size = %d\n", table[i].palname.c_str(),
-                  static_cast<int>(table[i].palsize));
+            trace("pal '%s' size = %d\n", table[i].palname.c_str(), static_cast<int>(size));
     }
-    return true;
+    return sizes;
 }
 
 bool readtexels(bytestream& s, const tex0header& h, std::vector<matinfo>& table, int texnum)
@@ -129,9 +134,11 @@ bool readtexels(bytestream& s, const tex0header& h, std::vector<matinfo>& table,
     return true;
 }
 
-bool convertpalettes(bytestream& s, std::vector<matinfo>& table, int palnum)
+bool convertpalettes(bytestream& s, std::vector<matinfo>& table,
+                     const std::vector<std::int64_t>& sizes)
 {
-    for (int i = 0; i < palnum; ++i) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i] < 0) return false; // no colour buffer of a negative size
         matinfo& pal = table[i];
         std::size_t palentry = pal.palsize / 2;
         trace("DEBUG: converting pal '%s', palentry = %d\n", pal.palname.c_str(),
@@ -173,9 +180,9 @@ std::optional<std::vector<matinfo>> readtex0(bytestream& s, std::uint32_t blocko
     }
     readpalettes(s, h, table, palettes);
     if (s.overrun) return std::nullopt;
-    if (!sizepalettes(h, table, palettes)) return std::nullopt;
+    std::vector<std::int64_t> palsizes = sizepalettes(h, table, palettes);
     if (!readtexels(s, h, table, textures)) return std::nullopt;
-    if (!convertpalettes(s, table, palettes)) return std::nullopt;
+    if (!convertpalettes(s, table, palsizes)) return std::nullopt;
     texnum = textures;
     palnum = palettes;
     return table;

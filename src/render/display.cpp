@@ -73,13 +73,15 @@ float texscale(int size, bool mirrored)
 
 void drawpoly(const modelinfo& m, const polyinfo& p)
 {
-    if (texturing && !wireframe && loaded->textures && p.matid >= 0 &&
-        std::size_t(p.matid) < m.mats.size()) {
-        const matinfo& mat = m.mats[p.matid];
+    // A material that received no texture draws untextured: its name may still hold the image
+    // of another model's material of the same index, since every model names its textures from 1.
+    const matinfo* mat =
+        p.matid >= 0 && std::size_t(p.matid) < m.mats.size() ? &m.mats[p.matid] : nullptr;
+    if (texturing && !wireframe && loaded->textures && mat && mat->format != 0) {
         glBindTexture(GL_TEXTURE_2D, GLuint(p.matid + 1));
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
-        glScalef(texscale(mat.width, mat.repeat == 7), texscale(mat.height, mat.repeat == 11),
+        glScalef(texscale(mat->width, mat->repeat == 7), texscale(mat->height, mat->repeat == 11),
                  1.0f);
     } else {
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,6 +1,8 @@
 // The texture block reader: its dump, the table, the palette sizes, and damaged blocks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "formats/readtex0.h"
 #include "support/capture.h"
 
@@ -146,6 +148,46 @@ TEST(readtex0, palettesizes)
                     "pal '" + c.palettes[i].name + "' size = " + std::to_string(c.sizes[i]) + "\n";
         }
         EXPECT_NE(r.out.find(lines), std::string::npos) << r.out;
+    }
+}
+
+// A palette that starts past the block end fails the block, but only where its colours
+// would be converted: every size line, the 4x4 index lines and the palettes before it print.
+TEST(readtex0, palettepastblockend)
+{
+    struct endcase {
+        const char* name;
+        std::vector<int> order;
+        std::string lines;
+    };
+    const endcase cases[] = {
+        {"first listed lies highest", {1, 0}, "pal 'a' size = -8\n@"},
+        {"last listed lies highest",
+         {},
+         "pal 'a' size = 8\n@DEBUG: converting pal 'a', palentry = 4\n"},
+    };
+    for (const endcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wtex0 tex;
+        tex.textures = {{"c", 5, 0, 0, false, {}, {}}};
+        tex.palettes = {{"a", colours(4), -1}, {"b", colours(8), -1}};
+        tex.palorder = c.order;
+        bytes block = writetex0(tex);
+        std::uint32_t cut =
+            c.order.empty() ? 24 : 16; // the block ends 8 bytes before the highest palette
+        std::uint32_t size = static_cast<std::uint32_t>(block.size()) - cut;
+        for (int i = 0; i < 4; ++i)
+            block[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        texread r = readblock(block);
+        EXPECT_FALSE(r.table);
+        char index[80];
+        std::snprintf(index, sizeof index,
+                      "DEBUG: 4x4-texel spdataoffset = %08x, spdatasize = 00000008\n",
+                      get32(block, 0x28) + 20);
+        std::string expected = c.lines;
+        expected.replace(expected.find('@'), 1, index);
+        ASSERT_GE(r.out.size(), expected.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
     }
 }
 

@@ -187,6 +187,41 @@ TEST(tavrikrender, batchrefusestooverwriteitsownpicture)
         << r.err;
 }
 
+// A model file whose name ends in .png must not be replaced by its own picture.
+TEST(tavrikrender, nevertakesthemodelfileforthepicture)
+{
+    scratchdir dir;
+    const std::string model = dir.path("house.png");
+    std::filesystem::copy_file(example, model);
+    const std::string refused =
+        ": its picture " + model + " would overwrite the model file itself\n";
+    programrun single = runrender({model, model});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_EQ(single.err, "tavrik-render: " + model + refused);
+    programrun batch = runrender({model, dir.path("")});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err, "tavrik-render: [1/1] " + model + ": FAILED" + refused +
+                             "tavrik-render: 1 of 1 files failed\n");
+    EXPECT_EQ(std::filesystem::file_size(model), std::filesystem::file_size(example));
+}
+
+// An unknown render command makes tavrik wait for a key; tavrik-render must not, even when
+// its standard input is open and nobody types.
+TEST(tavrikrender, neverwaitsonstandardinput)
+{
+    wmodel m;
+    m.name = "a";
+    wobject o;
+    o.name = "o";
+    m.objs = {o};
+    m.code = {0x05};
+    scratchdir dir;
+    std::string path = dir.write("bad.tavrik", writebmd0({writemdl0({m})}));
+    programrun r = runrender({path, dir.path("bad.png")}, ".", {}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-render: " + path + ": cannot be read: ERROR readmdl0\n");
+}
+
 TEST(tavrikrender, everysample)
 {
     TAVRIK_NEED_SAMPLES();

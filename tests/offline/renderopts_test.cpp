@@ -45,6 +45,7 @@ TEST(parserenderopts, defaultsmatchtheviewerstart)
     EXPECT_EQ(o.culling, 1);
     EXPECT_EQ(o.filtering, 0);
     EXPECT_EQ(o.polymode, 0);
+    EXPECT_EQ(o.vertexmode, 0);
     EXPECT_EQ(o.showaxes, 0);
     EXPECT_FALSE(o.dump);
     EXPECT_FALSE(o.keepalpha);
@@ -57,11 +58,11 @@ TEST(parserenderopts, everyoptionsetsitscontrol)
 {
     renderopts o;
     std::string error;
-    ASSERT_EQ(parse({"--size",        "640x480",      "--model=2",   "--rotx",
-                     "-30.5",         "--roty=400",   "--zoom",      "0",
-                     "--no-textures", "--no-colours", "--wireframe", "--no-culling",
-                     "--filter",      "--poly",       "3",           "--axes",
-                     "--dump",        "--keep-alpha", "m.tavrik",    "OUT.PNG"},
+    ASSERT_EQ(parse({"--size",      "640x480",      "--model=2", "--rotx",        "-30.5",
+                     "--roty=400",  "--zoom",       "0",         "--no-textures", "--no-colours",
+                     "--wireframe", "--no-culling", "--filter",  "--poly",        "3",
+                     "--vertex=4",  "--axes",       "--dump",    "--keep-alpha",  "m.tavrik",
+                     "OUT.PNG"},
                     o, error),
               parseresult::run)
         << error;
@@ -78,6 +79,8 @@ TEST(parserenderopts, everyoptionsetsitscontrol)
     EXPECT_EQ(o.filtering, 1);
     EXPECT_EQ(o.polymode, 1);
     EXPECT_EQ(o.poly, 3);
+    EXPECT_EQ(o.vertexmode, 1);
+    EXPECT_EQ(o.vertex, 4);
     EXPECT_EQ(o.showaxes, 1);
     EXPECT_TRUE(o.dump);
     EXPECT_TRUE(o.keepalpha);
@@ -195,7 +198,7 @@ TEST(parserenderopts, usageandhelp)
 TEST(pngname, modelnamewithoutfolderandextension)
 {
     EXPECT_EQ(pngname("clock.tavrik"), "clock.png");
-    EXPECT_EQ(pngname("../games/a/clock.nsbmd"), "clock.png");
+    EXPECT_EQ(pngname("../games/a/clock.mdl"), "clock.png");
     EXPECT_EQ(pngname("dir.v2/model"), "model.png");
     EXPECT_EQ(pngname("a.b.tavrik"), "a.b.png");
     EXPECT_EQ(pngname(".hidden"), ".hidden.png");

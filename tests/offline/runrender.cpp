@@ -28,8 +28,10 @@ std::string slurp(const std::string& path)
 } // namespace
 
 programrun runrender(const std::vector<std::string>& args, const std::string& dir,
-                     const std::vector<std::string>& env)
+                     const std::vector<std::string>& env, bool heldinput)
 {
+    int input[2] = {-1, -1};
+    if (heldinput && pipe(input) != 0) return {};
     char outpath[] = "/tmp/tavrik-render-out-XXXXXX";
     char errpath[] = "/tmp/tavrik-render-err-XXXXXX";
     int outfd = mkstemp(outpath);
@@ -37,8 +39,9 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
     programrun run;
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = heldinput ? input[0] : open("/dev/null", O_RDONLY);
         dup2(in, 0);
+        if (heldinput) close(input[1]);
         dup2(outfd, 1);
         dup2(errfd, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
@@ -55,6 +58,7 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
     }
     close(outfd);
     close(errfd);
+    if (heldinput) close(input[0]);
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
@@ -67,6 +71,7 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (pid > 0 && status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (heldinput) close(input[1]);
     run.out = slurp(outpath);
     run.err = slurp(errpath);
     unlink(outpath);

@@ -12,10 +12,11 @@ struct programrun {
     std::string out; // standard output
     std::string err; // standard error
 };
-// Runs tavrik-render with `args` inside `dir`, standard input from /dev/null, with the
-// environment variables `env` ("NAME=value") added; killed after a minute.
+// Runs tavrik-render with `args` inside `dir`, with the environment variables `env`
+// ("NAME=value") added; killed after a minute. Standard input is /dev/null, or with
+// `heldinput` a pipe kept open and silent, like a terminal nobody types at.
 programrun runrender(const std::vector<std::string>& args, const std::string& dir = ".",
-                     const std::vector<std::string>& env = {});
+                     const std::vector<std::string>& env = {}, bool heldinput = false);
 
 struct picture {
     int width = 0, height = 0;

@@ -42,13 +42,23 @@ const viewerstep steps[] = {
     {"unculled (B)", "windowfocus --sync WIN key c b", {"--no-culling"}},
     {"axes (F5)", "windowfocus --sync WIN key b F5", {"--axes"}},
     {"polygon 1 (P, Page Down)", "windowfocus --sync WIN key F5 p Next", {"--poly", "1"}},
+    {"zoomed out (right drag)",
+     "windowfocus --sync WIN key p mousemove --window WIN 300 10 mousedown 3 "
+     "mousemove --window WIN 300 500 mouseup 3",
+     {"--zoom", "7.4"}}, // 2.5 + 490 pixels x 0.01, as the viewer sums it in floats
     {"turned (left drag)",
-     "windowfocus --sync WIN key p mousemove --window WIN 200 200 mousedown 1 "
-     "mousemove --window WIN 240 220 mouseup 1",
-     {"--roty", "40", "--rotx", "20"}},
-    {"turned, filtered, with axes (F, F5)",
+     "mousemove --window WIN 200 200 mousedown 1 mousemove --window WIN 240 220 mouseup 1",
+     {"--zoom", "7.4", "--roty", "40", "--rotx", "20"}},
+    {"filtered, with axes (F, F5)",
      "windowfocus --sync WIN key f F5",
-     {"--roty", "40", "--rotx", "20", "--filter", "--axes"}},
+     {"--zoom", "7.4", "--roty", "40", "--rotx", "20", "--filter", "--axes"}},
+    {"vertex mode on polygon 1, one more group (V, F1)",
+     "windowfocus --sync WIN key v F1",
+     {"--zoom", "7.4", "--roty", "40", "--rotx", "20", "--filter", "--axes", "--vertex", "1",
+      "--poly", "1"}},
+    {"vertex mode on every polygon (P)",
+     "windowfocus --sync WIN key p",
+     {"--zoom", "7.4", "--roty", "40", "--rotx", "20", "--filter", "--axes", "--vertex", "1"}},
 };
 
 std::string withwindow(std::string input, const std::string& window)

@@ -270,6 +270,7 @@ TEST_F(displaytest, texturematrix)
     for (const repeatcase& c : cases) {
         SCOPED_TRACE(c.name);
         model().mats.assign(2, matinfo{});
+        model().mats[1].format = 3;
         model().mats[1].repeat = c.repeat;
         model().mats[1].width = c.width;
         model().mats[1].height = c.height;
@@ -296,14 +297,18 @@ struct untexturedcase {
     int texturing, wireframe;
     bool table;
     int matid;
+    std::uint16_t format;
 };
 
 TEST_F(displaytest, untextured)
 {
     const untexturedcase cases[] = {
-        {"texturing off", 0, 0, true, 0},         {"wireframe", 1, 1, true, 0},
-        {"no texture table", 1, 0, false, 0},     {"no material", 1, 0, true, -1},
-        {"material out of range", 1, 0, true, 3},
+        {"texturing off", 0, 0, true, 0, 3},
+        {"wireframe", 1, 1, true, 0, 3},
+        {"no texture table", 1, 0, false, 0, 3},
+        {"no material", 1, 0, true, -1, 3},
+        {"material out of range", 1, 0, true, 3, 3},
+        {"material that received no texture", 1, 0, true, 0, 0},
     };
     model().mats.assign(1, matinfo{});
     model().mats[0].width = model().mats[0].height = 8;
@@ -318,6 +323,7 @@ TEST_F(displaytest, untextured)
         else
             t.textures.reset();
         model().polys[0].matid = c.matid;
+        model().mats[0].format = c.format;
         glBindTexture(GL_TEXTURE_2D, 5);
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(mark.data());
