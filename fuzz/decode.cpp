@@ -1,10 +1,10 @@
 // Fuzz target: texel decoding and mirroring of one material with arbitrary formats, sizes,
 // palettes and data lengths. The image must have the mirrored size and every texel.
-// Input: format (low 3 bits) and color0 (bit 3); width and height codes (low and high
-// nibble, 0 to 7; a pair over 256 x 256 texels is brought down to that, since larger images
-// take the same paths, only slower); repeat; the lengths of the texel and index data (16 bits each)
-// and the palette's colour count (one byte); then the data, texels first, then index data, then
-// palette colours as 4 bytes each, cut short where the input ends.
+// Input: format (low 4 bits, so that 0 and values past 7 occur too) and color0 (bit 4); width and
+// height codes (low and high nibble, 0 to 7; a pair over 256 x 256 texels is brought down to that,
+// since larger images take the same paths, only slower); repeat; the lengths of the texel and index
+// data (16 bits each) and the palette's colour count (one byte); then the data, texels first, then
+// index data, then palette colours as 4 bytes each, cut short where the input ends.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 8) return 0;
     matinfo m;
-    m.format = data[0] & 7;
-    m.color0 = data[0] >> 3 & 1;
+    m.format = data[0] & 15;
+    m.color0 = data[0] >> 4 & 1;
     int wcode = data[1] & 7, hcode = data[1] >> 4 & 7;
     while (wcode + hcode > 10)
         wcode > hcode ? --wcode : --hcode;
@@ -50,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k + 4 <= pal.size(); k += 4)
         m.paldata.push_back({pal[k], pal[k + 1], pal[k + 2], pal[k + 3]});
     m.palsize = static_cast<std::uint32_t>(2 * m.paldata.size());
-    if (m.format == 0) return 0; // no texture: nothing is decoded for it
 
     image out = decodematerial(m);
     int wide = m.repeat == 7 || m.repeat == 15 ? 2 : 1,
