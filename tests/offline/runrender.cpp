@@ -2,7 +2,6 @@
 #include "runrender.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,24 +76,6 @@ programrun runrender(const std::vector<std::string>& args, const std::string& di
     unlink(outpath);
     unlink(errpath);
     return run;
-}
-
-std::optional<picture> readpicture(const std::string& path)
-{
-    png_image p;
-    std::memset(&p, 0, sizeof p);
-    p.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&p, path.c_str())) return std::nullopt;
-    p.format = PNG_FORMAT_RGBA;
-    picture pic;
-    pic.width = static_cast<int>(p.width);
-    pic.height = static_cast<int>(p.height);
-    pic.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
-    if (!png_image_finish_read(&p, nullptr, pic.pixels.data(), 0, nullptr)) {
-        png_image_free(&p);
-        return std::nullopt;
-    }
-    return pic;
 }
 
 std::size_t drawnpixels(const picture& p)

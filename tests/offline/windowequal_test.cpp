@@ -14,7 +14,7 @@ namespace
 {
 
 // Pixels whose red, green or blue differ (the window has no alpha to compare).
-std::size_t differing(const image& window, const picture& p)
+std::size_t differing(const picture& window, const picture& p)
 {
     if (window.width != p.width || window.height != p.height) return p.pixels.size();
     std::size_t n = 0;

@@ -3,7 +3,6 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,7 +15,8 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using clock = std::chrono::steady_clock;
 
@@ -254,22 +254,9 @@ bool closewindow(const xserver& x, const std::string& window)
     return sent != 0;
 }
 
-image capturewindow(const xserver& x, const std::string& window)
+picture capturewindow(const xserver& x, const std::string& window)
 {
     auto png = runtool(x, "xwd -silent -id " + window + " | convert xwd:- png:-");
-    image img;
-    if (!png) return img;
-    png_image decoder{};
-    decoder.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&decoder, png->data(), png->size())) return img;
-    decoder.format = PNG_FORMAT_RGBA;
-    std::vector<rgba> pixels(static_cast<std::size_t>(decoder.width) * decoder.height);
-    if (!png_image_finish_read(&decoder, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&decoder);
-        return img;
-    }
-    img.width = static_cast<int>(decoder.width);
-    img.height = static_cast<int>(decoder.height);
-    img.pixels = std::move(pixels);
-    return img;
+    if (!png) return {};
+    return readpicturebytes(*png).value_or(picture{});
 }

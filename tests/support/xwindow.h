@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/records.h"
+#include "picture.h"
 
 // A running Xvfb on a display number it chose itself; stopped when dropped.
 struct xserver {
@@ -51,13 +51,5 @@ bool xdotool(const xserver& x, const std::string& args);
 // Sends the window manager's close request (WM_DELETE_WINDOW), as a close button does.
 bool closewindow(const xserver& x, const std::string& window);
 
-struct image {
-    int width = 0, height = 0;
-    std::vector<rgba> pixels; // row by row, top row first
-    rgba at(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
-};
 // The window's picture (xwd, then convert to PNG); empty when the capture fails.
-image capturewindow(const xserver& x, const std::string& window);
+picture capturewindow(const xserver& x, const std::string& window);

@@ -1,7 +1,7 @@
 // Tests of the tavrik-textures program, run as a real process: usage, failures, file
 // names that stay inside OUTDIR, and the PNGs it writes for a sample.
 #include "driver/exporttextures.h"
-#include "pngfile.h"
+#include "support/picture.h"
 #include "support/samples.h"
 #include "writer.h"
 
@@ -164,13 +164,13 @@ TEST_F(tavriktextures, writessample)
                              "m0_mat2_tt_bl_hl2.png", "m0_mat3_tt_kankyou_r.png"};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(written[k]);
-        std::optional<image> got = readpngfile((dir / "out" / written[k]).string());
-        std::optional<image> expect = readpngfile(
+        std::optional<picture> got = readpicture((dir / "out" / written[k]).string());
+        std::optional<picture> expect = readpicture(
             (samples / "textures" / "ball" / ("m0_mat" + std::to_string(k) + ".png")).string());
         ASSERT_TRUE(got && expect);
         EXPECT_EQ(got->width, expect->width);
         EXPECT_EQ(got->height, expect->height);
-        EXPECT_TRUE(got->texels == expect->texels);
+        EXPECT_TRUE(got->pixels == expect->pixels);
     }
 }
 
@@ -199,15 +199,15 @@ TEST_F(tavriktextures, fixture)
     EXPECT_EQ(r.out,
               "out/m0_mat0_.._up_x.png 16x8 16-Color\nout/m0_mat1_q.png 8x8 Direct Texture\n");
 
-    std::optional<image> front = readpngfile((dir / "out" / "m0_mat0_.._up_x.png").string());
+    std::optional<picture> front = readpicture((dir / "out" / "m0_mat0_.._up_x.png").string());
     ASSERT_TRUE(front);
-    ASSERT_EQ(front->texels.size(), 128u);
+    ASSERT_EQ(front->pixels.size(), 128u);
     const rgba green{0, 248, 0, 255}, blue{0, 0, 248, 255};
     for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(front->texels[std::size_t(x)], (x % 2 == 0) == (x < 8) ? green : blue) << x;
-    std::optional<image> back = readpngfile((dir / "out" / "m0_mat1_q.png").string());
+        EXPECT_EQ(front->pixels[std::size_t(x)], (x % 2 == 0) == (x < 8) ? green : blue) << x;
+    std::optional<picture> back = readpicture((dir / "out" / "m0_mat1_q.png").string());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->texels[0],
+    EXPECT_EQ(back->pixels[0],
               (rgba{224, 56, 248, 255})); // 0xFCFC: red 28, green 7, blue 31, alpha bit
 
     std::vector<std::string> files;
