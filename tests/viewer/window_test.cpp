@@ -83,7 +83,7 @@ class window : public ::testing::Test
         return waitexit(*run, patience);
     }
     std::unique_ptr<xserver> x;
-    std::unique_ptr<xclient> run;
+    std::unique_ptr<child> run;
     std::string id;
 };
 
