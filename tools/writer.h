@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,3 +71,8 @@ bytes writebtx0(const bytes& tex0);
 // Texel bytes of a texture of this format and size.
 std::size_t texelsize(int format, int wcode, int hcode);
 bool writefile(const std::string& path, const bytes& data);
+
+// Appends v, low byte first, as the files hold their words.
+void put32(bytes& out, std::uint32_t v);
+// The words, low byte first.
+bytes wordbytes(std::initializer_list<std::uint32_t> words);

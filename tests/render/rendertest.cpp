@@ -1,4 +1,4 @@
-// The rendering fixture: state reset between tests and display lists from words.
+// The rendering fixture: state reset between tests.
 #include "rendertest.h"
 
 #include "render/letters.h"
@@ -58,13 +58,4 @@ void rendertest::SetUp()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     while (glGetError() != GL_NO_ERROR) {
     }
-}
-
-std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words)
-{
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(std::uint8_t(w >> (8 * i)));
-    return out;
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "support/glfeedback.h"
+#include "writer.h"
 
 class rendertest : public ::testing::Test
 {
@@ -22,5 +22,3 @@ constexpr std::uint32_t pack(std::uint32_t c0, std::uint32_t c1 = 0, std::uint32
 {
     return c0 | c1 << 8 | c2 << 16 | c3 << 24;
 }
-
-std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words);
