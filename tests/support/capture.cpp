@@ -1,8 +1,11 @@
-// Test helpers: trace capture into memory, scratch folders, in-process runs of the load stages.
+// Test helpers: trace capture into memory, scratch folders, in-process runs of the load
+// stages, text files.
 #include "capture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +108,12 @@ std::vector<std::string> splitlines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+
+std::string readtextfile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }

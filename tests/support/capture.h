@@ -1,4 +1,4 @@
-// Test helpers: capturing the trace output, scratch folders, runs of the load stages.
+// Test helpers: capturing the trace output, scratch folders, runs of the load stages, text files.
 #pragma once
 
 #include <cstdio>
@@ -61,3 +61,5 @@ struct walkrun {
 walkrun walkbmd0(const bytes& file);
 
 std::vector<std::string> splitlines(const std::string& text);
+// A whole file as text; "" when it cannot be read.
+std::string readtextfile(const std::string& path);

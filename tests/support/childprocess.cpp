@@ -1,6 +1,8 @@
 // Child processes for the tests: start, wait with a time bound, collect the output.
 #include "childprocess.h"
 
+#include "capture.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,8 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace
@@ -127,14 +127,6 @@ bool waitforoutput(const child& c, const std::string& text, double seconds)
         if (ended || clock::now() >= end) return false;
         sleepms(20);
     }
-}
-
-std::string readtextfile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 childrun runchild(const std::string& program, const std::vector<std::string>& args,

@@ -35,9 +35,6 @@ int waitexit(child& c, double seconds);
 // Waits until the child's standard output holds `text`; false when it ends or time runs out first.
 bool waitforoutput(const child& c, const std::string& text, double seconds);
 
-// A whole file as text; "" when it cannot be read.
-std::string readtextfile(const std::string& path);
-
 struct childrun {
     int status = -1; // the exit status; -1 when it crashed or had to be killed
     std::string out; // standard output

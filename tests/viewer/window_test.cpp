@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "driver/load.h"
 #include "formats/trace.h"
+#include "support/capture.h"
 #include "support/xwindow.h"
 
 namespace fs = std::filesystem;
@@ -30,15 +30,6 @@ int drawnpixels(const picture& img)
 {
     return static_cast<int>(std::count_if(img.pixels.begin(), img.pixels.end(),
                                           [](rgba p) { return !nearcolour(p, cleared); }));
-}
-
-std::vector<std::string> splitlines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // One tavrik run on its own X server.
