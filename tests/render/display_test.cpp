@@ -53,16 +53,6 @@ objinfo object(int storeslot, int restoreslot, std::array<float, 3> trans = {})
     return o;
 }
 
-matrix translation(float x, float y, float z)
-{
-    matrix m;
-    matidentity(m);
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
-
 matrix times(const matrix& a, const matrix& b)
 {
     matrix m;

@@ -298,21 +298,6 @@ TEST_F(drawlisttest, vertexmode)
     }
 }
 
-namespace
-{
-
-matrix translation(float x, float y, float z)
-{
-    matrix m;
-    matidentity(m);
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
-
-} // namespace
-
 TEST_F(drawlisttest, slotmatrix)
 {
     matrixstack[3] = translation(1, 2, 3);

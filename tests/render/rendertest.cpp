@@ -1,4 +1,4 @@
-// The rendering fixture: state reset between tests.
+// The rendering fixture: state reset between tests; a translation matrix.
 #include "rendertest.h"
 
 #include "render/letters.h"
@@ -58,4 +58,14 @@ void rendertest::SetUp()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     while (glGetError() != GL_NO_ERROR) {
     }
+}
+
+matrix translation(float x, float y, float z)
+{
+    matrix m;
+    matidentity(m);
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
 }

@@ -1,5 +1,5 @@
 // The fixture of the rendering tests: a current offscreen context, the viewer and matrix
-// state at their initial values, and display lists written as words.
+// state at their initial values, packed command words and translation matrices.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/matrix.h"
 #include "support/glfeedback.h"
 #include "writer.h"
 
@@ -22,3 +23,5 @@ constexpr std::uint32_t pack(std::uint32_t c0, std::uint32_t c1 = 0, std::uint32
 {
     return c0 | c1 << 8 | c2 << 16 | c3 << 24;
 }
+
+matrix translation(float x, float y, float z);

@@ -60,14 +60,20 @@ std::string scratchdir::write(const std::string& name, const bytes& data) const
     return p;
 }
 
+std::vector<char*> argvof(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 dumprun rundump(const std::vector<std::string>& args)
 {
     std::vector<std::string> storage{"tavrik"};
     storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvof(storage);
 
     dumprun run;
     tracecapture capture;

@@ -49,6 +49,8 @@ struct dumprun {
     tables t;
 };
 dumprun rundump(const std::vector<std::string>& args);
+// main's argv over `words` (which must outlive it), ending in a null pointer.
+std::vector<char*> argvof(std::vector<std::string>& words);
 // The same for one model file: "tavrik NAME".
 dumprun rundumpfile(const std::string& name);
 

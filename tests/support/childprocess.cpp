@@ -65,10 +65,7 @@ std::unique_ptr<child> startchild(const std::string& program, const std::vector<
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> vars = env;
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvof(words);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(c->outpath.c_str(), O_WRONLY | O_TRUNC);
