@@ -23,12 +23,6 @@ void set16(bytes& out, std::size_t at, std::uint32_t v)
     out[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void set32(bytes& out, std::size_t at, std::uint32_t v)
-{
-    set16(out, at, v);
-    set16(out, at + 2, v >> 16);
-}
-
 void align(bytes& out, std::size_t base, std::size_t unit)
 {
     while ((out.size() - base) % unit)
@@ -154,6 +148,12 @@ void puttexel(bytes& out, const bytes& given, std::size_t size)
 }
 
 } // namespace
+
+void set32(bytes& out, std::size_t at, std::uint32_t v)
+{
+    set16(out, at, v);
+    set16(out, at + 2, v >> 16);
+}
 
 void put32(bytes& out, std::uint32_t v)
 {

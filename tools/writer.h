@@ -74,5 +74,7 @@ bool writefile(const std::string& path, const bytes& data);
 
 // Appends v, low byte first, as the files hold their words.
 void put32(bytes& out, std::uint32_t v);
+// Writes v over the four bytes at `at`, low byte first.
+void set32(bytes& out, std::size_t at, std::uint32_t v);
 // The words, low byte first.
 bytes wordbytes(std::initializer_list<std::uint32_t> words);
