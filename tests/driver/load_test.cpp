@@ -1,5 +1,4 @@
 // The stages before the viewer as main runs them: open failures, the listing, the example.
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
