@@ -16,18 +16,14 @@ std::uint32_t fixed(float v, float scale)
 bytes packcommands(const std::vector<gcommand>& commands)
 {
     bytes out;
-    auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
     for (std::size_t first = 0; first < commands.size(); first += 4) {
         std::uint32_t packed = 0;
         for (std::size_t i = 0; i < 4 && first + i < commands.size(); ++i)
             packed |= std::uint32_t{commands[first + i].code} << (8 * i);
-        put32(packed);
+        put32(out, packed);
         for (std::size_t i = 0; i < 4 && first + i < commands.size(); ++i)
             for (std::uint32_t p : commands[first + i].params)
-                put32(p);
+                put32(out, p);
     }
     return out;
 }

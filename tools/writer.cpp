@@ -17,22 +17,10 @@ void put16(bytes& out, std::uint32_t v)
     put8(out, v >> 8);
 }
 
-void put32(bytes& out, std::uint32_t v)
-{
-    put16(out, v);
-    put16(out, v >> 16);
-}
-
 void set16(bytes& out, std::size_t at, std::uint32_t v)
 {
     out[at] = static_cast<std::uint8_t>(v);
     out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void set32(bytes& out, std::size_t at, std::uint32_t v)
-{
-    set16(out, at, v);
-    set16(out, at + 2, v >> 16);
 }
 
 void align(bytes& out, std::size_t base, std::size_t unit)
@@ -160,6 +148,26 @@ void puttexel(bytes& out, const bytes& given, std::size_t size)
 }
 
 } // namespace
+
+void set32(bytes& out, std::size_t at, std::uint32_t v)
+{
+    set16(out, at, v);
+    set16(out, at + 2, v >> 16);
+}
+
+void put32(bytes& out, std::uint32_t v)
+{
+    put16(out, v);
+    put16(out, v >> 16);
+}
+
+bytes wordbytes(std::initializer_list<std::uint32_t> words)
+{
+    bytes out;
+    for (std::uint32_t w : words)
+        put32(out, w);
+    return out;
+}
 
 std::size_t texelsize(int format, int wcode, int hcode)
 {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,3 +71,10 @@ bytes writebtx0(const bytes& tex0);
 // Texel bytes of a texture of this format and size.
 std::size_t texelsize(int format, int wcode, int hcode);
 bool writefile(const std::string& path, const bytes& data);
+
+// Appends v, low byte first, as the files hold their words.
+void put32(bytes& out, std::uint32_t v);
+// Writes v over the four bytes at `at`, low byte first.
+void set32(bytes& out, std::size_t at, std::uint32_t v);
+// The words, low byte first.
+bytes wordbytes(std::initializer_list<std::uint32_t> words);

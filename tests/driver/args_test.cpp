@@ -46,10 +46,7 @@ TEST(findfilename, argumentcases)
         SCOPED_TRACE(c.name);
         std::vector<std::string> storage{"tavrik"};
         storage.insert(storage.end(), c.args.begin(), c.args.end());
-        std::vector<char*> argv;
-        for (std::string& a : storage)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = argvof(storage);
         tracecapture capture;
         std::optional<std::string> name =
             findfilename(static_cast<int>(storage.size()), argv.data());

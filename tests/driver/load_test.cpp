@@ -1,5 +1,4 @@
 // The stages before the viewer as main runs them: open failures, the listing, the example.
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -7,6 +6,7 @@
 
 #include "example.h"
 #include "support/capture.h"
+#include "support/childprocess.h"
 
 namespace
 {
@@ -78,13 +78,10 @@ TEST(tavrik, unknowncodewithclosedinput)
     m.code = {0x05};
     scratchdir dir;
     std::string path = dir.write("bad.tavrik", writebmd0({writemdl0({m})}));
-    std::string out = dir.path("out.txt");
-    std::string command = std::string("'") + TAVRIK_BINARY + "' '" + path + "' <&- >'" + out + "'";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    childrun run = runchild(TAVRIK_BINARY, {path}, ".", {}, childinput::closed);
+    ASSERT_NE(run.status, -1);
+    EXPECT_EQ(run.status, 1);
+    std::string text = run.out;
     std::vector<std::string> lines = splitlines(text);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(lines[lines.size() - 2].ends_with(": decodecode: unknown code 05.")) << text;

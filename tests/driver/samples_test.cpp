@@ -1,7 +1,5 @@
 // The dump of every real sample file, line for line, and its outcome.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -10,14 +8,6 @@
 
 namespace
 {
-
-std::string readtext(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The expected lines up to the viewer's first line.
 std::vector<std::string> beforeviewer(const std::string& text)
@@ -45,11 +35,11 @@ TEST(samples, dumpmatchesexpected)
     for (const std::string& name : samplenames()) {
         SCOPED_TRACE(name);
         dumprun run = rundumpfile(name + ".tavrik");
-        std::vector<std::string> expected = beforeviewer(readtext(name + ".expected"));
+        std::vector<std::string> expected = beforeviewer(readtextfile(name + ".expected"));
         std::vector<std::string> got = splitlines(run.out);
         ASSERT_EQ(got.size(), expected.size()) << run.out;
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-        EXPECT_EQ(run.status, std::stoi(readtext(name + ".status")));
+        EXPECT_EQ(run.status, std::stoi(readtextfile(name + ".status")));
     }
 }

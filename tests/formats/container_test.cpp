@@ -26,10 +26,11 @@ wtex0 smalltex()
     return tex;
 }
 
-void put32(bytes& b, std::size_t at, std::uint32_t v)
+// `file` with `values` written over it from offset `at`.
+bytes patched(bytes file, std::size_t at, const std::vector<std::uint8_t>& values)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    std::copy(values.begin(), values.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    return file;
 }
 
 } // namespace
@@ -42,27 +43,23 @@ TEST(readbmd0, headerfailures)
         bytes file;
         const char* last; // the last line printed; "" for an end without a message
     };
-    auto with = [&](std::size_t at, std::vector<std::uint8_t> values) {
-        bytes b = good;
-        std::copy(values.begin(), values.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-        return b;
-    };
     bytes longer = good;
-    put32(longer, 8, static_cast<std::uint32_t>(good.size() + 1));
+    set32(longer, 8, static_cast<std::uint32_t>(good.size() + 1));
     bytes pastend = good;
-    put32(pastend, 16, static_cast<std::uint32_t>(good.size()));
+    set32(pastend, 16, static_cast<std::uint32_t>(good.size()));
     bytes cut(good.begin(), good.begin() + 18);
-    put32(cut, 8, 18);
+    set32(cut, 8, 18);
     const headercase cases[] = {
         {"empty file", {}, "DEBUG: file is not BMD0."},
         {"texture file", writebtx0(writetex0(smalltex())), "DEBUG: file is not BMD0."},
-        {"version 1", with(4, {0xFF, 0xFE, 0x01, 0x00}), "DEBUG: magic2 not found."},
+        {"version 1", patched(good, 4, {0xFF, 0xFE, 0x01, 0x00}), "DEBUG: magic2 not found."},
         {"size one more than the file", longer, "DEBUG: file size mismatch."},
-        {"no blocks", with(14, {0, 0}), "DEBUG: no of block zero."},
-        {"negative block count", with(14, {0x01, 0x80}), ""},
+        {"no blocks", patched(good, 14, {0, 0}), "DEBUG: no of block zero."},
+        {"negative block count", patched(good, 14, {0x01, 0x80}), ""},
         {"block table cut short", cut, ""},
         {"block past the end", pastend, ""},
-        {"unknown tag", with(20, {'A', 'B', 'C', 'D'}), "Unknown ID ABCD is not supported"},
+        {"unknown tag", patched(good, 20, {'A', 'B', 'C', 'D'}),
+         "Unknown ID ABCD is not supported"},
     };
     for (const headercase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +89,7 @@ TEST(readbmd0, blocksinorder)
 {
     wtex0 broken = smalltex();
     bytes badtex = writetex0(broken);
-    put32(badtex, 4, 0x20); // the palette starts past the block end
+    set32(badtex, 4, 0x20); // the palette starts past the block end
     struct walkcase {
         const char* name;
         std::vector<bytes> blocks;
@@ -131,11 +128,6 @@ TEST(readbmd0, blocksinorder)
 TEST(readbtx0, headers)
 {
     const bytes good = writebtx0(writetex0(smalltex()));
-    auto with = [&](std::size_t at, std::vector<std::uint8_t> values) {
-        bytes b = good;
-        std::copy(values.begin(), values.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-        return b;
-    };
     struct btxcase {
         const char* name;
         bytes file;
@@ -143,18 +135,20 @@ TEST(readbtx0, headers)
         const char* last;
     };
     bytes broken = good;
-    put32(broken, 24, 0x20); // the block ends before its palette
+    set32(broken, 24, 0x20); // the block ends before its palette
     const btxcase cases[] = {
         {"good", good, btx0result::loaded, "DEBUG: converting pal 'p', palentry = 16"},
         {"model file", writebmd0({writemdl0({smallmodel()})}), btx0result::notexture,
          "DEBUG: file is not BTX0."},
-        {"version 2", with(4, {0xFF, 0xFE, 0x02, 0x00}), btx0result::notexture,
+        {"version 2", patched(good, 4, {0xFF, 0xFE, 0x02, 0x00}), btx0result::notexture,
          "DEBUG: magic2 not found."},
-        {"size", with(8, {1, 0, 0, 0}), btx0result::notexture, "DEBUG: file size mismatch."},
-        {"two blocks", with(14, {2, 0}), btx0result::notexture, "DEBUG: no. of block != 1."},
-        {"block at 24", with(16, {24, 0, 0, 0}), btx0result::notexture,
+        {"size", patched(good, 8, {1, 0, 0, 0}), btx0result::notexture,
+         "DEBUG: file size mismatch."},
+        {"two blocks", patched(good, 14, {2, 0}), btx0result::notexture,
          "DEBUG: no. of block != 1."},
-        {"not TEX0", with(20, {'M', 'D', 'L', '0'}), btx0result::notexture,
+        {"block at 24", patched(good, 16, {24, 0, 0, 0}), btx0result::notexture,
+         "DEBUG: no. of block != 1."},
+        {"not TEX0", patched(good, 20, {'M', 'D', 'L', '0'}), btx0result::notexture,
          "DEBUG: no. of block != 1."},
         {"texture block fails", broken, btx0result::failed, "ERROR readtex0"},
     };

@@ -225,8 +225,7 @@ TEST(readtex0, damagedblocks)
     for (const damage& c : cases) {
         SCOPED_TRACE(c.name);
         bytes block = good;
-        for (int i = 0; i < 4; ++i)
-            block[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        set32(block, c.at, c.value);
         texread r = readblock(block);
         EXPECT_FALSE(r.table);
         EXPECT_EQ(r.texnum, -1); // the counts are left alone

@@ -22,7 +22,7 @@ bool exists(const std::string& path)
 TEST(tavrikrender, examplepicture)
 {
     scratchdir dir;
-    programrun r = runrender({example, dir.path("house.png")});
+    childrun r = runrender({example, dir.path("house.png")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -40,7 +40,7 @@ TEST(tavrikrender, examplepicture)
 TEST(tavrikrender, sizeandalpha)
 {
     scratchdir dir;
-    programrun r = runrender({"--size", "96x64", "--keep-alpha", example, dir.path("a.png")});
+    childrun r = runrender({"--size", "96x64", "--keep-alpha", example, dir.path("a.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::optional<picture> p = readpicture(dir.path("a.png"));
     ASSERT_TRUE(p);
@@ -66,7 +66,7 @@ TEST(tavrikrender, switcheschangethepicture)
         args.insert(args.end(), s.begin(), s.end());
         args.push_back(example);
         args.push_back(dir.path("changed.png"));
-        programrun r = runrender(args);
+        childrun r = runrender(args);
         ASSERT_EQ(r.status, 0) << r.err;
         std::optional<picture> changed = readpicture(dir.path("changed.png"));
         ASSERT_TRUE(changed);
@@ -78,7 +78,7 @@ TEST(tavrikrender, switcheschangethepicture)
 TEST(tavrikrender, dumpgoestostandarderror)
 {
     scratchdir dir;
-    programrun r = runrender({"--dump", example, dir.path("a.png")});
+    childrun r = runrender({"--dump", example, dir.path("a.png")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     dumprun tavrik = rundumpfile(example);
@@ -91,10 +91,10 @@ TEST(tavrikrender, dumpgoestostandarderror)
 
 TEST(tavrikrender, usageandhelp)
 {
-    programrun none = runrender({});
+    childrun none = runrender({});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out.rfind("tavrik-render: draws what the tavrik viewer shows", 0), 0u);
-    programrun help = runrender({"--help"});
+    childrun help = runrender({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, none.out);
     EXPECT_EQ(help.err, "");
@@ -146,7 +146,7 @@ TEST(tavrikrender, failuresendwithonelineandstatusone)
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.name);
-        programrun r = runrender(c.args, ".", c.env);
+        childrun r = runrender(c.args, ".", c.env);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "tavrik-render: " + c.line + "\n");
@@ -160,7 +160,7 @@ TEST(tavrikrender, batchgoesonpastabadfile)
     std::string junk = dir.write("junk.tavrik", bytes{'B', 'M', 'D', '0'});
     std::filesystem::create_directory(dir.path("out"));
     std::filesystem::copy_file(example, dir.path("house.tavrik"));
-    programrun r = runrender({example, junk, dir.path("house.tavrik"), dir.path("out")});
+    childrun r = runrender({example, junk, dir.path("house.tavrik"), dir.path("out")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     const std::string out = dir.path("out") + "/";
@@ -179,7 +179,7 @@ TEST(tavrikrender, batchrefusestooverwriteitsownpicture)
     scratchdir dir;
     std::filesystem::create_directory(dir.path("a"));
     std::filesystem::copy_file(example, dir.path("a/example.tavrik"));
-    programrun r = runrender({example, dir.path("a/example.tavrik"), dir.path("")});
+    childrun r = runrender({example, dir.path("a/example.tavrik"), dir.path("")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("[2/2] " + dir.path("a/example.tavrik") + ": FAILED: its picture " +
                          dir.path("example.png") + " was already written for an earlier file\n"),
@@ -195,10 +195,10 @@ TEST(tavrikrender, nevertakesthemodelfileforthepicture)
     std::filesystem::copy_file(example, model);
     const std::string refused =
         ": its picture " + model + " would overwrite the model file itself\n";
-    programrun single = runrender({model, model});
+    childrun single = runrender({model, model});
     EXPECT_EQ(single.status, 1);
     EXPECT_EQ(single.err, "tavrik-render: " + model + refused);
-    programrun batch = runrender({model, dir.path("")});
+    childrun batch = runrender({model, dir.path("")});
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.err, "tavrik-render: [1/1] " + model + ": FAILED" + refused +
                              "tavrik-render: 1 of 1 files failed\n");
@@ -217,7 +217,7 @@ TEST(tavrikrender, neverwaitsonstandardinput)
     m.code = {0x05};
     scratchdir dir;
     std::string path = dir.write("bad.tavrik", writebmd0({writemdl0({m})}));
-    programrun r = runrender({path, dir.path("bad.png")}, ".", {}, true);
+    childrun r = runrender({path, dir.path("bad.png")}, ".", {}, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tavrik-render: " + path + ": cannot be read: ERROR readmdl0\n");
 }
@@ -230,7 +230,7 @@ TEST(tavrikrender, everysample)
     for (const std::string& name : samplenames())
         args.push_back(name + ".tavrik");
     args.push_back(dir.path(""));
-    programrun r = runrender(args, samplesdir());
+    childrun r = runrender(args, samplesdir());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     for (const std::string& name : samplenames()) {

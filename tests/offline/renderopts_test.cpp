@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/renderopts.h"
+#include "support/capture.h"
 
 namespace
 {
@@ -19,10 +20,7 @@ parseresult parse(std::vector<std::string> words, renderopts& opts, std::string&
     std::vector<std::string> args{"tavrik-render"};
     for (std::string& w : words)
         args.push_back(w == "DIR" ? dir : w);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvof(args);
     return parserenderopts(static_cast<int>(args.size()), argv.data(), opts, error);
 }
 

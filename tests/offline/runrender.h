@@ -1,33 +1,18 @@
 // Test helpers for tavrik-render: running the built program and reading the PNGs it writes.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/records.h"
+#include "support/childprocess.h"
+#include "support/picture.h"
 
-struct programrun {
-    int status = -1; // the exit status; -1 when it crashed or had to be killed
-    std::string out; // standard output
-    std::string err; // standard error
-};
 // Runs tavrik-render with `args` inside `dir`, with the environment variables `env`
 // ("NAME=value") added; killed after a minute. Standard input is /dev/null, or with
 // `heldinput` a pipe kept open and silent, like a terminal nobody types at.
-programrun runrender(const std::vector<std::string>& args, const std::string& dir = ".",
-                     const std::vector<std::string>& env = {}, bool heldinput = false);
-
-struct picture {
-    int width = 0, height = 0;
-    std::vector<rgba> pixels; // top row first
-    rgba at(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
-};
-// The PNG as 8-bit RGBA; none when it is missing or not a PNG.
-std::optional<picture> readpicture(const std::string& path);
+childrun runrender(const std::vector<std::string>& args, const std::string& dir = ".",
+                   const std::vector<std::string>& env = {}, bool heldinput = false);
 
 constexpr rgba cleargrey{51, 51, 51, 255}; // the viewer's clear colour, 0.2 of 255
 // Pixels that are not the clear colour (alpha ignored).

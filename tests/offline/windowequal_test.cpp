@@ -14,7 +14,7 @@ namespace
 {
 
 // Pixels whose red, green or blue differ (the window has no alpha to compare).
-std::size_t differing(const image& window, const picture& p)
+std::size_t differing(const picture& window, const picture& p)
 {
     if (window.width != p.width || window.height != p.height) return p.pixels.size();
     std::size_t n = 0;
@@ -73,7 +73,7 @@ std::string withwindow(std::string input, const std::string& window)
 void compareviewer(const xserver& x, const std::string& dir, const std::string& file)
 {
     scratchdir out;
-    std::unique_ptr<xclient> viewer = startclient(x, TAVRIK_BINARY, dir, {file});
+    std::unique_ptr<child> viewer = startclient(x, TAVRIK_BINARY, dir, {file});
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(waitforoutput(*viewer, " - P toggles polygon mode\n", 20));
     std::string window = findwindow(x, "tavrik", 10);
@@ -83,7 +83,7 @@ void compareviewer(const xserver& x, const std::string& dir, const std::string& 
         std::vector<std::string> args = s.opts;
         args.push_back(file);
         args.push_back(out.path("picture.png"));
-        programrun r = runrender(args, dir);
+        childrun r = runrender(args, dir);
         ASSERT_EQ(r.status, 0) << r.err;
         std::optional<picture> expected = readpicture(out.path("picture.png"));
         ASSERT_TRUE(expected);

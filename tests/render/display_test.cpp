@@ -24,7 +24,7 @@ std::uint32_t fixed16(float v)
 std::vector<std::uint8_t> trianglelist(vec3 a, vec3 b, vec3 c, std::uint32_t colourword = 0x7FFF)
 {
     const auto xy = [](vec3 v) { return fixed16(v.x) | fixed16(v.y) << 16; };
-    return listbytes({pack(colour, begin, v16, v16), colourword, 0, xy(a), fixed16(a.z), xy(b),
+    return wordbytes({pack(colour, begin, v16, v16), colourword, 0, xy(a), fixed16(a.z), xy(b),
                       fixed16(b.z), pack(texcoord, v16, end), 16 | 16 << 16, xy(c), fixed16(c.z)});
 }
 
@@ -51,16 +51,6 @@ objinfo object(int storeslot, int restoreslot, std::array<float, 3> trans = {})
     o.hastrans = trans != std::array<float, 3>{};
     o.trans = trans;
     return o;
-}
-
-matrix translation(float x, float y, float z)
-{
-    matrix m;
-    matidentity(m);
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
 }
 
 matrix times(const matrix& a, const matrix& b)

@@ -95,20 +95,20 @@ TEST_F(drawlisttest, vertexencodings)
     const float big = 7.999755859375f;
     const vertexcase cases[] = {
         {"16-bit: 1, -1 and the largest field",
-         listbytes({pack(0, begin, v16, v16), 0, halves(0x1000, 0xF000), 0x7FFF, halves(0x7FFF, 0),
+         wordbytes({pack(0, begin, v16, v16), 0, halves(0x1000, 0xF000), 0x7FFF, halves(0x7FFF, 0),
                     0x9000, pack(v16, end), 0, 0xFFFF0000}),
          {{1, -1, big}, {big, 0, -7}, {0, 0, 0}}},
         {"10-bit: 1 and -1",
-         listbytes({pack(begin, v10, v10, v10), 0, tens(0x40, 0x3C0, 0), tens(0x3C0, 0, 0x40),
+         wordbytes({pack(begin, v10, v10, v10), 0, tens(0x40, 0x3C0, 0), tens(0x3C0, 0, 0x40),
                     tens(0x1FF, 0x201, 0), pack(end)}),
          {{1, -1, 0}, {-1, 0, 1}, {511 / 64.0f, -511 / 64.0f, 0}}},
         {"XY, XZ and YZ keep the other component",
-         listbytes({pack(begin, v16, vxy, vxz), 0, halves(0x1000, 0x2000), 0x3000,
+         wordbytes({pack(begin, v16, vxy, vxz), 0, halves(0x1000, 0x2000), 0x3000,
                     halves(0x4000, 0x5000), halves(0x6000, 0x7000), pack(vyz, vxy, vxz, end),
                     halves(0xF000, 0xE000), 0, halves(0xD000, 0x1000)}),
          {{1, 2, 3}, {4, 5, 3}, {6, 5, 7}, {6, -1, -2}, {0, 0, -2}, {-3, 0, 1}}},
         {"difference: 1/4096 steps, 10-bit signed",
-         listbytes({pack(begin, v16, vdiff, vdiff), 0, halves(0x1000, 0x1000), 0x1000,
+         wordbytes({pack(begin, v16, vdiff, vdiff), 0, halves(0x1000, 0x1000), 0x1000,
                     tens(1, 0x3FF, 0x200), tens(0x1FF, 0, 0), pack(end)}),
          {{1, 1, 1},
           {1 + 1 / 4096.0f, 1 - 1 / 4096.0f, 1 - 512 / 4096.0f},
@@ -144,7 +144,7 @@ TEST_F(drawlisttest, colours)
         colouring = c.colouring;
         glColor3f(0.5f, 0.25f, 0.75f);
         int result = -1;
-        const auto items = run(listbytes({pack(colour, begin, v10, v10), c.word, 0, tens(0, 0, 0),
+        const auto items = run(wordbytes({pack(colour, begin, v10, v10), c.word, 0, tens(0, 0, 0),
                                           tens(64, 0, 0), pack(v10, end), tens(0, 64, 0)}),
                                result);
         EXPECT_EQ(result, 1);
@@ -163,7 +163,7 @@ TEST_F(drawlisttest, normalsandtexcoords)
 {
     int result = -1;
     const auto items =
-        run(listbytes({pack(begin, texcoord, v10, texcoord), 0, halves(0x0010, 0x0010),
+        run(wordbytes({pack(begin, texcoord, v10, texcoord), 0, halves(0x0010, 0x0010),
                        tens(0, 0, 0), halves(0xFFF0, 0x8000), pack(v10, v10, normal, end),
                        tens(64, 0, 0), tens(0, 64, 0), tens(0x200, 0x1FF, 1)}),
             result);
@@ -202,8 +202,7 @@ std::vector<std::uint8_t> bytesof(const std::vector<std::vector<std::uint32_t>>&
     std::vector<std::uint8_t> out;
     for (const auto& part : parts)
         for (std::uint32_t w : part)
-            for (int i = 0; i < 4; ++i)
-                out.push_back(std::uint8_t(w >> (8 * i)));
+            put32(out, w);
     return out;
 }
 
@@ -298,21 +297,6 @@ TEST_F(drawlisttest, vertexmode)
         EXPECT_EQ(curslot, c.triangles == 1 ? -1 : 7);
     }
 }
-
-namespace
-{
-
-matrix translation(float x, float y, float z)
-{
-    matrix m;
-    matidentity(m);
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    return m;
-}
-
-} // namespace
 
 TEST_F(drawlisttest, slotmatrix)
 {

@@ -1,4 +1,4 @@
-// The rendering fixture: state reset between tests and display lists from words.
+// The rendering fixture: state reset between tests; a translation matrix.
 #include "rendertest.h"
 
 #include "render/letters.h"
@@ -60,11 +60,12 @@ void rendertest::SetUp()
     }
 }
 
-std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words)
+matrix translation(float x, float y, float z)
 {
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(std::uint8_t(w >> (8 * i)));
-    return out;
+    matrix m;
+    matidentity(m);
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
 }

@@ -1,14 +1,15 @@
 // The fixture of the rendering tests: a current offscreen context, the viewer and matrix
-// state at their initial values, and display lists written as words.
+// state at their initial values, packed command words and translation matrices.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
+#include "render/matrix.h"
 #include "support/glfeedback.h"
+#include "writer.h"
 
 class rendertest : public ::testing::Test
 {
@@ -23,4 +24,4 @@ constexpr std::uint32_t pack(std::uint32_t c0, std::uint32_t c1 = 0, std::uint32
     return c0 | c1 << 8 | c2 << 16 | c3 << 24;
 }
 
-std::vector<std::uint8_t> listbytes(std::initializer_list<std::uint32_t> words);
+matrix translation(float x, float y, float z);

@@ -1,8 +1,11 @@
-// Test helpers: trace capture into memory, scratch folders, in-process runs of the load stages.
+// Test helpers: trace capture into memory, scratch folders, in-process runs of the load
+// stages, text files.
 #include "capture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -57,14 +60,20 @@ std::string scratchdir::write(const std::string& name, const bytes& data) const
     return p;
 }
 
+std::vector<char*> argvof(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 dumprun rundump(const std::vector<std::string>& args)
 {
     std::vector<std::string> storage{"tavrik"};
     storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvof(storage);
 
     dumprun run;
     tracecapture capture;
@@ -105,4 +114,12 @@ std::vector<std::string> splitlines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+
+std::string readtextfile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }

@@ -1,4 +1,4 @@
-// Test helpers: capturing the trace output, scratch folders, runs of the load stages.
+// Test helpers: capturing the trace output, scratch folders, runs of the load stages, text files.
 #pragma once
 
 #include <cstdio>
@@ -49,6 +49,8 @@ struct dumprun {
     tables t;
 };
 dumprun rundump(const std::vector<std::string>& args);
+// main's argv over `words` (which must outlive it), ending in a null pointer.
+std::vector<char*> argvof(std::vector<std::string>& words);
 // The same for one model file: "tavrik NAME".
 dumprun rundumpfile(const std::string& name);
 
@@ -61,3 +63,5 @@ struct walkrun {
 walkrun walkbmd0(const bytes& file);
 
 std::vector<std::string> splitlines(const std::string& text);
+// A whole file as text; "" when it cannot be read.
+std::string readtextfile(const std::string& path);

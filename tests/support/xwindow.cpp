@@ -1,9 +1,8 @@
-// Xvfb, child processes and the X tools for the viewer's end-to-end tests.
+// Xvfb and the X tools for the viewer's end-to-end tests.
 #include "xwindow.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,11 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
-namespace {
+namespace
+{
 
 using clock = std::chrono::steady_clock;
 
@@ -38,27 +36,6 @@ std::optional<std::string> runtool(const xserver& x, const std::string& command,
         out.append(chunk, n);
     if (pclose(p) != 0) return std::nullopt;
     return out;
-}
-
-std::string maketemp(const char* what)
-{
-    std::string path = std::string("/tmp/tavrik-") + what + "-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) return "";
-    close(fd);
-    return path;
-}
-
-void sleepms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Whether the child has ended, without reaping it.
-bool hasended(pid_t pid)
-{
-    siginfo_t info{};
-    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 } // namespace
@@ -116,85 +93,15 @@ std::unique_ptr<xserver> startxserver(std::string& error)
     return x;
 }
 
-xclient::~xclient()
+std::unique_ptr<child> startclient(const xserver& x, const std::string& program,
+                                   const std::string& dir, const std::vector<std::string>& args)
 {
-    if (pid > 0 && status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    if (!outpath.empty()) unlink(outpath.c_str());
-    if (!errpath.empty()) unlink(errpath.c_str());
-}
-
-std::unique_ptr<xclient> startclient(const xserver& x, const std::string& program,
-                                     const std::string& dir, const std::vector<std::string>& args)
-{
-    auto c = std::make_unique<xclient>();
-    c->outpath = maketemp("out");
-    c->errpath = maketemp("err");
-    if (c->outpath.empty() || c->errpath.empty()) return nullptr;
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(c->outpath.c_str(), O_WRONLY | O_TRUNC);
-        int err = open(c->errpath.c_str(), O_WRONLY | O_TRUNC);
-        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("DISPLAY", x.display.c_str(), 1);
-        // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer
-        // build's leak check would turn into exit status 1; the in-process tests check leaks.
-        const char* asan = getenv("ASAN_OPTIONS");
-        std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return nullptr;
-    c->pid = pid;
-    return c;
-}
-
-std::string readtextfile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool waitforoutput(const xclient& c, const std::string& text, double seconds)
-{
-    auto end = clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        bool ended = c.status != -1 || hasended(c.pid);
-        if (readtextfile(c.outpath).find(text) != std::string::npos) return true;
-        if (ended || clock::now() >= end) return false;
-        sleepms(20);
-    }
-}
-
-int waitexit(xclient& c, double seconds)
-{
-    if (c.status != -1) return c.status;
-    auto end = clock::now() + std::chrono::duration<double>(seconds);
-    int raw = 0;
-    while (clock::now() < end) {
-        if (waitpid(c.pid, &raw, WNOHANG) == c.pid) {
-            c.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return c.status;
-        }
-        sleepms(10);
-    }
-    kill(c.pid, SIGKILL);
-    waitpid(c.pid, nullptr, 0);
-    c.status = -2;
-    return -1;
+    // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer
+    // build's leak check would turn into exit status 1; the in-process tests check leaks.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+    return startchild(program, args, dir, {"DISPLAY=" + x.display, "ASAN_OPTIONS=" + options},
+                      childinput::devnull);
 }
 
 std::string findwindow(const xserver& x, const std::string& title, double seconds)
@@ -254,22 +161,9 @@ bool closewindow(const xserver& x, const std::string& window)
     return sent != 0;
 }
 
-image capturewindow(const xserver& x, const std::string& window)
+picture capturewindow(const xserver& x, const std::string& window)
 {
     auto png = runtool(x, "xwd -silent -id " + window + " | convert xwd:- png:-");
-    image img;
-    if (!png) return img;
-    png_image decoder{};
-    decoder.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&decoder, png->data(), png->size())) return img;
-    decoder.format = PNG_FORMAT_RGBA;
-    std::vector<rgba> pixels(static_cast<std::size_t>(decoder.width) * decoder.height);
-    if (!png_image_finish_read(&decoder, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&decoder);
-        return img;
-    }
-    img.width = static_cast<int>(decoder.width);
-    img.height = static_cast<int>(decoder.height);
-    img.pixels = std::move(pixels);
-    return img;
+    if (!png) return {};
+    return readpicturebytes(*png).value_or(picture{});
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/records.h"
+#include "childprocess.h"
+#include "picture.h"
 
 // A running Xvfb on a display number it chose itself; stopped when dropped.
 struct xserver {
@@ -21,23 +22,9 @@ struct xserver {
 // Null, with `error` set, when Xvfb or one of the X tools is missing or the server does not start.
 std::unique_ptr<xserver> startxserver(std::string& error);
 
-// A program started on the server; killed if it still runs when dropped.
-struct xclient {
-    pid_t pid = -1;
-    int status = -1;     // exit status once waited for
-    std::string outpath; // its standard output
-    std::string errpath; // its standard error
-    ~xclient();
-};
-
-// Runs `program` with `args` inside `dir`, standard input from /dev/null.
-std::unique_ptr<xclient> startclient(const xserver& x, const std::string& program,
-                                     const std::string& dir, const std::vector<std::string>& args);
-std::string readtextfile(const std::string& path);
-// Waits until the client's standard output holds `text`; false when it ends or time runs out first.
-bool waitforoutput(const xclient& c, const std::string& text, double seconds);
-// The exit status, or -1 when the client was still running after `seconds` (it is killed then).
-int waitexit(xclient& c, double seconds);
+// Runs `program` with `args` inside `dir` on the server, standard input from /dev/null.
+std::unique_ptr<child> startclient(const xserver& x, const std::string& program,
+                                   const std::string& dir, const std::vector<std::string>& args);
 
 // The id of the visible window titled exactly `title`, or "" when none appears in time.
 std::string findwindow(const xserver& x, const std::string& title, double seconds);
@@ -51,13 +38,5 @@ bool xdotool(const xserver& x, const std::string& args);
 // Sends the window manager's close request (WM_DELETE_WINDOW), as a close button does.
 bool closewindow(const xserver& x, const std::string& window);
 
-struct image {
-    int width = 0, height = 0;
-    std::vector<rgba> pixels; // row by row, top row first
-    rgba at(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
-};
 // The window's picture (xwd, then convert to PNG); empty when the capture fails.
-image capturewindow(const xserver& x, const std::string& window);
+picture capturewindow(const xserver& x, const std::string& window);

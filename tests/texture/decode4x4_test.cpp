@@ -1,5 +1,6 @@
 // Tests of decode4x4: block layout, the four modes, colour mixing, and missing data.
 #include "texture/decode.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@ namespace
 
 constexpr rgba red{248, 0, 0, 255}, blue{0, 0, 248, 255}, green{0, 248, 0, 255},
     grey{96, 96, 96, 255};
-
-std::vector<std::uint8_t> words32(std::initializer_list<std::uint32_t> words)
-{
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t w : words)
-        for (int b = 0; b < 4; ++b)
-            out.push_back(std::uint8_t(w >> (8 * b)));
-    return out;
-}
 
 std::vector<std::uint8_t> words16(std::initializer_list<unsigned> words)
 {
@@ -32,7 +24,7 @@ std::vector<std::uint8_t> words16(std::initializer_list<unsigned> words)
 std::vector<rgba> block(std::uint32_t word, unsigned index, const std::vector<rgba>& pal)
 {
     std::vector<rgba> out(16);
-    decode4x4(words32({word}), 4, 4, words16({index}), pal, out);
+    decode4x4(wordbytes({word}), 4, 4, words16({index}), pal, out);
     return out;
 }
 
@@ -82,7 +74,7 @@ TEST(decode4x4, blockorder)
     // 16 x 8: 4 x 2 blocks; block k uses palette address k (colours 2k to 2k + 3), mode 2
     std::vector<std::uint8_t> tex, idx;
     for (unsigned k = 0; k < 8; ++k) {
-        auto w = words32({0x55AA00FFu}); // rows: index 3, 0, 2, 1
+        auto w = wordbytes({0x55AA00FFu}); // rows: index 3, 0, 2, 1
         tex.insert(tex.end(), w.begin(), w.end());
         auto i = words16({0x8000u | k});
         idx.insert(idx.end(), i.begin(), i.end());
@@ -123,7 +115,7 @@ TEST(decode4x4, missingdata)
 
     // 8 x 8 is four blocks; give three block words and two index words
     std::vector<rgba> out(64);
-    decode4x4(words32({0, 0, 0}), 8, 8, words16({0x8000, 0x8000}), pal, out);
+    decode4x4(wordbytes({0, 0, 0}), 8, 8, words16({0x8000, 0x8000}), pal, out);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(out[std::size_t(y * 8 + x)], y < 4 ? red : badtexel) << x << "," << y;

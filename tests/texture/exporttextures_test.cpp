@@ -1,55 +1,28 @@
 // Tests of the tavrik-textures program, run as a real process: usage, failures, file
 // names that stay inside OUTDIR, and the PNGs it writes for a sample.
 #include "driver/exporttextures.h"
-#include "pngfile.h"
+#include "support/childprocess.h"
+#include "support/picture.h"
 #include "support/samples.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace
 {
 
 namespace fs = std::filesystem;
 
-struct runresult {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p)
+// Runs tavrik-textures with `args` in `dir`, standard input from /dev/null.
+childrun run(const fs::path& dir, const std::vector<std::string>& args)
 {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs tavrik-textures with `args` (shell words) in `dir`, standard input closed.
-runresult run(const fs::path& dir, const std::string& args)
-{
-    const std::string cmd = "cd " + quote(dir.string()) + " && " + quote(TAVRIK_TEXTURES) + " " +
-                            args + " >stdout.txt 2>stderr.txt </dev/null";
-    int raw = std::system(cmd.c_str());
-    runresult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout.txt"),
-                slurp(dir / "stderr.txt")};
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
-    return r;
+    return runchild(TAVRIK_TEXTURES, args, dir.string());
 }
 
 class tavriktextures : public ::testing::Test
@@ -72,18 +45,18 @@ class tavriktextures : public ::testing::Test
 
 TEST_F(tavriktextures, usage)
 {
-    runresult none = run(dir, "");
+    childrun none = run(dir, {});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("usage:   tavrik-textures MODEL OUTDIR\n"), std::string::npos);
 
-    runresult help = run(dir, "--help");
+    childrun help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, none.err);
     EXPECT_EQ(help.err, "");
 
-    EXPECT_EQ(run(dir, "onlyone").status, 1);
-    EXPECT_EQ(run(dir, "a b c").status, 1);
+    EXPECT_EQ(run(dir, {"onlyone"}).status, 1);
+    EXPECT_EQ(run(dir, {"a", "b", "c"}).status, 1);
 }
 
 TEST_F(tavriktextures, failures)
@@ -92,20 +65,22 @@ TEST_F(tavriktextures, failures)
     std::ofstream(dir / "afile") << "x";
     struct failcase {
         const char* name;
-        std::string args;
+        std::vector<std::string> args;
         std::string message;
     };
     const failcase cases[] = {
-        {"missing model", "nothere.tavrik out",
+        {"missing model",
+         {"nothere.tavrik", "out"},
          "tavrik-textures: cannot open 'nothere.tavrik': No such file or directory\n"},
-        {"a directory", ". out", "tavrik-textures: cannot open '.': it is a directory\n"},
-        {"not a model", "junk.tavrik out",
+        {"a directory", {".", "out"}, "tavrik-textures: cannot open '.': it is a directory\n"},
+        {"not a model",
+         {"junk.tavrik", "out"},
          "tavrik-textures: cannot read 'junk.tavrik': it is damaged or not a model file (tavrik "
          "shows where reading stops)\n"},
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.name);
-        runresult r = run(dir, c.args);
+        childrun r = run(dir, c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message);
@@ -114,13 +89,13 @@ TEST_F(tavriktextures, failures)
 
     if (samplesdir().empty()) return;
     const fs::path samples = samplesdir();
-    runresult blocked = run(dir, quote((samples / "ball.tavrik").string()) + " afile");
+    childrun blocked = run(dir, {(samples / "ball.tavrik").string(), "afile"});
     EXPECT_EQ(blocked.status, 1);
     EXPECT_EQ(
         blocked.err,
         "tavrik-textures: cannot make the directory 'afile': a file of that name is in the way\n");
     fs::create_directories(dir / "out" / "m0_mat0_tt_ball_in.png");
-    runresult unwritable = run(dir, quote((samples / "ball.tavrik").string()) + " out");
+    childrun unwritable = run(dir, {(samples / "ball.tavrik").string(), "out"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.out, "");
     EXPECT_EQ(unwritable.err,
@@ -153,7 +128,7 @@ TEST_F(tavriktextures, writessample)
 {
     TAVRIK_NEED_SAMPLES();
     const fs::path samples = samplesdir();
-    runresult r = run(dir, quote((samples / "ball.tavrik").string()) + " out");
+    childrun r = run(dir, {(samples / "ball.tavrik").string(), "out"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "out/m0_mat0_tt_ball_in.png 32x32 16-Color\n"
@@ -164,13 +139,13 @@ TEST_F(tavriktextures, writessample)
                              "m0_mat2_tt_bl_hl2.png", "m0_mat3_tt_kankyou_r.png"};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(written[k]);
-        std::optional<image> got = readpngfile((dir / "out" / written[k]).string());
-        std::optional<image> expect = readpngfile(
+        std::optional<picture> got = readpicture((dir / "out" / written[k]).string());
+        std::optional<picture> expect = readpicture(
             (samples / "textures" / "ball" / ("m0_mat" + std::to_string(k) + ".png")).string());
         ASSERT_TRUE(got && expect);
         EXPECT_EQ(got->width, expect->width);
         EXPECT_EQ(got->height, expect->height);
-        EXPECT_TRUE(got->texels == expect->texels);
+        EXPECT_TRUE(got->pixels == expect->pixels);
     }
 }
 
@@ -193,21 +168,21 @@ TEST_F(tavriktextures, fixture)
     ASSERT_TRUE(
         writefile((dir / "box.tavrik").string(), writebmd0({writemdl0({m}), writetex0(tex)})));
 
-    runresult r = run(dir, "box.tavrik out");
+    childrun r = run(dir, {"box.tavrik", "out"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "out/m0_mat0_.._up_x.png 16x8 16-Color\nout/m0_mat1_q.png 8x8 Direct Texture\n");
 
-    std::optional<image> front = readpngfile((dir / "out" / "m0_mat0_.._up_x.png").string());
+    std::optional<picture> front = readpicture((dir / "out" / "m0_mat0_.._up_x.png").string());
     ASSERT_TRUE(front);
-    ASSERT_EQ(front->texels.size(), 128u);
+    ASSERT_EQ(front->pixels.size(), 128u);
     const rgba green{0, 248, 0, 255}, blue{0, 0, 248, 255};
     for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(front->texels[std::size_t(x)], (x % 2 == 0) == (x < 8) ? green : blue) << x;
-    std::optional<image> back = readpngfile((dir / "out" / "m0_mat1_q.png").string());
+        EXPECT_EQ(front->pixels[std::size_t(x)], (x % 2 == 0) == (x < 8) ? green : blue) << x;
+    std::optional<picture> back = readpicture((dir / "out" / "m0_mat1_q.png").string());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->texels[0],
+    EXPECT_EQ(back->pixels[0],
               (rgba{224, 56, 248, 255})); // 0xFCFC: red 28, green 7, blue 31, alpha bit
 
     std::vector<std::string> files;

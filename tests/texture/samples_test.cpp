@@ -1,8 +1,8 @@
 // Decodes every bound material of every sample model file and compares it with the
 // images that an independent check expects (samples/textures/NAME/, listed in index.tsv).
 #include "driver/load.h"
-#include "pngfile.h"
 #include "support/capture.h"
+#include "support/picture.h"
 #include "support/samples.h"
 #include "texture/decode.h"
 
@@ -66,15 +66,15 @@ TEST(decodematerial, samples)
             ASSERT_LT(row.material, t.models[row.model].mats.size());
             const matinfo& m = t.models[row.model].mats[row.material];
             EXPECT_EQ(m.texname, row.texname);
-            std::optional<image> expect =
-                readpngfile((samples / "textures" / name / row.png).string());
+            std::optional<picture> expect =
+                readpicture((samples / "textures" / name / row.png).string());
             ASSERT_TRUE(expect);
             image got = decodematerial(m);
             EXPECT_EQ(got.width, expect->width);
             EXPECT_EQ(got.height, expect->height);
             std::size_t differ = 0, first = got.texels.size();
-            for (std::size_t i = 0; i < got.texels.size() && i < expect->texels.size(); ++i)
-                if (got.texels[i] != expect->texels[i]) {
+            for (std::size_t i = 0; i < got.texels.size() && i < expect->pixels.size(); ++i)
+                if (got.texels[i] != expect->pixels[i]) {
                     if (!differ) first = i;
                     ++differ;
                 }

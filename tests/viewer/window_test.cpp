@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "driver/load.h"
 #include "formats/trace.h"
+#include "support/capture.h"
 #include "support/xwindow.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr double patience = 20; // seconds one step may take before the test gives up
 constexpr rgba cleared{51, 51, 51, 255};
@@ -25,19 +26,10 @@ bool nearcolour(rgba a, rgba b)
     return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
 }
 
-int drawnpixels(const image& img)
+int drawnpixels(const picture& img)
 {
     return static_cast<int>(std::count_if(img.pixels.begin(), img.pixels.end(),
                                           [](rgba p) { return !nearcolour(p, cleared); }));
-}
-
-std::vector<std::string> splitlines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // One tavrik run on its own X server.
@@ -63,10 +55,10 @@ class window : public ::testing::Test
         return readtextfile(run->outpath);
     }
     // The picture once it differs from `before` (the first frame: once some of it is cleared).
-    image picture(const image* before = nullptr)
+    picture grab(const picture* before = nullptr)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
-        image img;
+        picture img;
         do {
             img = capturewindow(*x, id);
             bool ready = before ? img.pixels != before->pixels
@@ -82,7 +74,7 @@ class window : public ::testing::Test
         return waitexit(*run, patience);
     }
     std::unique_ptr<xserver> x;
-    std::unique_ptr<xclient> run;
+    std::unique_ptr<child> run;
     std::string id;
 };
 
@@ -102,7 +94,7 @@ TEST_F(window, opensandcloses)
     // standard output is a file here, which stdio buffers: the help shows only if it was flushed
     EXPECT_TRUE(waitforoutput(*run, lastkeyhelp, patience));
 
-    image img = picture();
+    picture img = grab();
     ASSERT_EQ(img.width, 512);
     ASSERT_EQ(img.height, 512);
     for (auto [px, py] : {std::pair{0, 0}, {511, 0}, {0, 511}, {511, 511}})
@@ -127,7 +119,7 @@ TEST_F(window, keysandmouse)
     ASSERT_TRUE(open(example, "example.tavrik"));
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp, patience));
     const std::size_t start = output().size();
-    image before = picture();
+    picture before = grab();
     auto expectstatus = [&](const std::string& keys, const std::string& lines) {
         SCOPED_TRACE(keys);
         std::string want = output().substr(start) + lines;
@@ -137,21 +129,21 @@ TEST_F(window, keysandmouse)
     };
 
     expectstatus("w", "\tWireframe ON\n");
-    image wire = picture(&before);
+    picture wire = grab(&before);
     EXPECT_TRUE(wire.pixels != before.pixels) << "wireframe did not change the picture";
     EXPECT_LT(drawnpixels(wire), drawnpixels(before));
     expectstatus("W", "\tWireframe OFF\n");
-    before = picture(&wire);
+    before = grab(&wire);
 
     ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
                                 " 200 256 mousedown 1 mousemove --window " + id +
                                 " 290 256 mouseup 1"));
-    image turned = picture(&before);
+    picture turned = grab(&before);
     EXPECT_TRUE(turned.pixels != before.pixels) << "a left drag did not turn the model";
     ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
                                 " 256 200 mousedown 3 mousemove --window " + id +
                                 " 256 400 mouseup 3"));
-    image away = picture(&turned);
+    picture away = grab(&turned);
     EXPECT_LT(drawnpixels(away), drawnpixels(turned)) << "a right drag did not zoom out";
 
     expectstatus("t b f c", "\tTexturing OFF\n\tCulling OFF\n\tTexture Filtering ON\n"
@@ -222,16 +214,16 @@ TEST_F(window, samples)
             continue;
         }
         // Several models sit outside the first view of the camera, 2.5 units away: step back
-        image first = picture();
+        picture first = grab();
         ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
                                     " 256 50 mousedown 3 mousemove --window " + id +
                                     " 256 450 mouseup 3"));
-        image img = picture(&first);
+        picture img = grab(&first);
         EXPECT_GT(drawnpixels(img), 0) << "empty picture";
         if (output().find("convert matid") != std::string::npos) {
             ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key t"));
             EXPECT_TRUE(waitforoutput(*run, "\tTexturing OFF\n", patience));
-            image untextured = picture(&img);
+            picture untextured = grab(&img);
             EXPECT_TRUE(untextured.pixels != img.pixels) << "the textures did not show";
         }
         EXPECT_EQ(close(), 0);
