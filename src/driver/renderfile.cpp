@@ -13,6 +13,7 @@
 #include "formats/trace.h"
 #include "render/display.h"
 #include "texture/writepng.h"
+#include "viewer/handlers.h"
 #include "viewer/state.h"
 
 namespace
@@ -126,12 +127,7 @@ void prepareframe(tables& t, const renderopts& opts)
     // what keys B, W and F change in OpenGL when they are pressed
     if (!culling) glDisable(GL_CULL_FACE);
     if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (filtering)
-        for (int name = 1; name <= t.texcount; ++name) {
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        }
+    if (filtering) setfilters(1);
 }
 
 image readpicture(const renderopts& opts)
@@ -156,9 +152,7 @@ image readpicture(const renderopts& opts)
 
 void resetgl(const tables& t)
 {
-    std::size_t names = static_cast<std::size_t>(std::max(t.texcount, 0));
-    for (const modelinfo& m : t.models)
-        names = std::max(names, m.mats.size());
+    std::size_t names = static_cast<std::size_t>(lasttexname(t));
     std::vector<GLuint> used(names);
     for (std::size_t i = 0; i < names; ++i)
         used[i] = static_cast<GLuint>(i + 1);

@@ -36,27 +36,28 @@ int polycount()
     return static_cast<int>(loaded->models[curmodel].polys.size());
 }
 
-// The highest GL texture name in use: texture i of a table can end up on any material, and a
-// material's texture is named by its index + 1, so the largest material count counts too.
-int lasttexname()
+} // namespace
+
+int lasttexname(const tables& t)
 {
-    if (!loaded) return 0;
-    int last = loaded->texcount;
-    for (const modelinfo& m : loaded->models)
+    int last = t.texcount;
+    for (const modelinfo& m : t.models)
         last = std::max(last, static_cast<int>(m.mats.size()));
-    return loaded->textures ? last : 0;
+    return t.textures ? last : 0;
 }
 
 void setfilters(int on)
 {
     GLint filter = on ? GL_LINEAR : GL_NEAREST;
-    int last = lasttexname();
+    int last = loaded ? lasttexname(*loaded) : 0;
     for (int name = 1; name <= last; ++name) {
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
 }
+
+namespace {
 
 // After a change of model: a polygon index beyond the new model's polygons becomes its last one
 // (-1 when it has none), and a -1 left by a model without polygons becomes 0 when this one has
