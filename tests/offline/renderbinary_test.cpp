@@ -238,8 +238,11 @@ TEST(tavrikrender, everysample)
         std::optional<picture> p = readpicture(dir.path(name + ".png"));
         ASSERT_TRUE(p);
         EXPECT_EQ(p->width, 512);
-        EXPECT_EQ(p->at(511, 511), cleargrey); // the dragon reaches the top corners
-        EXPECT_GT(drawnpixels(*p), 20u);
+        // the model shows whole against the background (the dragon reaches the top corners,
+        // phoenix's sky spheres the bottom right one)
+        const std::size_t drawn = drawnpixels(*p);
+        EXPECT_GT(drawn, 20u);
+        EXPECT_GT(p->pixels.size() - drawn, p->pixels.size() / 20);
     }
 }
 
