@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/filebytes.h"
+#include "load/filebytes.h"
 #include "driver/load.h"
 #include "formats/trace.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/loadbytes.h"
+#include "load/loadmodel.h"
 #include "formats/records.h"
 #include "formats/trace.h"
 

@@ -1,25 +1,7 @@
-// The stages of a run before the viewer: the model file, the companion file, binding, the listing.
+// The stages of a run between the load step and the viewer: the listing and the model check.
 #include "driver/load.h"
 
-#include "driver/companion.h"
-#include "driver/filebytes.h"
-#include "formats/container.h"
 #include "formats/trace.h"
-#include "texture/bind.h"
-
-bool loadmodelfile(const char* filename, tables& t)
-{
-    std::optional<std::vector<std::uint8_t>> bytes = readfile(filename);
-    if (!bytes) {
-        trace("Open file '%s' error.\n", filename);
-        return false;
-    }
-    bytestream s{*bytes};
-    if (!readbmd0(s, t)) return false;
-    if (!t.textures && !loadcompanion(filename, t)) return false;
-    if (t.textures) bindtextures(t);
-    return true;
-}
 
 void listobjects(const tables& t)
 {

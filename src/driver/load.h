@@ -1,11 +1,10 @@
-// Everything a run does before the viewer: reading the model file and its companion
-// texture file, binding, and the object listing.
+// What tavrik's run does between the load step and the viewer: the object listing, the
+// check for a model to show, and the end of an early run.
 #pragma once
 
 #include "formats/records.h"
+#include "load/loadmodel.h"
 
-// Reads and binds; false when the run must end with status 1 (its message already printed).
-bool loadmodelfile(const char* filename, tables& t);
 void listobjects(const tables& t);
 // A file without a model block has nothing to show: false, after saying so.
 bool hasmodel(const tables& t);

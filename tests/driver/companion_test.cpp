@@ -1,7 +1,7 @@
 // The companion texture file: its candidate names and what each lookup outcome prints.
 #include <gtest/gtest.h>
 
-#include "driver/companion.h"
+#include "load/companion.h"
 #include "support/capture.h"
 
 TEST(companion, candidatenames)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "example.h"
+#include "load/filebytes.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 
@@ -35,6 +36,17 @@ TEST(loadmodelfile, cannotopen)
     }
     dumprun help = rundump({"--help"});
     EXPECT_EQ(help.out, "Open file '--help' error.\n");
+}
+
+// A "file" that never ends is refused at the size bound instead of filling the memory.
+TEST(loadmodelfile, endlessfile)
+{
+    std::string why;
+    EXPECT_FALSE(readfile("/dev/zero", &why));
+    EXPECT_EQ(why, "larger than 128 MiB");
+    childrun run = runchild(TAVRIK_BINARY, {"/dev/zero"}, ".", {}, childinput::closed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Open file '/dev/zero' error.\n");
 }
 
 TEST(listobjects, everymodel)

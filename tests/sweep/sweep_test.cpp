@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "driver/load.h"
-#include "driver/loadbytes.h"
+#include "load/loadmodel.h"
 #include "formats/trace.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"

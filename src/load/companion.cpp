@@ -1,9 +1,8 @@
-// The companion texture file: its candidate names and the "BTX0" file that yields the table.
-#include "driver/companion.h"
+// The companion texture file's candidate names and the lookup beside the model file.
+#include "load/companion.h"
 
-#include "driver/filebytes.h"
-#include "formats/container.h"
 #include "formats/trace.h"
+#include "load/filebytes.h"
 
 namespace
 {
@@ -31,19 +30,12 @@ std::string getbasename(const std::string& name)
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-bool loadcompanion(const std::string& modelname, tables& t)
+std::optional<std::vector<std::uint8_t>> findcompanion(const std::string& modelname)
 {
-    std::optional<std::vector<std::uint8_t>> bytes;
     for (const char* extension : {".nsbtx", ".btx"}) {
         std::string path = getdir(modelname) + getbasename(modelname) + extension;
         trace("DEBUG: trying to open '%s'.\n", path.c_str());
-        bytes = readfile(path);
-        if (bytes) break;
+        if (std::optional<std::vector<std::uint8_t>> bytes = readfile(path)) return bytes;
     }
-    if (!bytes) {
-        traceline("No texture found.");
-        return true;
-    }
-    bytestream s{*bytes};
-    return readbtx0(s, t) != btx0result::failed;
+    return std::nullopt;
 }
