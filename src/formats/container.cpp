@@ -29,23 +29,23 @@ int readblockcount(bytestream& s)
     return static_cast<std::int16_t>(read32(s) >> 16);
 }
 
-// The tests shared by both headers; false once one fails and has printed its message.
-bool checkheader(bytestream& s, const char* magic, std::uint32_t magic2, const char* notmagic)
+// The tests shared by both headers, in order; the first that fails decides.
+headerfault checkheader(bytestream& s, const char* magic, std::uint32_t magic2)
 {
     seekto(s, 0);
-    if (!readtag(s, magic)) {
-        trace("%s", notmagic);
-        return false;
-    }
-    if (!fits(4, 4, s.bytes.size()) || read32(s) != magic2) {
-        trace("DEBUG: magic2 not found.\n");
-        return false;
-    }
-    if (!fits(8, 4, s.bytes.size()) || read32(s) != s.bytes.size()) {
-        trace("DEBUG: file size mismatch.\n");
-        return false;
-    }
-    return true;
+    if (!readtag(s, magic)) return headerfault::magic;
+    if (!fits(4, 4, s.bytes.size()) || read32(s) != magic2) return headerfault::magic2;
+    if (!fits(8, 4, s.bytes.size()) || read32(s) != s.bytes.size()) return headerfault::size;
+    return headerfault::none;
+}
+
+// The messages of the tests both headers share.
+bool saidheader(headerfault fault, const char* notmagic)
+{
+    if (fault == headerfault::magic) trace("%s", notmagic);
+    if (fault == headerfault::magic2) trace("DEBUG: magic2 not found.\n");
+    if (fault == headerfault::size) trace("DEBUG: file size mismatch.\n");
+    return fault == headerfault::none;
 }
 
 void readtexblock(bytestream& s, std::uint32_t blockoffset, tables& t)
@@ -57,21 +57,31 @@ void readtexblock(bytestream& s, std::uint32_t blockoffset, tables& t)
 
 } // namespace
 
+headerfault readbmd0header(bytestream& s, std::vector<std::uint32_t>& offsets)
+{
+    if (headerfault fault = checkheader(s, "BMD0", bmd0magic2); fault != headerfault::none)
+        return fault;
+    int blocks = readblockcount(s);
+    if (blocks == 0) return headerfault::noblocks;
+    if (blocks < 0 || !fits(16, 4 * static_cast<std::size_t>(blocks), s.bytes.size()))
+        return headerfault::table;
+    offsets.resize(static_cast<std::size_t>(blocks));
+    seekto(s, 16);
+    for (std::uint32_t& offset : offsets)
+        offset = read32(s);
+    return headerfault::none;
+}
+
 bool readbmd0(bytestream& s, tables& t)
 {
     trace("DEBUG: file size = %08x (%d)\n", static_cast<unsigned>(s.bytes.size()),
           static_cast<int>(s.bytes.size()));
-    if (!checkheader(s, "BMD0", bmd0magic2, "DEBUG: file is not BMD0.\n")) return false;
-    int blocks = readblockcount(s);
-    if (blocks == 0) {
-        trace("DEBUG: no of block zero.\n");
+    std::vector<std::uint32_t> offsets;
+    headerfault fault = readbmd0header(s, offsets);
+    if (!saidheader(fault, "DEBUG: file is not BMD0.\n")) {
+        if (fault == headerfault::noblocks) trace("DEBUG: no of block zero.\n");
         return false;
     }
-    if (blocks < 0 || !fits(16, 4 * static_cast<std::size_t>(blocks), s.bytes.size())) return false;
-    std::vector<std::uint32_t> offsets(static_cast<std::size_t>(blocks));
-    seekto(s, 16);
-    for (std::uint32_t& offset : offsets)
-        offset = read32(s);
     for (std::uint32_t offset : offsets) {
         s.overrun = false; // each block answers for its own reads
         std::vector<std::uint8_t> tag;
@@ -97,7 +107,7 @@ bool readbmd0(bytestream& s, tables& t)
 
 btx0result readbtx0(bytestream& s, tables& t)
 {
-    if (!checkheader(s, "BTX0", btx0magic2, "DEBUG: file is not BTX0.\n"))
+    if (!saidheader(checkheader(s, "BTX0", btx0magic2), "DEBUG: file is not BTX0.\n"))
         return btx0result::notexture;
     int blocks = readblockcount(s);
     bool offsetok = fits(16, 4, s.bytes.size()) && read32(s) == btx0block;
