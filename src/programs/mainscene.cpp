@@ -1,0 +1,45 @@
+// tavrik-scene: prints every model of a model file as the DS draws it.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "programs/printscene.h"
+#include "scene/loadscene.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"tavrik-scene: prints every model of a DS model file as the DS draws it: its "
+                 "nodes, materials and polygons, and the vertex, triangle and quad counts and "
+                 "box of the drawn geometry beside the ones its header records."};
+    bool vertices = false;
+    std::string file;
+    app.add_flag("--vertices", vertices,
+                 "also print 'v X Y Z' for every drawn vertex, in model space");
+    app.add_option("MODEL", file, "the model file")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    std::string error;
+    std::optional<scene> s = loadscenefile(file, error);
+    if (!s) {
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), error.c_str());
+        return 1;
+    }
+    for (const scenemodel& m : s->models)
+        printmodel(stdout, *s, m, vertices);
+    std::fflush(stdout);
+    int status = 0;
+    for (const std::string& w : s->warnings)
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), w.c_str());
+    for (const std::string& f : s->failures) {
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), f.c_str());
+        status = 1;
+    }
+    for (const scenemodel& m : s->models)
+        if (m.damaged) {
+            std::fprintf(stderr, "tavrik-scene: %s: model %d '%s': damaged at byte 0x%zx: %s\n",
+                         file.c_str(), m.index, m.name.c_str(), m.damaged->offset,
+                         m.damaged->what.c_str());
+            status = 1;
+        }
+    return status;
+}

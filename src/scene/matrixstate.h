@@ -1,0 +1,28 @@
+// The current matrix and the stack slots as the stream and the display lists share them.
+#pragma once
+
+#include <array>
+
+#include <glm/glm.hpp>
+
+#include "formats/records.h"
+
+// A matrix, the matrix its normals are transformed by, and what it is made of: the matrix of
+// source `base` (a node or a skin blend; -1: model space) times `k`.
+struct matrixstate {
+    glm::mat4 m{1.0f};
+    glm::mat3 n{1.0f};
+    int base = -1;
+    glm::mat4 k{1.0f};
+};
+
+using matrixslots = std::array<matrixstate, slotcount>;
+
+// Both the stream and the lists scale the current matrix (render code 0x0B, list command 0x1B).
+inline void scaleby(matrixstate& c, glm::vec3 f)
+{
+    const glm::mat4 s = glm::mat4(glm::mat3(f.x, 0, 0, 0, f.y, 0, 0, 0, f.z));
+    c.m = c.m * s;
+    c.n = c.n * glm::mat3(s);
+    c.k = c.k * s;
+}
