@@ -239,9 +239,9 @@ void readheaderrecords(bytestream& s, std::size_t start, scenemodel& m)
     float box[6];
     for (float& v : box)
         v = fx16(read16(s));
-    const float boxscale = fx32(read32(s));
-    m.headerbox.min = glm::vec3(box[0], box[1], box[2]) * boxscale;
-    m.headerbox.max = glm::vec3(box[0] + box[3], box[1] + box[4], box[2] + box[5]) * boxscale;
+    m.boxscale = fx32(read32(s));
+    m.headerbox.min = glm::vec3(box[0], box[1], box[2]) * m.boxscale;
+    m.headerbox.max = glm::vec3(box[0] + box[3], box[1] + box[4], box[2] + box[5]) * m.boxscale;
 }
 
 } // namespace

@@ -150,6 +150,7 @@ struct scenemodel {
     counts header;              // as the model header records them
     std::optional<extents> box; // of every drawn vertex at rest; none when nothing is drawn
     extents headerbox;          // the header's box times its box scale
+    float boxscale = 1.0f;      // the header's box values are steps of boxscale / 4096
     std::optional<damage> damaged;
     modelsource source;
 };
