@@ -2,7 +2,9 @@
 // its commands' parameters. Vertices are collected, and each group is cut into triangles.
 #include "scene/displaylist.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "scene/values.h"
 
@@ -88,6 +90,17 @@ void closegroup(int primitive, std::size_t first, scenepolygon& p)
     }
 }
 
+// The four bytes at `p`, low byte first, in one load where the machine is little-endian.
+std::uint32_t littleword(const std::uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 std::string hexbyte(int code)
 {
     char text[8];
@@ -100,10 +113,7 @@ std::string hexbyte(int code)
 std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepolygon& out)
 {
     const std::vector<std::uint8_t>& d = list.list;
-    auto word = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 |
-                                          static_cast<std::uint32_t>(d[at + 3]) << 24);
-    };
+    auto word = [&](std::size_t at) { return littleword(d.data() + at); };
     auto stop = [&](std::size_t at, const std::string& what) {
         return damage{list.offset + at, "display list of '" + list.name + "': " + what};
     };
@@ -113,6 +123,7 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
     glm::vec3 reg{0.0f};
     glm::vec2 texcoord{0.0f};
     std::optional<glm::vec3> normal;
+    const glm::vec2 texscale = 1.0f / c.texsize;
     auto emit = [&] {
         scenevertex v;
         v.position = glm::vec3(c.cur.m * glm::vec4(reg, 1.0f));
@@ -123,7 +134,7 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
             v.localnormal = glm::length(ln) > 0 ? glm::normalize(ln) : ln;
         }
         v.colour = c.colour;
-        v.uv = texcoord / c.texsize;
+        v.uv = texcoord * texscale;
         v.source = c.cur.base;
         out.vertices.push_back(v);
     };
@@ -132,6 +143,9 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
         primitive = -1;
     };
 
+    // room for the vertices and triangles that a list of this size can hold at most
+    out.vertices.reserve(out.vertices.size() + d.size() / 5);
+    out.indices.reserve(out.indices.size() + 3 * (d.size() / 5));
     std::optional<damage> result;
     std::size_t pos = 0;
     while (!result && pos + 4 <= d.size()) {

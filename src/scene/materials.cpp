@@ -21,14 +21,21 @@ int findpalette(const texturetable& t, const std::string& name)
     return -1;
 }
 
-alphakind alphaof(const image& img)
+alphakind alphaof(const image& img, int format, bool color0)
 {
-    alphakind kind = alphakind::opaque;
-    for (const rgba& t : img.texels) {
-        if (t.a != 0 && t.a != 255) return alphakind::translucent;
-        if (t.a == 0) kind = alphakind::cutout;
-    }
-    return kind;
+    // 4-colour texels, and 16- and 256-colour ones without colour-0 transparency, take their
+    // colours from the palette alone, and those are opaque
+    if (format == 2 || ((format == 3 || format == 4) && !color0)) return alphakind::opaque;
+    // flags gathered without branches, a run of texels at a time; one partial alpha decides
+    unsigned clear = 0, partial = 0;
+    const std::size_t n = img.texels.size();
+    for (std::size_t i = 0; i < n && !partial; i += 256)
+        for (std::size_t j = i; j < std::min(n, i + 256); ++j) {
+            const std::uint8_t a = img.texels[j].a;
+            clear |= a == 0;
+            partial |= static_cast<std::uint8_t>(a - 1) < 254;
+        }
+    return partial ? alphakind::translucent : clear ? alphakind::cutout : alphakind::opaque;
 }
 
 // The decoded image of texture `tex` with palette `pal` (-1: none), not mirrored.
@@ -36,24 +43,18 @@ std::optional<scenetexture> decode(const texturetable& t, int tex, int pal)
 {
     const matinfo& e = t.entries[static_cast<std::size_t>(tex)];
     if (e.format == 0) return std::nullopt;
-    matinfo m;
-    m.format = e.format;
-    m.color0 = e.color0;
-    m.width = e.width;
-    m.height = e.height;
-    m.texdata = e.texdata;
-    m.spdata = e.spdata;
-    if (pal >= 0) m.paldata = t.entries[static_cast<std::size_t>(pal)].paldata;
+    const matinfo* p = pal >= 0 ? &t.entries[static_cast<std::size_t>(pal)] : nullptr;
     scenetexture out;
     out.texname = e.texname;
-    out.palname = pal >= 0 ? t.entries[static_cast<std::size_t>(pal)].palname : "";
+    out.palname = p ? p->palname : "";
     out.format = e.format;
     try {
-        out.img = decodematerial(m);
+        out.img = decodetexels({e.format, e.color0 != 0, e.width, e.height, e.texdata, e.spdata,
+                                p ? std::span<const rgba>(p->paldata) : std::span<const rgba>()});
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    out.alpha = alphaof(out.img);
+    out.alpha = alphaof(out.img, e.format, e.color0 != 0);
     return out;
 }
 

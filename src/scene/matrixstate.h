@@ -18,11 +18,13 @@ struct matrixstate {
 
 using matrixslots = std::array<matrixstate, slotcount>;
 
-// Both the stream and the lists scale the current matrix (render code 0x0B, list command 0x1B).
+// Both the stream and the lists scale the current matrix (render code 0x0B, list command 0x1B):
+// a product with a diagonal matrix on the right scales the columns.
 inline void scaleby(matrixstate& c, glm::vec3 f)
 {
-    const glm::mat4 s = glm::mat4(glm::mat3(f.x, 0, 0, 0, f.y, 0, 0, 0, f.z));
-    c.m = c.m * s;
-    c.n = c.n * glm::mat3(s);
-    c.k = c.k * s;
+    for (int i = 0; i < 3; ++i) {
+        c.m[i] *= f[i];
+        c.n[i] *= f[i];
+        c.k[i] *= f[i];
+    }
 }

@@ -312,9 +312,11 @@ void run(streamrun& r)
     }
 }
 
-bool finite(const glm::vec3& v)
+// An infinity or NaN anywhere makes the sum one too.
+bool finite(const scenevertex& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    const glm::vec3 sum = v.position + v.normal + v.local + v.localnormal;
+    return std::isfinite(sum.x + sum.y + sum.z);
 }
 
 // Counts and box over every drawn vertex. A vertex that the matrices took beyond float range
@@ -328,8 +330,7 @@ void measure(scenemodel& m)
         m.counted.triangles += p.triangles;
         m.counted.quads += p.quads;
         for (scenevertex& v : p.vertices) {
-            if (!finite(v.position) || !finite(v.normal) || !finite(v.local) ||
-                !finite(v.localnormal)) {
+            if (!finite(v)) {
                 v = scenevertex{};
                 if (!m.damaged)
                     m.damaged = damage{m.source.streamoffset, "a vertex beyond float range"};

@@ -132,29 +132,26 @@ void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<con
     fillmissing(out, have);
 }
 
-image decodematerial(const matinfo& m)
+image decodetexels(const texels& t, std::size_t room)
 {
     static constexpr decoder decoders[] = {nullptr,        decodea3i5, decode4color, decode16color,
                                            decode256color, decode4x4,  decodea5i3,   decodedirect};
     static constexpr std::size_t bits[] = {0, 8, 2, 4, 8, 2, 8, 16}; // per texel in texdata
     image img;
-    img.width = std::max(m.width, 0);
-    img.height = std::max(m.height, 0);
+    img.width = std::max(t.width, 0);
+    img.height = std::max(t.height, 0);
     const std::size_t w = std::size_t(img.width), h = std::size_t(img.height);
     const std::size_t count = texelcount(img.width, img.height);
-    // room for the mirrored image, so that mirrorimage needs no second buffer
-    img.texels.reserve(m.repeat == 15                    ? 4 * count
-                       : m.repeat == 7 || m.repeat == 11 ? 2 * count
-                                                         : count);
-    if (m.format < 1 || m.format > 7) {
+    img.texels.reserve(room * count);
+    if (t.format < 1 || t.format > 7) {
         img.texels.assign(count, badtexel);
-        return mirrorimage(std::move(img), m.repeat);
+        return img;
     }
 
     // colour-0 transparency on a copy of the 16 or 256 colours that the format can reach
     std::vector<rgba> clearzero;
-    std::span<const rgba> pal = m.paldata;
-    if (m.color0 && (m.format == 3 || m.format == 4) && !pal.empty()) {
+    std::span<const rgba> pal = t.palette;
+    if (t.color0 && (t.format == 3 || t.format == 4) && !pal.empty()) {
         clearzero.assign(pal.begin(), pal.begin() + std::min<std::size_t>(pal.size(), 256));
         clearzero[0] = transparent;
         pal = clearzero;
@@ -170,9 +167,19 @@ image decodematerial(const matinfo& m)
     for (std::size_t y = 0; y < h; y += band) {
         const std::size_t rows = std::min(band, h - y), first = y * w;
         const std::span<rgba> out(part.data(), rows * w);
-        decoders[m.format](from(m.texdata, first * bits[m.format] / 8), img.width, int(rows),
-                           from(m.spdata, first / 8), pal, out);
+        decoders[t.format](from(t.texdata, first * bits[t.format] / 8), img.width, int(rows),
+                           from(t.spdata, first / 8), pal, out);
         img.texels.insert(img.texels.end(), out.begin(), out.end());
     }
-    return mirrorimage(std::move(img), m.repeat);
+    return img;
+}
+
+image decodematerial(const matinfo& m)
+{
+    // room for the mirrored image, so that mirrorimage needs no second buffer
+    const std::size_t room = m.repeat == 15 ? 4 : m.repeat == 7 || m.repeat == 11 ? 2 : 1;
+    return mirrorimage(
+        decodetexels({m.format, m.color0 != 0, m.width, m.height, m.texdata, m.spdata, m.paldata},
+                     room),
+        m.repeat);
 }

@@ -1,0 +1,64 @@
+// Building the DS view's scene of every sample, against loading the same files as tavrik
+// does (reading, the companion file, binding) and decoding their textures, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/trace.h"
+#include "load/loadmodel.h"
+#include "scene/loadscene.h"
+#include "texture/decode.h"
+
+namespace
+{
+
+const std::vector<std::string>& samples()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        std::error_code ec;
+        if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
+            for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
+                if (entry.path().extension() == ".tavrik") out.push_back(entry.path().string());
+        return out;
+    }();
+    return names;
+}
+
+void loadsamples(benchmark::State& state)
+{
+    std::FILE* saved = traceout;
+    traceout = nullptr;
+    askonunknown = false;
+    for (auto _ : state)
+        for (const std::string& name : samples()) {
+            tables t;
+            bool ok = loadmodelfile(name.c_str(), t);
+            benchmark::DoNotOptimize(ok);
+            for (const modelinfo& m : t.models)
+                for (const matinfo& mat : m.mats)
+                    if (mat.format != 0) {
+                        image img = decodematerial(mat);
+                        benchmark::DoNotOptimize(img);
+                    }
+        }
+    traceout = saved;
+}
+
+void buildscenes(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const std::string& name : samples()) {
+            std::string error;
+            std::optional<scene> s = loadscenefile(name, error);
+            benchmark::DoNotOptimize(s);
+        }
+}
+
+} // namespace
+
+BENCHMARK(loadsamples);
+BENCHMARK(buildscenes);
+BENCHMARK_MAIN();
