@@ -22,7 +22,7 @@ namespace
 {
 
 constexpr int boundms = 10000;
-const std::string rejection = ": decodecode: unknown code 05.\n";  // after the code's offset
+const std::string rejection = ": decodecode: unknown code 05.\n"; // after the code's offset
 
 // A model file whose render command stream holds only the code 0x05.
 fs::path writeunknowncode()

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "driver/load.h"
-#include "load/loadmodel.h"
 #include "formats/trace.h"
+#include "load/loadmodel.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 #include "sweep/verdict.h"
@@ -190,7 +190,7 @@ bool sanitizerreport(const std::string& errors)
 }
 
 // Runs the built programs on cut and mutated copies of the model, many at a time: tavrik
-// on `count` copies, tavrik-textures and tavrik-render on `others` of them.
+// on `count` copies, tavrik-textures, tavrik-render and tavrik-scene on `others` of them.
 void sweepprograms(const source& s, std::size_t count, std::size_t others)
 {
     scratch work(s.name + "-programs");
@@ -219,6 +219,7 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others)
         if (k % (copies.size() / others) == 0) {
             add(k, TAVRIK_TEXTURES, {"m.tavrik", "out"});
             add(k, TAVRIK_RENDER, {"m.tavrik", "m.png"});
+            add(k, TAVRIK_SCENE, {"m.tavrik"});
         }
     }
     int parallel = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
