@@ -105,6 +105,28 @@ template <class T, std::size_t n> void putwords(bytes& out, const std::array<T, 
     }
 }
 
+void putmaterial(bytes& out, const wmaterial& mat)
+{
+    put32(out, 0); // no field known here; zero
+    put32(out, mat.diffamb);
+    put32(out, mat.specemi);
+    put32(out, mat.polyattr);
+    put32(out, 0); // no field known here; zero
+    put32(out, (mat.texparam & 0xFF00FFFF) | std::uint32_t{mat.repeat} << 16);
+    put32(out, 0); // no field known here; zero
+    put16(out, mat.palbase);
+    put16(out, mat.flags);
+    put16(out, mat.width);
+    put16(out, mat.height);
+    putwords(out, mat.mag);
+    if (mat.flags & 1) {
+        if (!(mat.flags & 2)) putwords(out, mat.texscale);
+        if (!(mat.flags & 4)) putwords(out, mat.texrot);
+        if (!(mat.flags & 8)) putwords(out, mat.textrans);
+    }
+    if (mat.flags & 0x2000) putwords(out, mat.effect);
+}
+
 void putmaterials(bytes& out, const wmodel& m)
 {
     std::size_t s = out.size();
@@ -132,9 +154,7 @@ void putmaterials(bytes& out, const wmodel& m)
     align(out, 0, 4);
     for (std::size_t i = 0; i < m.mats.size(); ++i) {
         set32(out, matentries + 4 * i, static_cast<std::uint32_t>(out.size() - s));
-        std::size_t data = out.size();
-        out.resize(data + 24);
-        out[data + 22] = m.mats[i].repeat;
+        putmaterial(out, m.mats[i]);
     }
 }
 

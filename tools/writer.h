@@ -30,9 +30,32 @@ struct wobject {
     std::array<std::int32_t, 3> scale = {fxone, fxone, fxone};
 };
 
+// A material record. tavrik reads only the repeat byte (bits 16-23 of the texture parameters).
 struct wmaterial {
     std::string name;
-    std::uint8_t repeat = 0;
+    std::uint8_t repeat = 0;             // bits 0-1 repeat in s, t; bits 2-3 flip in s, t
+    std::uint32_t diffamb = 0x42107FFF;  // bits 0-14 diffuse (white), bit 15 diffuse is the
+                                         // vertex colour, bits 16-30 ambient (grey)
+    std::uint32_t specemi = 0;           // bits 0-14 specular, bit 15 shininess table,
+                                         // bits 16-30 emission
+    std::uint32_t polyattr = 0x001F0080; // bits 0-3 lights, 4-5 mode, 6 back faces, 7 front
+                                         // faces, 16-20 alpha, 24-29 polygon id
+    std::uint32_t texparam = 0;          // texture parameters but bits 16-23 (`repeat`);
+                                         // bits 30-31 where texture coordinates come from
+    std::uint16_t palbase = 0;
+    std::uint16_t flags = 0;             // bit 0 texture matrix, 1 its scale is one, 2 its
+                                         // rotation is zero, 3 its translation is zero,
+                                         // 13 an effect matrix follows
+    std::uint16_t width = 0, height = 0; // the texture's size in texels
+    std::array<std::int32_t, 2> mag = {fxone, fxone}; // width and height magnification
+    // After the fields above: with flag bit 0 the texture matrix's scale unless bit 1, its
+    // rotation unless bit 2, its translation unless bit 3; then with bit 13 the effect matrix.
+    // All with 12 fraction bits.
+    std::array<std::int32_t, 2> texscale = {fxone, fxone}; // s, t
+    std::array<std::int16_t, 2> texrot = {0, fxone};       // sin, cos
+    std::array<std::int32_t, 2> textrans{};                // s, t
+    std::array<std::int32_t, 16> effect = {
+        fxone, 0, 0, 0, 0, fxone, 0, 0, 0, 0, fxone, 0, 0, 0, 0, fxone}; // 4 x 4, in file order
 };
 
 // A texture or palette name of a model and the materials that receive it.

@@ -97,17 +97,17 @@ wtex0 onetexture()
 
 TEST(writemdl0, matcheshandlayout)
 {
-    handfile f(372);
+    handfile f(392);
     f.text(0, "MDL0");
-    f.u32(4, 372);
+    f.u32(4, 392);
     f.u8(9, 1);    // model dictionary: one entry
     f.u32(28, 48); // the model's header, from the block start
     f.text(32, "m");
-    f.u32(M + 0, 324);     // model size
+    f.u32(M + 0, 344);     // model size
     f.u32(M + 4, 108);     // render commands
     f.u32(M + 8, 112);     // material section
-    f.u32(M + 12, 264);    // polygon section
-    f.u32(M + 16, 324);    // no envelopes: the model's end
+    f.u32(M + 12, 284);    // polygon section
+    f.u32(M + 16, 344);    // no envelopes: the model's end
     f.u8(M + 0x17, 1);     // nodes
     f.u8(M + 0x18, 1);     // materials
     f.u8(M + 0x19, 1);     // polygons
@@ -132,10 +132,15 @@ TEST(writemdl0, matcheshandlayout)
     f.u8(S + 85, 1);
     f.u32(S + 104, 125 | 1 << 16);
     f.text(S + 108, "p");
-    f.u8(S + 124, 0);      // texture t: material 0
-    f.u8(S + 125, 0);      // palette p: material 0
-    f.u8(S + 128 + 22, 3); // repeat
-    const std::size_t P = M + 264;
+    f.u8(S + 124, 0); // texture t: material 0
+    f.u8(S + 125, 0); // palette p: material 0
+    const std::size_t D = S + 128;
+    f.u32(D + 0x04, 0x42107FFF); // diffuse white, ambient grey
+    f.u32(D + 0x0C, 0x001F0080); // front faces, alpha 31
+    f.u8(D + 22, 3);             // repeat, bits 16-23 of the texture parameters
+    f.u32(D + 0x24, 4096);       // magnifications 1.0
+    f.u32(D + 0x28, 4096);
+    const std::size_t P = M + 284;
     f.u8(P + 1, 1);
     f.u32(P + 20, 40); // polygon data from P
     f.text(P + 24, "poly");
@@ -249,6 +254,56 @@ TEST(writemdl0, envelopesafterpolygons)
     EXPECT_EQ(slice(out, M + at, M + at + 2 * 84),
               cat({identity, le32({0, 0, 0}), identity, identity, le32({4096, 0, -2048}),
                    le32({4096, 0, 0, 0, -4096, 0, 0, 0, 4096})}));
+}
+
+TEST(writemdl0, materialfields)
+{
+    wmaterial lit{"lit", 0x0D};
+    lit.diffamb = 0x5678B234;  // diffuse 0x3234 and vertex colour, ambient 0x5678
+    lit.specemi = 0x0421FFFF;  // specular white, shininess table, emission 0x0421
+    lit.polyattr = 0x050C00CF; // lights 0-3, both faces, alpha 12, polygon id 5
+    lit.texparam = 0x40FF1234; // bits 16-23 give way to the repeat byte
+    lit.palbase = 0x0102;
+    lit.width = 32;
+    lit.height = 16;
+    lit.mag = {8192, 2048};
+    lit.texscale = {8192, -4096};
+    lit.texrot = {2048, 3547};
+    lit.textrans = {100, -200};
+    for (std::size_t i = 0; i < 16; ++i)
+        lit.effect[i] = static_cast<std::int32_t>(i) - 8;
+
+    auto record = [&](std::uint16_t flags) {
+        return cat({le32({0, 0x5678B234, 0x0421FFFF, 0x050C00CF, 0, 0x400D1234, 0}),
+                    le16({0x0102, flags, 32, 16}), le32({8192, 2048})});
+    };
+    const bytes scale = le32({8192, -4096}), rot = le16({2048, 3547}), trans = le32({100, -200});
+    const bytes effect = le32({-8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7});
+    struct materialcase {
+        const char* name;
+        std::uint16_t flags;
+        bytes expected;
+    };
+    const materialcase cases[] = {
+        {"no texture matrix whatever bits 1-3 say", 0x0, record(0x0)},
+        {"the whole texture matrix", 0x1, cat({record(0x1), scale, rot, trans})},
+        {"translation only", 0x7, cat({record(0x7), trans})},
+        {"rotation only", 0xB, cat({record(0xB), rot})},
+        {"scale and rotation, then the effect matrix", 0x2009,
+         cat({record(0x2009), scale, rot, effect})},
+        {"effect matrix alone", 0x2000, cat({record(0x2000), effect})},
+    };
+    for (const materialcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wmodel m = onemodel();
+        m.mats = {lit};
+        m.mats[0].flags = c.flags;
+        bytes out = writemdl0({m});
+        const std::size_t S = M + u32at(out, M + 8);
+        const std::size_t data = S + u32at(out, S + 24);
+        EXPECT_EQ(slice(out, data, M + u32at(out, M + 12)), c.expected);
+        EXPECT_EQ(out[data + 22], 0x0D); // where tavrik reads the repeat byte
+    }
 }
 
 TEST(writemdl0, namelistsofseveralmaterials)
