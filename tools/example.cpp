@@ -310,7 +310,7 @@ wmaterial material(const char* name, std::uint8_t repeat, const wtexture& tex)
 }
 
 // The node data as the DS reads it too: flag bit 2, no scale; bit 1 where there is no rotation.
-wobject node(const char* name, std::uint32_t flags, vertex12 trans)
+wobject node(const char* name, std::uint32_t flags, std::array<std::int32_t, 3> trans)
 {
     wobject o{name, flags | 4, trans};
     o.dsfields = true;
