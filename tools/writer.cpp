@@ -1,6 +1,7 @@
 // The fixture writer: lays out model and texture blocks as the readers expect them.
 #include "writer.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -58,13 +59,23 @@ template <class T> std::vector<std::string> namesof(const std::vector<T>& items)
     return names;
 }
 
+// 4096 * 4096 / v rounded: the inverse of a 12-fraction-bit value; 0 for 0
+std::uint32_t inverse(std::int32_t v)
+{
+    if (v == 0) return 0;
+    return static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(std::llround(double{fxone} * fxone / v)));
+}
+
 void putobject(bytes& out, const wobject& obj)
 {
     if (!obj.raw.empty()) {
         out.insert(out.end(), obj.raw.begin(), obj.raw.end());
         return;
     }
-    put32(out, obj.flags);
+    std::uint32_t word = obj.flags;
+    if (obj.dsfields) word = (word & 0xFFFF) | static_cast<std::uint16_t>(obj.rot[0]) << 16;
+    put32(out, word);
     if (!(obj.flags & 1))
         for (std::int32_t c : obj.trans)
             put32(out, static_cast<std::uint32_t>(c));
@@ -72,6 +83,48 @@ void putobject(bytes& out, const wobject& obj)
         put16(out, static_cast<std::uint16_t>(obj.pa));
         put16(out, static_cast<std::uint16_t>(obj.pb));
     }
+    if (!obj.dsfields) return;
+    if ((obj.flags & 0x0A) == 0)
+        for (std::size_t i = 1; i < obj.rot.size(); ++i)
+            put16(out, static_cast<std::uint16_t>(obj.rot[i]));
+    if (!(obj.flags & 4)) {
+        for (std::int32_t c : obj.scale)
+            put32(out, static_cast<std::uint32_t>(c));
+        for (std::int32_t c : obj.scale)
+            put32(out, inverse(c));
+    }
+}
+
+template <class T, std::size_t n> void putwords(bytes& out, const std::array<T, n>& values)
+{
+    for (T v : values) {
+        if constexpr (sizeof(T) == 2)
+            put16(out, static_cast<std::uint16_t>(v));
+        else
+            put32(out, static_cast<std::uint32_t>(v));
+    }
+}
+
+void putmaterial(bytes& out, const wmaterial& mat)
+{
+    put32(out, 0); // no field known here; zero
+    put32(out, mat.diffamb);
+    put32(out, mat.specemi);
+    put32(out, mat.polyattr);
+    put32(out, 0); // no field known here; zero
+    put32(out, (mat.texparam & 0xFF00FFFF) | std::uint32_t{mat.repeat} << 16);
+    put32(out, 0); // no field known here; zero
+    put16(out, mat.palbase);
+    put16(out, mat.flags);
+    put16(out, mat.width);
+    put16(out, mat.height);
+    putwords(out, mat.mag);
+    if (mat.flags & 1) {
+        if (!(mat.flags & 2)) putwords(out, mat.texscale);
+        if (!(mat.flags & 4)) putwords(out, mat.texrot);
+        if (!(mat.flags & 8)) putwords(out, mat.textrans);
+    }
+    if (mat.flags & 0x2000) putwords(out, mat.effect);
 }
 
 void putmaterials(bytes& out, const wmodel& m)
@@ -85,11 +138,15 @@ void putmaterials(bytes& out, const wmodel& m)
     std::size_t palentries = putdict(out, m.palrefs.size(), 4, namesof(m.palrefs));
     set16(out, s, static_cast<std::uint32_t>(texdict - s));
     set16(out, s + 2, static_cast<std::uint32_t>(paldict - s));
-    // each name's list of materials: one index, the count in the entry's third byte
+    // each name's list of material indices; the entry holds its offset and, in its third
+    // byte, its length
     auto putlists = [&](const std::vector<wnameref>& refs, std::size_t entries) {
         for (std::size_t i = 0; i < refs.size(); ++i) {
-            set32(out, entries + 4 * i, static_cast<std::uint32_t>(out.size() - s) | 1u << 16);
+            std::uint32_t count = static_cast<std::uint32_t>(1 + refs[i].more.size());
+            set32(out, entries + 4 * i,
+                  static_cast<std::uint32_t>(out.size() - s) | (count & 0xFF) << 16);
             put8(out, refs[i].matid);
+            out.insert(out.end(), refs[i].more.begin(), refs[i].more.end());
         }
     };
     putlists(m.texrefs, texentries);
@@ -97,9 +154,7 @@ void putmaterials(bytes& out, const wmodel& m)
     align(out, 0, 4);
     for (std::size_t i = 0; i < m.mats.size(); ++i) {
         set32(out, matentries + 4 * i, static_cast<std::uint32_t>(out.size() - s));
-        std::size_t data = out.size();
-        out.resize(data + 24);
-        out[data + 22] = m.mats[i].repeat;
+        putmaterial(out, m.mats[i]);
     }
 }
 
@@ -121,8 +176,20 @@ void putmodel(bytes& out, const wmodel& m)
 {
     std::size_t base = out.size();
     out.resize(base + 64);
-    out[base + 24] = static_cast<std::uint8_t>(m.mats.size());
-    out[base + 25] = static_cast<std::uint8_t>(m.polys.size());
+    out[base + 0x15] = m.scalerule;
+    out[base + 0x17] = static_cast<std::uint8_t>(m.objs.size());
+    out[base + 0x18] = static_cast<std::uint8_t>(m.mats.size());
+    out[base + 0x19] = static_cast<std::uint8_t>(m.polys.size());
+    set32(out, base + 0x1C, static_cast<std::uint32_t>(m.posscale));
+    set32(out, base + 0x20, inverse(m.posscale));
+    set16(out, base + 0x24, m.stats.vertices);
+    set16(out, base + 0x26, m.stats.polygons);
+    set16(out, base + 0x28, m.stats.triangles);
+    set16(out, base + 0x2A, m.stats.quads);
+    for (std::size_t i = 0; i < m.box.size(); ++i)
+        set16(out, base + 0x2C + 2 * i, static_cast<std::uint16_t>(m.box[i]));
+    set32(out, base + 0x38, static_cast<std::uint32_t>(m.boxscale));
+    set32(out, base + 0x3C, inverse(m.boxscale));
     std::size_t objdict = out.size();
     std::size_t entries = putdict(out, m.objs.size(), 4, namesof(m.objs));
     for (std::size_t i = 0; i < m.objs.size(); ++i) {
@@ -137,6 +204,12 @@ void putmodel(bytes& out, const wmodel& m)
     putmaterials(out, m);
     set32(out, base + 12, static_cast<std::uint32_t>(out.size() - base));
     putpolygons(out, m);
+    // the envelope records, or with none the model's end
+    set32(out, base + 16, static_cast<std::uint32_t>(out.size() - base));
+    for (const wenvelope& e : m.envelopes) {
+        putwords(out, e.pos);
+        putwords(out, e.normal);
+    }
     set32(out, base, static_cast<std::uint32_t>(out.size() - base));
 }
 
