@@ -1,4 +1,4 @@
-// Every sample and the example, built as the DS draws them, against what their headers record.
+// The example and every sample, built as the DS draws them, against what their headers record.
 #include <gtest/gtest.h>
 
 #include "scene/loadscene.h"
@@ -30,6 +30,11 @@ void expectheadermatch(const std::string& path)
 }
 
 } // namespace
+
+TEST(buildscene, examplematchesitsheader)
+{
+    expectheadermatch(std::string(TAVRIK_SOURCE) + "/examples/example.tavrik");
+}
 
 TEST(buildscene, samplesmatchtheirheaders)
 {
