@@ -1,22 +1,23 @@
 // tavrik-scene: prints every model of a model file as the DS draws it.
 #include <cstdio>
 
-#include <CLI/CLI.hpp>
-
+#include "programs/cli.h"
 #include "programs/printscene.h"
 #include "scene/loadscene.h"
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"tavrik-scene: prints every model of a DS model file as the DS draws it: its "
-                 "nodes, materials and polygons, and the vertex, triangle and quad counts and "
-                 "box of the drawn geometry beside the ones its header records."};
+    CLI::App app{"Prints every model of a DS model file as the DS draws it: its nodes, materials "
+                 "and polygons, and the vertex, triangle and quad counts and box of the drawn "
+                 "geometry beside the ones its header records. Exit status 0 when every model "
+                 "was built, else 1.",
+                 "tavrik-scene"};
     bool vertices = false;
     std::string file;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
     app.add_option("MODEL", file, "the model file")->required();
-    CLI11_PARSE(app, argc, argv);
+    if (std::optional<int> status = parsecommandline(app, argc, argv)) return *status;
 
     std::string error;
     std::optional<scene> s = loadscenefile(file, error);

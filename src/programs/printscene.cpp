@@ -67,8 +67,9 @@ void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
                      mat.alpha == 0 ? " (wireframe)" : "", mat.lights ? "on" : "off", faces);
         if (mat.texture >= 0) {
             const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
-            std::fprintf(out, "      texture '%s' palette '%s': %dx%d, s %s, t %s%s\n",
-                         t.texname.c_str(), t.palname.c_str(), t.img.width, t.img.height,
+            const std::string palette = t.palname.empty() ? "" : " palette '" + t.palname + "'";
+            std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n", t.texname.c_str(),
+                         palette.c_str(), t.img.width, t.img.height,
                          wrapname(mat.repeats, mat.flips).c_str(),
                          wrapname(mat.repeatt, mat.flipt).c_str(),
                          mat.texmatrix ? ", with a texture matrix" : "");

@@ -1,0 +1,115 @@
+// The built tavrik-scene: the line forms other tools read, the vertex lines, and the exit
+// status with its one message for each kind of failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "displaylist.h"
+#include "support/capture.h"
+#include "support/childprocess.h"
+
+namespace
+{
+
+childrun runscene(const std::vector<std::string>& args)
+{
+    return runchild(TAVRIK_SCENE, args, ".", {}, childinput::devnull, 30);
+}
+
+const std::string example = std::string(TAVRIK_SOURCE) + "/examples/example.tavrik";
+
+bool hasline(const std::string& text, const std::string& line)
+{
+    std::vector<std::string> lines = splitlines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
+TEST(tavrikscene, lineforms)
+{
+    childrun r = runscene({example});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(splitlines(r.out).front(), "model 0 'house'");
+    for (const char* line : {"  counted: 38 vertices, 6 triangles, 7 quads",
+                             "  header: 38 vertices, 6 triangles, 7 quads",
+                             "  box: (-1.0928402, -0.375, -1.0928402) to (1.0928402, 0.6298828, "
+                             "1.0928402)",
+                             "  header box: (-1.0927734, -0.375, -1.0927734) to (1.0927734, "
+                             "0.6298828, 1.0927734)"})
+        EXPECT_TRUE(hasline(r.out, line)) << line << "\n" << r.out;
+
+    childrun v = runscene({"--vertices", example});
+    EXPECT_EQ(v.status, 0);
+    std::vector<std::string> lines = splitlines(v.out);
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.rfind("v ", 0) == 0; });
+    EXPECT_EQ(std::count_if(first, lines.end(),
+                            [](const std::string& l) { return l.rfind("v ", 0) == 0; }),
+              38);
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(*first,
+              "v -0.6829834 -0.375 0.1829834"); // the walls' first corner, turned 30 degrees
+}
+
+// A count that differs from the header's is shown as such, and is no failure.
+TEST(tavrikscene, countsdifferfromtheheader)
+{
+    wmodel m;
+    m.name = "m";
+    m.objs = {{"n", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"mat"}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    m.stats = {4, 1, 1, 0};
+    scratchdir dir;
+    childrun r = runscene({dir.write("m.tavrik", writebmd0({writemdl0({m})}))});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(hasline(r.out, "  the counts differ from the header's")) << r.out;
+}
+
+TEST(tavrikscene, failures)
+{
+    scratchdir dir;
+    wmodel m;
+    m.name = "broken";
+    m.objs = {{"n", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"mat"}};
+    m.polys = {{"p", {}}};
+    m.code = {0x06, 0, 0, 0, 0x1F};
+    const std::string damaged = dir.write("damaged.tavrik", writebmd0({writemdl0({m})}));
+    const std::string notmodel = dir.write("texture.nsbtx", writebtx0(writetex0({})));
+    struct failcase {
+        std::vector<std::string> args;
+        std::string err;
+        bool summary; // the models that were built are printed all the same
+    };
+    const failcase cases[] = {
+        {{dir.path("missing.tavrik")},
+         "tavrik-scene: " + dir.path("missing.tavrik") +
+             ": cannot be read: No such file or directory\n",
+         false},
+        {{notmodel},
+         "tavrik-scene: " + notmodel + ": not a model file (it does not start with BMD0)\n",
+         false},
+        {{damaged},
+         "tavrik-scene: " + damaged +
+             ": model 0 'broken': damaged at byte 0xb4: render command stream: unknown code 1f\n",
+         true},
+        {{}, "tavrik-scene: MODEL is required (--help lists the options)\n", false},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.err);
+        childrun r = runscene(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.rfind("model 0 'broken'", 0) == 0, c.summary) << r.out;
+    }
+    childrun help = runscene({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tavrik-scene"), std::string::npos);
+}
