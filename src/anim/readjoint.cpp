@@ -126,12 +126,15 @@ std::optional<std::vector<std::uint32_t>> partwords(context& c, const rawpart& p
         spanof(p.word0 & 0xFFFF, p.word0 >> 16 & 0xFFF, p.word0 >> 30, why);
     if (!s) return std::nullopt;
     span = *s;
+    auto words = readwords(c.bytes, c.at + p.word1, perframe * span.count, width);
+    if (!words) {
+        why = "samples past the end of the file";
+        return std::nullopt;
+    }
     if (!c.budget.take(span.count)) {
         why = overbudget;
         return std::nullopt;
     }
-    auto words = readwords(c.bytes, c.at + p.word1, perframe * span.count, width);
-    if (!words) why = "samples past the end of the file";
     return words;
 }
 
@@ -146,7 +149,7 @@ std::optional<track<float>> translation(context& c, const rawpart& p, std::strin
     values.reserve(words->size());
     for (std::uint32_t w : *words)
         values.push_back(half ? fx16(w) : fx32(w));
-    return animatedtrack(span, c.at + p.word1, std::move(values));
+    return animatedtrack(span, c.at + p.word1, half ? 2 : 4, std::move(values));
 }
 
 std::optional<track<glm::mat3>> rotation(context& c, const rawpart& p, std::string& why)
@@ -166,7 +169,7 @@ std::optional<track<glm::mat3>> rotation(context& c, const rawpart& p, std::stri
         if (!m) return std::nullopt;
         values.push_back(*m);
     }
-    return animatedtrack(span, c.at + p.word1, std::move(values));
+    return animatedtrack(span, c.at + p.word1, 2, std::move(values));
 }
 
 std::optional<track<scalesample>> scale(context& c, const rawpart& p, std::string& why)
@@ -181,7 +184,7 @@ std::optional<track<scalesample>> scale(context& c, const rawpart& p, std::strin
         std::uint32_t s = (*words)[2 * i], inv = (*words)[2 * i + 1];
         values[i] = half ? scalesample{fx16(s), fx16(inv)} : scalesample{fx32(s), fx32(inv)};
     }
-    return animatedtrack(span, c.at + p.word1, std::move(values));
+    return animatedtrack(span, c.at + p.word1, half ? 4 : 8, std::move(values));
 }
 
 std::optional<nodetracks> buildnode(context& c, const rawnode& raw, std::string& why)

@@ -28,21 +28,21 @@ std::optional<track<T>> readtrack(std::span<const std::uint8_t> bytes, std::size
     if (word & (1u << 29)) return constanttrack<T>(decode(word & 0xFFFF));
     auto span = spanof(0, word >> 16 & 0x1FFF, 0, why);
     if (!span) return std::nullopt;
-    if (!budget.take(span->count)) {
-        why = overbudget;
-        return std::nullopt;
-    }
     const std::size_t samplesat = at + (word & 0xFFFF);
     auto words = readwords(bytes, samplesat, span->count, width);
     if (!words) {
         why = "samples past the end of the file";
         return std::nullopt;
     }
+    if (!budget.take(span->count)) {
+        why = overbudget;
+        return std::nullopt;
+    }
     std::vector<T> values;
     values.reserve(words->size());
     for (std::uint32_t w : *words)
         values.push_back(decode(w));
-    return animatedtrack(*span, samplesat, std::move(values));
+    return animatedtrack(*span, samplesat, width, std::move(values));
 }
 
 } // namespace

@@ -65,13 +65,13 @@ std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std:
         m.flag = static_cast<std::uint16_t>(read16(s));
         m.keyratio = fx16(read16(s));
         const std::size_t keysat = at + read16(s);
-        if (!budget.take(keycount)) {
-            why = overbudget;
-            return std::nullopt;
-        }
         auto words = readwords(bytes, keysat, keycount, keysize);
         if (!words) {
             why = "material '" + m.material + "': keys past the end of the file";
+            return std::nullopt;
+        }
+        if (!budget.take(keycount)) {
+            why = overbudget;
             return std::nullopt;
         }
         for (std::uint32_t w : *words) {

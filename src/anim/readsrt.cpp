@@ -30,12 +30,15 @@ struct reader {
         auto s = spanof(0, p.info & 0xFFFF, p.info >> 30, why);
         if (!s) return std::nullopt;
         span = *s;
+        auto w = readwords(bytes, at + p.value, span.count, width);
+        if (!w) {
+            why = "samples past the end of the file";
+            return std::nullopt;
+        }
         if (!budget.take(span.count)) {
             why = overbudget;
             return std::nullopt;
         }
-        auto w = readwords(bytes, at + p.value, span.count, width);
-        if (!w) why = "samples past the end of the file";
         return w;
     }
 
@@ -50,7 +53,7 @@ struct reader {
         values.reserve(w->size());
         for (std::uint32_t v : *w)
             values.push_back(half ? fx16(v) : fx32(v));
-        return animatedtrack(span, at + p.value, std::move(values));
+        return animatedtrack(span, at + p.value, half ? 2 : 4, std::move(values));
     }
 
     // sin in the low 16 bits, cos in the high, both fx16, inline or one pair per sample
@@ -65,7 +68,7 @@ struct reader {
         values.reserve(w->size());
         for (std::uint32_t v : *w)
             values.push_back(pair(v));
-        return animatedtrack(span, at + p.value, std::move(values));
+        return animatedtrack(span, at + p.value, 4, std::move(values));
     }
 };
 

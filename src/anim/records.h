@@ -27,6 +27,7 @@ template <class T> struct track {
     int last = 0;           // the samples cover frames first to last - 1
     int step = 1;           // 1, 2 or 4 frames from one sample to the next
     std::size_t offset = 0; // absolute offset of the samples in the file; 0 when constant
+    std::size_t stored = 0; // bytes the samples take there; 0 when constant
 };
 
 // Where a part of a node's transform comes from at every frame.

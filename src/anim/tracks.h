@@ -54,7 +54,8 @@ template <class T> track<T> constanttrack(T value)
 }
 
 template <class T>
-track<T> animatedtrack(const framespan& span, std::size_t at, std::vector<T> samples)
+track<T> animatedtrack(const framespan& span, std::size_t at, std::size_t samplesize,
+                       std::vector<T> samples)
 {
     track<T> t;
     t.samples = std::move(samples);
@@ -63,5 +64,6 @@ track<T> animatedtrack(const framespan& span, std::size_t at, std::vector<T> sam
     t.last = span.last;
     t.step = span.step;
     t.offset = at;
+    t.stored = samplesize * t.samples.size();
     return t;
 }
