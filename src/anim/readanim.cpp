@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "anim/readers.h"
 #include "formats/bytestream.h"
@@ -30,24 +31,33 @@ constexpr std::size_t dictat = 8;      // a block's dictionary follows its tag a
 constexpr std::size_t entrysize = 4;   // an animation's offset from its block's start
 constexpr std::uint32_t byteorder = 0xFEFF;
 
-// Four bytes as text, with the unprintable ones as \xNN.
+// The text with control bytes as \xNN, and with the bytes past 0x7E too unless `keephigh`
+// (names in a non-ASCII code page keep theirs).
+std::string escaped(std::string_view text, bool keephigh)
+{
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F && (keephigh || u < 0x7F)) {
+            out += c;
+            continue;
+        }
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\x%02X", u);
+        out += esc;
+    }
+    return out;
+}
+
+// Four bytes of a magic or tag, quoted.
 std::string quoted(const std::uint8_t* p)
 {
-    std::string out = "'";
-    for (int i = 0; i < 4; ++i) {
-        char esc[8];
-        if (p[i] >= 0x20 && p[i] < 0x7F) {
-            out += static_cast<char>(p[i]);
-        } else {
-            std::snprintf(esc, sizeof esc, "\\x%02X", p[i]);
-            out += esc;
-        }
-    }
-    return out + "'";
+    return "'" + escaped({reinterpret_cast<const char*>(p), 4}, false) + "'";
 }
 
 // Reads the animation at `at` into the file's list of its kind, or notes why it was skipped.
-void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_t at, animfile& f)
+void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_t at,
+             samplebudget& budget, animfile& f)
 {
     std::string why;
     auto keep = [&](auto anim, auto& list) {
@@ -61,16 +71,16 @@ void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_
     };
     switch (f.kind) {
     case animkind::joint:
-        keep(readjoint(bytes, at, why), f.joints);
+        keep(readjoint(bytes, at, budget, why), f.joints);
         break;
     case animkind::pattern:
-        keep(readpattern(bytes, at, why), f.patterns);
+        keep(readpattern(bytes, at, budget, why), f.patterns);
         break;
     case animkind::srt:
-        keep(readsrt(bytes, at, why), f.srts);
+        keep(readsrt(bytes, at, budget, why), f.srts);
         break;
     case animkind::material:
-        keep(readmaterialanim(bytes, at, why), f.materials);
+        keep(readmaterialanim(bytes, at, budget, why), f.materials);
         break;
     }
 }
@@ -117,6 +127,7 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
     }
     animfile f;
     f.kind = kind->kind;
+    samplebudget budget = budgetfor(bytes.size());
     for (std::size_t b = 0; b < blocks; ++b) {
         seekto(s, headersize + 4 * b);
         const std::size_t block = read32(s);
@@ -137,7 +148,7 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
         }
         for (const dictentry& e : *entries) {
             seekto(s, e.data);
-            readone(bytes, e, block + read32(s), f);
+            readone(bytes, e, block + read32(s), budget, f);
         }
     }
     return f;
@@ -147,7 +158,8 @@ std::string warningline(const animwarning& w)
 {
     char at[32];
     std::snprintf(at, sizeof at, "0x%zX", w.offset);
-    return "animation '" + w.name + "' at " + at + " skipped: " + w.what;
+    // names come from the file: a control byte in one must not break the line
+    return escaped("animation '" + w.name + "' at " + at + " skipped: " + w.what, true);
 }
 
 const char* kindname(animkind kind)

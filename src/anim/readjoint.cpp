@@ -75,7 +75,7 @@ struct context {
     std::size_t at = 0; // the animation's start
     std::size_t pivotat = 0, pivotcount = 0;
     std::size_t basisat = 0, basiscount = 0;
-    samplebudget budget;
+    samplebudget* budget = nullptr;
 };
 
 std::string hex(std::uint32_t v)
@@ -131,7 +131,7 @@ std::optional<std::vector<std::uint32_t>> partwords(context& c, const rawpart& p
         why = "samples past the end of the file";
         return std::nullopt;
     }
-    if (!c.budget.take(span.count)) {
+    if (!c.budget->take(span.count)) {
         why = overbudget;
         return std::nullopt;
     }
@@ -238,7 +238,7 @@ void addstarts(std::size_t at, const rawnode& n, std::vector<std::size_t>& start
 } // namespace
 
 std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::size_t at,
-                                   std::string& why)
+                                   samplebudget& budget, std::string& why)
 {
     if (!fits(at, nodetable, bytes.size())) {
         why = "header past the end of the file";
@@ -256,7 +256,7 @@ std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::siz
     context c;
     c.bytes = bytes;
     c.at = at;
-    c.budget.left = bytes.size();
+    c.budget = &budget;
     c.pivotat = at + read32(s);
     c.basisat = at + read32(s);
     if (!fits(at + nodetable, 2 * nodecount, bytes.size())) {

@@ -48,7 +48,7 @@ std::optional<track<T>> readtrack(std::span<const std::uint8_t> bytes, std::size
 } // namespace
 
 std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes, std::size_t at,
-                                             std::string& why)
+                                             samplebudget& budget, std::string& why)
 {
     if (!fits(at, headersize, bytes.size())) {
         why = "header past the end of the file";
@@ -65,7 +65,6 @@ std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes
         why = "material dictionary past the end of the file";
         return std::nullopt;
     }
-    samplebudget budget{bytes.size()};
     static const char* const partnames[5] = {"diffuse", "ambient", "specular", "emission", "alpha"};
     for (const dictentry& e : *entries) {
         bytestream s{bytes, e.data};

@@ -27,7 +27,7 @@ std::optional<std::vector<std::string>> readnames(std::span<const std::uint8_t> 
 } // namespace
 
 std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std::size_t at,
-                                       std::string& why)
+                                       samplebudget& budget, std::string& why)
 {
     if (!fits(at, headersize, bytes.size())) {
         why = "header past the end of the file";
@@ -56,7 +56,6 @@ std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std:
         why = "material dictionary past the end of the file";
         return std::nullopt;
     }
-    samplebudget budget{bytes.size()};
     for (const dictentry& e : *entries) {
         patterntracks m;
         m.material = e.name;

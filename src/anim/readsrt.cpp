@@ -20,7 +20,7 @@ struct rawpart {
 struct reader {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
-    samplebudget budget;
+    samplebudget& budget;
     std::string why;
 
     // The samples' words of an animated part and its span; none, with `why`, when damaged.
@@ -75,7 +75,7 @@ struct reader {
 } // namespace
 
 std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t at,
-                               std::string& why)
+                               samplebudget& budget, std::string& why)
 {
     if (!fits(at, headersize, bytes.size())) {
         why = "header past the end of the file";
@@ -94,7 +94,7 @@ std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t 
         why = "material dictionary past the end of the file";
         return std::nullopt;
     }
-    reader r{bytes, at, {bytes.size()}, {}};
+    reader r{bytes, at, budget, {}};
     static const char* const partnames[5] = {"scale s", "scale t", "rotation", "translation s",
                                              "translation t"};
     for (const dictentry& e : *entries) {

@@ -22,6 +22,12 @@ std::optional<framespan> spanof(std::uint32_t first, std::uint32_t last, std::ui
     return span;
 }
 
+samplebudget budgetfor(std::size_t filesize)
+{
+    constexpr std::size_t perbyte = 16, floor = std::size_t{1} << 18;
+    return {filesize > floor / perbyte ? filesize * perbyte : floor};
+}
+
 std::optional<std::vector<std::uint32_t>>
 readwords(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t n, std::size_t width)
 {

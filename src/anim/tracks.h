@@ -24,10 +24,10 @@ struct framespan {
 std::optional<framespan> spanof(std::uint32_t first, std::uint32_t last, std::uint32_t stepbits,
                                 std::string& why);
 
-// What an animation may decode: tracks that share their samples could otherwise turn a small file
-// into gigabytes of records. Real files hold far fewer samples than bytes.
+// What a file's animations may decode together: tracks that share their samples (real files
+// share some) could otherwise turn a small file into gigabytes of records.
 struct samplebudget {
-    std::size_t left = 0; // start: the file's size in bytes
+    std::size_t left = 0;
     bool take(std::size_t n)
     {
         if (n > left) return false;
@@ -35,7 +35,9 @@ struct samplebudget {
         return true;
     }
 };
-constexpr const char* overbudget = "its tracks add up to more samples than the file has bytes";
+// 16 samples for each byte of the file, or 2^18 for a small file: far above what real files share.
+samplebudget budgetfor(std::size_t filesize);
+constexpr const char* overbudget = "the file's tracks add up to more samples than its size allows";
 
 // `n` little-endian values of `width` bytes (1, 2 or 4) from absolute offset `at`, read as
 // unsigned; none when they do not all lie in the file.

@@ -285,17 +285,6 @@ TEST(readjoint, damagedskipped)
     far.offset = 0x10000;
     wpart wrapping = animated({0x8000, 0x8000}, jointinfo(0, 2));
     wrapping.offset = 0xFFFFFFF0; // added to the animation's start, must not wrap around
-    // nodes 1 and 2 share node 0's record and its 4095 rotation samples
-    wjoint big;
-    big.frames = 4095;
-    big.pivots = {p0};
-    big.nodes.resize(3);
-    big.nodes[0].flags = 0x2 | 0x200;
-    big.nodes[0].rot = {std::vector<std::int32_t>(4095, 0x8000), jointinfo(0, 4095), -1};
-    bytes budget = jointfile(big);
-    set16at(budget, 0x44 + 0x16, budget[0x44 + 0x14] | budget[0x44 + 0x15] << 8);
-    set16at(budget, 0x44 + 0x18, budget[0x44 + 0x14] | budget[0x44 + 0x15] << 8);
-
     struct damagecase {
         const char* name;
         bytes file;
@@ -349,9 +338,6 @@ TEST(readjoint, damagedskipped)
         {"not a joint animation", magic, "animation 'anim' at 0x44 skipped: not a joint animation"},
         {"animation past the end", offset,
          "animation 'anim' at 0x100014 skipped: header past the end of the file"},
-        {"shared samples past the budget", budget,
-         "animation 'anim' at 0x44 skipped: node 2: rotation: its tracks add up to more samples "
-         "than the file has bytes"},
     };
     for (const damagecase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,4 +367,36 @@ TEST(readjoint, goodonesstay)
     EXPECT_EQ(warningline(f.skipped[0]).rfind("animation 'broken' at 0x", 0), 0u);
     EXPECT_GT(f.skipped[0].offset, f.joints[0].offset);
     EXPECT_LT(f.skipped[0].offset, f.joints[1].offset);
+}
+
+// Tracks may share their samples, and so may animations: what a file decodes stays bounded by
+// its size however often its records point at the same samples.
+TEST(readanimfile, sharedsamplesbounded)
+{
+    // three nodes share one record with 4095 rotation samples
+    wjoint big;
+    big.frames = 4095;
+    big.pivots = {p0};
+    big.nodes.resize(3);
+    big.nodes[0].flags = 0x2 | 0x200;
+    big.nodes[0].rot = {std::vector<std::int32_t>(4095, 0x8000), jointinfo(0, 4095), -1};
+    bytes anim = writejoint(big);
+    for (std::size_t k : {1, 2})
+        set16at(anim, 0x14 + 2 * k, anim[0x14] | anim[0x15] << 8);
+    // and 40 dictionary entries point at that one animation
+    std::vector<wanim> anims = {{"a0", anim}};
+    for (int i = 1; i < 40; ++i)
+        anims.push_back({"a" + std::to_string(i), {}});
+    bytes file = writeanimfile("BCA0", "JNT0", anims);
+    const std::size_t entries = 20 + 8 + 16 + 4 * 40;
+    for (std::size_t i = 1; i < 40; ++i)
+        set32(file, entries + 4 * i, file[entries] | file[entries + 1] << 8);
+    animfile f = readgood(file);
+    // 2^18 samples for a file this small: 21 animations of 3 * 4095
+    ASSERT_EQ(f.joints.size(), 21u);
+    ASSERT_EQ(f.skipped.size(), 19u);
+    EXPECT_EQ(f.skipped[0].name, "a21");
+    EXPECT_EQ(warningline(f.skipped[0]),
+              "animation 'a21' at 0x3EC skipped: node 1: rotation: the file's tracks add up to "
+              "more samples than its size allows");
 }

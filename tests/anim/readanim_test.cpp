@@ -171,6 +171,12 @@ TEST(readanimfile, everycut)
     }
 }
 
+TEST(warningline, controlbytes)
+{
+    EXPECT_EQ(warningline({"a\nb\x7F\xE9", 0x44, "why"}),
+              "animation 'a\\x0Ab\\x7F\xE9' at 0x44 skipped: why");
+}
+
 TEST(wrapframe, ends)
 {
     struct wrapcase {
