@@ -6,7 +6,7 @@
 #include "scene/stream.h"
 
 std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
-                                const std::optional<texturetable>& table, std::string& error)
+                                std::optional<texturetable> table, std::string& error)
 {
     std::optional<std::vector<dictentry>> entries = readdictionary(file, block + 8, 4);
     if (!entries) {
@@ -27,6 +27,7 @@ std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t 
             s.failures.push_back("model " + std::to_string(i) + " '" + e.name + "': " + why);
     }
     if (table) s.textures = bindmaterials(s.models, *table);
+    s.table = std::move(table);
     for (scenemodel& m : s.models)
         runstream(m, restpose(m), glm::mat4(1.0f), s.textures);
     return s;

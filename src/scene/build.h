@@ -14,4 +14,4 @@
 // the textures of `table`. A model that cannot be read is left out and its line added to
 // `failures`; none, with `error` set, when the block's model dictionary is not in the file.
 std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
-                                const std::optional<texturetable>& table, std::string& error);
+                                std::optional<texturetable> table, std::string& error);

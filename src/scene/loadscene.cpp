@@ -102,7 +102,7 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
                                    "textures");
         }
     }
-    std::optional<scene> sc = buildscene(model, *modelblock, table, error);
+    std::optional<scene> sc = buildscene(model, *modelblock, std::move(table), error);
     if (!sc) return std::nullopt;
     if (sc->models.empty()) {
         error = sc->failures.empty() ? "its model block holds no model" : sc->failures[0];

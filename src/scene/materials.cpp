@@ -60,30 +60,27 @@ std::optional<scenetexture> decode(const texturetable& t, int tex, int pal)
 
 } // namespace
 
+int imagefor(std::vector<scenetexture>& images, const texturetable& table,
+             const std::string& texname, const std::string& palname)
+{
+    const int tex = texname.empty() ? -1 : findtexture(table, texname);
+    if (tex < 0) return -1;
+    const bool direct = table.entries[static_cast<std::size_t>(tex)].format == 7;
+    const int pal = direct || palname.empty() ? -1 : findpalette(table, palname);
+    const std::string shown = pal >= 0 ? palname : "";
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (images[i].texname == texname && images[i].palname == shown) return static_cast<int>(i);
+    std::optional<scenetexture> img = decode(table, tex, pal);
+    if (!img) return -1;
+    images.push_back(std::move(*img));
+    return static_cast<int>(images.size() - 1);
+}
+
 std::vector<scenetexture> bindmaterials(std::vector<scenemodel>& models, const texturetable& table)
 {
-    struct key {
-        int tex, pal;
-        bool operator==(const key&) const = default;
-    };
     std::vector<scenetexture> images;
-    std::vector<key> keys; // the texture and palette of each image
     for (scenemodel& m : models)
-        for (scenematerial& mat : m.materials) {
-            const int tex = mat.texname.empty() ? -1 : findtexture(table, mat.texname);
-            if (tex < 0) continue;
-            const bool direct = table.entries[static_cast<std::size_t>(tex)].format == 7;
-            const key k{tex, direct || mat.palname.empty() ? -1 : findpalette(table, mat.palname)};
-            auto at = std::find(keys.begin(), keys.end(), k);
-            if (at != keys.end()) {
-                mat.texture = static_cast<int>(at - keys.begin());
-                continue;
-            }
-            std::optional<scenetexture> img = decode(table, k.tex, k.pal);
-            if (!img) continue;
-            mat.texture = static_cast<int>(images.size());
-            images.push_back(std::move(*img));
-            keys.push_back(k);
-        }
+        for (scenematerial& mat : m.materials)
+            mat.texture = imagefor(images, table, mat.texname, mat.palname);
     return images;
 }

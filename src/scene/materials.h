@@ -7,11 +7,11 @@
 #include "formats/records.h"
 #include "scene/records.h"
 
-// A texture block as its reader gives it: entry i holds texture i and palette i.
-struct texturetable {
-    std::vector<matinfo> entries;
-    int texnum = 0, palnum = 0;
-};
+// The index in `images` of texture `texname` with palette `palname` from `table`, decoded and
+// added when no earlier material needed it; -1 when the table has no such texture. A texture
+// shows without palette when its format takes none or the palette is missing.
+int imagefor(std::vector<scenetexture>& images, const texturetable& table,
+             const std::string& texname, const std::string& palname);
 
 // Binds the materials of every model by name; gives the images they index.
 std::vector<scenetexture> bindmaterials(std::vector<scenemodel>& models, const texturetable& table);

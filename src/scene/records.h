@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "formats/records.h"
 #include "texture/decode.h"
 
 enum class billboard { none, full, yaxis }; // yaxis: turns about its Y axis only
@@ -155,9 +156,16 @@ struct scenemodel {
     modelsource source;
 };
 
+// A texture block as its reader gives it: entry i holds texture i and palette i.
+struct texturetable {
+    std::vector<matinfo> entries;
+    int texnum = 0, palnum = 0;
+};
+
 struct scene {
     std::vector<scenemodel> models;
     std::vector<scenetexture> textures; // one per texture and palette pair that materials use
     std::vector<std::string> warnings;  // what went wrong outside the models (a texture block)
     std::vector<std::string> failures;  // one line for each model that could not be read
+    std::optional<texturetable> table;  // where the textures came from, for texture patterns
 };

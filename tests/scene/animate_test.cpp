@@ -1,0 +1,219 @@
+// Animations applied to scenes: which apply to a model, node poses from their parts, the
+// materials' textures, texture matrices and colours at a frame, and frame 0 of real files.
+#include <gtest/gtest.h>
+
+#include "anim/readanim.h"
+#include "displaylist.h"
+#include "load/filebytes.h"
+#include "scene/animate.h"
+#include "scene/loadscene.h"
+#include "support/samples.h"
+
+namespace
+{
+
+template <class T> track<T> constant(T v)
+{
+    track<T> t;
+    t.samples = {v};
+    return t;
+}
+
+template <class T> track<T> animated(std::vector<T> samples)
+{
+    track<T> t;
+    t.constant = false;
+    t.last = static_cast<int>(samples.size());
+    t.samples = std::move(samples);
+    return t;
+}
+
+// Node 0 at (1, 2, 3) holds node 1; material 0 ("lit", vertex colour from its diffuse) draws
+// one triangle under node 1; material 1 is "plain".
+scene twonodes()
+{
+    wmodel m;
+    m.name = "model";
+    m.objs = {{"root", 0x06, {4096, 2 * 4096, 3 * 4096}}, {"child", 0x07}};
+    for (wobject& o : m.objs)
+        o.dsfields = true;
+    m.mats = {{"lit"}, {"plain"}};
+    m.mats[0].diffamb |= 0x8000;
+    m.texrefs = {{"a", 1}};
+    m.palrefs = {{"pal", 1}};
+    m.polys = {{"tri", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0),
+                                     gvertex(0, 1, 0), gend()})}};
+    m.code = {0x26, 0, 0, 0, 0, 0x06, 1, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    wtex0 tex;
+    tex.textures = {{"a", 3, 0, 0, false, {}, {}}, {"b", 3, 0, 0, false, bytes(32, 0x11), {}}};
+    tex.palettes = {{"pal", {31, 31 << 5}, -1}};
+    std::string error;
+    std::optional<scene> s =
+        loadscenebytes(writebmd0({writemdl0({m}), writetex0(tex)}), std::nullopt, error);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : scene{};
+}
+
+nodetracks kept()
+{
+    return nodetracks{};
+}
+
+} // namespace
+
+TEST(applies, bynameorbywhatitnames)
+{
+    scene s = twonodes();
+    const scenemodel& m = s.models.at(0);
+    jointanim joint{"other", 0, 10, {kept(), kept()}};
+    EXPECT_TRUE(applies(m, joint));
+    nodetracks moving;
+    moving.flags = 0;
+    joint.nodes.push_back(moving); // a third node, which the model lacks
+    EXPECT_FALSE(applies(m, joint));
+    joint.name = "model";
+    EXPECT_TRUE(applies(m, joint));
+
+    materialanim colours{"other", 0, 10, {}};
+    colourtracks lit;
+    lit.material = "lit";
+    colours.materials = {lit};
+    EXPECT_TRUE(applies(m, colours));
+    colourtracks missing;
+    missing.material = "glass";
+    colours.materials.push_back(missing);
+    EXPECT_FALSE(applies(m, colours));
+}
+
+// What an animation names that the model lacks is skipped with one warning each.
+TEST(bindanims, warnsandskips)
+{
+    scene s = twonodes();
+    animfile f;
+    f.kind = animkind::material;
+    colourtracks glass;
+    glass.material = "glass";
+    colourtracks lit;
+    lit.material = "lit";
+    lit.alpha = constant(7);
+    f.materials = {{"model", 0, 10, {glass, lit}}};
+    std::vector<std::string> warnings;
+    const std::vector<animfile> files{f};
+    modelanims a = bindanims(s, s.models[0], files, warnings);
+    ASSERT_EQ(a.colours.size(), 1u);
+    EXPECT_EQ(a.colours[0].material, (std::vector<int>{-1, 0}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"animation 'model' drives material 'glass', "
+                                                  "which model 'model' lacks: skipped"}));
+    scenemodel& m = s.models[0];
+    showframe(s, m, a, -1, 0, glm::mat4(1.0f));
+    EXPECT_EQ(m.materials[0].alpha, 7);
+    EXPECT_EQ(m.materials[1].alpha, 31);
+}
+
+// Parts from tracks replace the rest values, identity parts are zero, none or one, and parts
+// left to the model keep it; nodes that the animation does not list keep all of theirs.
+TEST(jointpose, parts)
+{
+    scene s = twonodes();
+    const scenemodel& m = s.models[0];
+    nodetracks root;
+    root.flags = 0;
+    root.transfrom = partfrom::track;
+    root.trans = {animated<float>({5, 6}), constant(0.0f), constant(-1.0f)};
+    root.rotfrom = partfrom::model;
+    root.scalefrom = partfrom::identity;
+    jointanim a{"model", 0, 2, {root}};
+    std::vector<nodetransform> pose = jointpose(m, a, 1);
+    ASSERT_EQ(pose.size(), 2u);
+    EXPECT_EQ(pose[0].translation, glm::vec3(6, 0, -1));
+    EXPECT_EQ(pose[0].rotation, m.nodes[0].rest.rotation);
+    EXPECT_EQ(pose[0].scale, glm::vec3(1));
+    EXPECT_EQ(pose[1], m.nodes[1].rest);
+    EXPECT_EQ(jointpose(m, a, 3)[0].translation, glm::vec3(6, 0, -1)); // frames wrap at 2
+}
+
+TEST(showframe, everykind)
+{
+    scene s = twonodes();
+    scenemodel& m = s.models[0];
+    animfile joints, patterns, srts, colours;
+    nodetracks root;
+    root.flags = 0;
+    root.transfrom = partfrom::track;
+    root.trans = {constant(1.0f), animated<float>({2, 4}), constant(3.0f)};
+    joints.joints = {{"model", 0, 2, {root}}};
+    patterntracks plain;
+    plain.material = "plain";
+    plain.keys = {{0, 0, 0}, {1, 1, 0}};
+    patterns.kind = animkind::pattern;
+    patterns.patterns = {{"model", 0, 2, {"a", "b"}, {"pal"}, {plain}}};
+    srttracks scroll;
+    scroll.material = "plain";
+    scroll.scales = constant(1.0f);
+    scroll.scalet = constant(2.0f);
+    scroll.rotation = constant(texrotation{});
+    scroll.transs = animated<float>({0, 0.5f});
+    scroll.transt = constant(0.0f);
+    srts.kind = animkind::srt;
+    srts.srts = {{"model", 0, 2, 0, 0, {scroll}}};
+    colourtracks lit;
+    lit.material = "lit";
+    lit.diffuse = animated<glm::vec3>({{1, 1, 1}, {0, 0, 1}});
+    lit.ambient = lit.specular = lit.emission = constant(glm::vec3(0));
+    lit.alpha = constant(31);
+    colours.kind = animkind::material;
+    colours.materials = {{"model", 0, 2, {lit}}};
+    std::vector<std::string> warnings;
+    const std::vector<animfile> files{joints, patterns, srts, colours};
+    modelanims a = bindanims(s, m, files, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(s.textures.size(), 2u); // texture b, which only the pattern shows, decoded too
+
+    showframe(s, m, a, 0, 0, glm::mat4(1.0f));
+    EXPECT_EQ(m.polygons.at(0).vertices.at(1).position, glm::vec3(2, 2, 3));
+    EXPECT_EQ(m.materials[1].texture, 0);
+    EXPECT_EQ(m.materials[1].textranslation, glm::vec2(0, 0));
+    EXPECT_EQ(m.polygons[0].vertices[0].colour, glm::vec3(1, 1, 1));
+
+    showframe(s, m, a, 0, 1, glm::mat4(1.0f));
+    EXPECT_EQ(m.polygons[0].vertices[1].position, glm::vec3(2, 4, 3));
+    EXPECT_EQ(s.textures[static_cast<std::size_t>(m.materials[1].texture)].texname, "b");
+    EXPECT_TRUE(m.materials[1].texmatrix);
+    EXPECT_EQ(m.materials[1].texscale, glm::vec2(1, 2));
+    EXPECT_EQ(m.materials[1].textranslation, glm::vec2(0.5f, 0));
+    EXPECT_EQ(m.polygons[0].vertices[0].colour, glm::vec3(0, 0, 1)); // the diffuse colour
+
+    showframe(s, m, a, -1, 1, glm::mat4(1.0f)); // no joint animation: the rest pose
+    EXPECT_EQ(m.polygons[0].vertices[1].position, glm::vec3(2, 2, 3));
+}
+
+// On the dragon, frame 0 of its joint animation is its rest pose, to within what the rotation
+// records' own rounding moves a vertex some 200 units out.
+TEST(showframe, dragonframezeroistherestpose)
+{
+    TAVRIK_NEED_SAMPLES();
+    std::string error;
+    std::optional<scene> s = loadscenefile(samplesdir() + "/dragon.tavrik", error);
+    ASSERT_TRUE(s) << error;
+    std::optional<std::vector<std::uint8_t>> bytes = readfile(samplesdir() + "/dragon.nsbca");
+    ASSERT_TRUE(bytes);
+    std::optional<animfile> f = readanimfile(*bytes, error);
+    ASSERT_TRUE(f) << error;
+    scenemodel& m = s->models.at(0);
+    std::vector<std::string> warnings;
+    const std::vector<animfile> files{*f};
+    modelanims a = bindanims(*s, m, files, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(a.joints.size(), 1u);
+    const std::vector<scenepolygon> rest = m.polygons;
+    showframe(*s, m, a, 0, 0, glm::mat4(1.0f));
+    ASSERT_EQ(m.polygons.size(), rest.size());
+    for (std::size_t p = 0; p < rest.size(); ++p)
+        for (std::size_t v = 0; v < rest[p].vertices.size(); ++v)
+            ASSERT_LT(
+                glm::distance(m.polygons[p].vertices[v].position, rest[p].vertices[v].position),
+                5e-3f)
+                << rest[p].name << " vertex " << v;
+    showframe(*s, m, a, 0, 30, glm::mat4(1.0f));
+    EXPECT_NE(m.box->max.y, rest.empty() ? 0 : s->models[0].headerbox.max.y); // it moves
+}
