@@ -187,8 +187,8 @@ TEST(showframe, everykind)
     EXPECT_EQ(m.polygons[0].vertices[1].position, glm::vec3(2, 2, 3));
 }
 
-// On the dragon, frame 0 of its joint animation is its rest pose, to within what the rotation
-// records' own rounding moves a vertex some 200 units out.
+// On the dragon, frame 0 of its joint animation is its rest pose, to within what the rounding
+// of the rotation records (1/4096 steps) moves a vertex at its distance from the origin.
 TEST(showframe, dragonframezeroistherestpose)
 {
     TAVRIK_NEED_SAMPLES();
