@@ -212,7 +212,7 @@ TEST(showframe, dragonframezeroistherestpose)
         for (std::size_t v = 0; v < rest[p].vertices.size(); ++v)
             ASSERT_LT(
                 glm::distance(m.polygons[p].vertices[v].position, rest[p].vertices[v].position),
-                5e-3f)
+                1e-3f + glm::length(rest[p].vertices[v].position) / 4096)
                 << rest[p].name << " vertex " << v;
     showframe(*s, m, a, 0, 30, glm::mat4(1.0f));
     EXPECT_NE(m.box->max.y, rest.empty() ? 0 : s->models[0].headerbox.max.y); // it moves
