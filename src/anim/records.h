@@ -127,6 +127,7 @@ struct animwarning {
 
 // A whole animation file. Only the list of the file's kind is filled.
 struct animfile {
+    std::string path; // where it was read from, when it came from a file
     animkind kind = animkind::joint;
     std::vector<jointanim> joints;
     std::vector<patternanim> patterns;

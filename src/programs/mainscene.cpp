@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "programs/cli.h"
+#include "programs/printanims.h"
 #include "programs/printscene.h"
+#include "scene/animate.h"
 #include "scene/loadscene.h"
 
 int main(int argc, char** argv)
@@ -14,9 +16,13 @@ int main(int argc, char** argv)
                  "tavrik-scene"};
     bool vertices = false;
     std::string file;
+    std::vector<std::string> animations;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
     app.add_option("MODEL", file, "the model file")->required();
+    app.add_option("ANIMATION", animations,
+                   "animation files (joint, texture pattern, texture transform, material colour) "
+                   "to list with the models they play on");
     if (std::optional<int> status = parsecommandline(app, argc, argv)) return *status;
 
     std::string error;
@@ -27,8 +33,17 @@ int main(int argc, char** argv)
     }
     for (const scenemodel& m : s->models)
         printmodel(stdout, *s, m, vertices);
+    std::vector<std::string> errors, warnings;
+    const std::vector<animfile> anims = readanimfiles(animations, errors, warnings);
+    if (!animations.empty()) printanims(stdout, *s, anims);
+    for (const scenemodel& m : s->models)
+        bindanims(*s, m, anims, warnings);
     std::fflush(stdout);
-    int status = 0;
+    int status = errors.empty() ? 0 : 1;
+    for (const std::string& line : errors)
+        std::fprintf(stderr, "tavrik-scene: %s\n", line.c_str());
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-scene: %s\n", line.c_str());
     for (const std::string& w : s->warnings)
         std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), w.c_str());
     for (const std::string& f : s->failures) {

@@ -28,14 +28,15 @@ template <class A> bool appliesbymaterials(const scenemodel& m, const A& a)
 }
 
 template <class A>
-boundanim<A> bindentries(const scenemodel& m, const A& a, std::vector<std::string>& warnings)
+boundanim<A> bindentries(const scenemodel& m, const A& a, const char* kind,
+                         std::vector<std::string>& warnings)
 {
     boundanim<A> b{&a, {}};
     for (const auto& e : a.materials) {
         const int k = materialnamed(m, e.material);
         if (k < 0)
-            warnings.push_back("animation '" + a.name + "' drives material '" + e.material +
-                               "', which model '" + m.name + "' lacks: skipped");
+            warnings.push_back(std::string(kind) + " animation '" + a.name + "' drives material '" +
+                               e.material + "', which model '" + m.name + "' lacks: skipped");
         b.material.push_back(k);
     }
     return b;
@@ -142,20 +143,22 @@ modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>&
             for (std::size_t i = m.nodes.size(); i < a.nodes.size(); ++i)
                 lacking += a.nodes[i].flags & 1 ? 0 : 1;
             if (lacking > 0)
-                warnings.push_back("animation '" + a.name + "' drives " + std::to_string(lacking) +
-                                   " node(s) past the " + std::to_string(m.nodes.size()) +
-                                   " of model '" + m.name + "': skipped");
+                warnings.push_back("joint animation '" + a.name + "' drives " +
+                                   std::to_string(lacking) + " node(s) past the " +
+                                   std::to_string(m.nodes.size()) + " of model '" + m.name +
+                                   "': skipped");
             out.joints.push_back(&a);
         }
         for (const patternanim& a : f.patterns)
             if (applies(m, a)) {
-                out.patterns.push_back(bindentries(m, a, warnings));
+                out.patterns.push_back(bindentries(m, a, "texture pattern", warnings));
                 out.patternimages.push_back(patternimages(s, out.patterns.back()));
             }
         for (const srtanim& a : f.srts)
-            if (applies(m, a)) out.srts.push_back(bindentries(m, a, warnings));
+            if (applies(m, a)) out.srts.push_back(bindentries(m, a, "texture transform", warnings));
         for (const materialanim& a : f.materials)
-            if (applies(m, a)) out.colours.push_back(bindentries(m, a, warnings));
+            if (applies(m, a))
+                out.colours.push_back(bindentries(m, a, "material colour", warnings));
     }
     return out;
 }

@@ -102,8 +102,9 @@ TEST(bindanims, warnsandskips)
     modelanims a = bindanims(s, s.models[0], files, warnings);
     ASSERT_EQ(a.colours.size(), 1u);
     EXPECT_EQ(a.colours[0].material, (std::vector<int>{-1, 0}));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"animation 'model' drives material 'glass', "
-                                                  "which model 'model' lacks: skipped"}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "material colour animation 'model' drives material 'glass', "
+                            "which model 'model' lacks: skipped"}));
     scenemodel& m = s.models[0];
     showframe(s, m, a, -1, 0, glm::mat4(1.0f));
     EXPECT_EQ(m.materials[0].alpha, 7);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "animwriter.h"
 #include "displaylist.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
@@ -112,4 +113,51 @@ TEST(tavrikscene, failures)
     childrun help = runscene({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: tavrik-scene"), std::string::npos);
+}
+
+// Animation files given after the model are listed with the models they play on and what they
+// drive; what a model lacks is skipped with a warning, a file that is no animation fails.
+TEST(tavrikscene, animations)
+{
+    wmodel m;
+    m.name = "robot";
+    m.objs = {{"arm", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"metal"}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    wjoint walk;
+    walk.frames = 30;
+    wnode arm;
+    arm.flags = 0x0002 | 0x0040 | 0x0200; // translation zero, rotation none, scale one
+    walk.nodes = {arm};
+    wmatanim glow;
+    glow.frames = 12;
+    glow.mats = {{"metal", {}}, {"glass", {}}};
+    for (wcolmat& c : glow.mats)
+        for (wcolpart& p : c.parts)
+            p.word = 1u << 29 | 31;
+    scratchdir dir;
+    const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
+    const std::string joint =
+        dir.write("robot.nsbca", writeanimfile("BCA0", "JNT0", {{"robot", writejoint(walk)}}));
+    const std::string colours =
+        dir.write("robot.nsbma", writeanimfile("BMA0", "MAT0", {{"robot", writematanim(glow)}}));
+    childrun r = runscene({model, joint, colours});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& line :
+         {std::string("animations"),
+          "  joint 'robot' in " + joint + ": 30 frames, plays on model 0 'robot'",
+          std::string("    drives nodes: 0 'arm'"),
+          "  material colour 'robot' in " + colours + ": 12 frames, plays on model 0 'robot'",
+          std::string("    drives materials: 'metal', 'glass'")})
+        EXPECT_TRUE(hasline(r.out, line)) << line << "\n" << r.out;
+    EXPECT_EQ(r.err, "tavrik-scene: material colour animation 'robot' drives material 'glass', "
+                     "which model 'robot' lacks: skipped\n");
+
+    childrun bad = runscene({model, model});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("tavrik-scene: " + model + ": not an animation file", 0), 0u)
+        << bad.err;
 }
