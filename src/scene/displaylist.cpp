@@ -2,6 +2,7 @@
 // its commands' parameters. Vertices are collected, and each group is cut into triangles.
 #include "scene/displaylist.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -124,7 +125,15 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
     glm::vec2 texcoord{0.0f};
     std::optional<glm::vec3> normal;
     const glm::vec2 texscale = 1.0f / c.texsize;
+    std::optional<damage> result;
+    std::size_t pos = 0;
     auto emit = [&] {
+        if (c.room == 0) {
+            result =
+                stop(pos, "the model draws more than " + std::to_string(maxvertices) + " vertices");
+            return;
+        }
+        --c.room;
         scenevertex v;
         v.position = glm::vec3(c.cur.m * glm::vec4(reg, 1.0f));
         v.local = glm::vec3(c.cur.k * glm::vec4(reg, 1.0f));
@@ -144,10 +153,9 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
     };
 
     // room for the vertices and triangles that a list of this size can hold at most
-    out.vertices.reserve(out.vertices.size() + d.size() / 5);
-    out.indices.reserve(out.indices.size() + 3 * (d.size() / 5));
-    std::optional<damage> result;
-    std::size_t pos = 0;
+    const std::size_t most = std::min(d.size() / 5, c.room);
+    out.vertices.reserve(out.vertices.size() + most);
+    out.indices.reserve(out.indices.size() + 3 * most);
     while (!result && pos + 4 <= d.size()) {
         const std::size_t packedat = pos;
         const std::uint32_t packed = word(pos);

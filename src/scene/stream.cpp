@@ -26,6 +26,7 @@ struct streamrun {
     std::vector<int> nodesource; // each node's single-node source, once made
     std::size_t pos = 0;         // in the stream
     std::optional<damage> stopped;
+    std::size_t room = maxvertices; // vertices the lists may still draw
 
     // false, and the stream stops, when the parameters do not all lie in the stream
     bool params(std::size_t n, std::uint8_t* out)
@@ -227,9 +228,10 @@ void draw(streamrun& r, std::size_t at, int index)
     p.name = src.name;
     p.polygon = index;
     p.material = r.material;
-    listcontext c{r.cur, &r.slots, r.colour, texsizeof(r, r.material)};
+    listcontext c{r.cur, &r.slots, r.colour, texsizeof(r, r.material), r.room};
     std::optional<damage> d = runlist(src, c, p);
     r.colour = c.colour;
+    r.room = c.room;
     if (d && !r.m.damaged) r.m.damaged = d;
     int source = p.vertices.empty() ? -1 : p.vertices[0].source;
     for (const scenevertex& v : p.vertices) {
@@ -385,7 +387,14 @@ void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::ma
         n.visible = true;
         n.world = localmatrix(pose[i]);
     }
-    streamrun r{m, pose, view, textures, {}, {}, -1, glm::vec3(1.0f), {}, 0, {}};
+    const std::vector<nodetransform> rest =
+        pose.size() == m.nodes.size() ? std::vector<nodetransform>{} : restpose(m);
+    streamrun r{m,    rest.empty() ? pose : std::span<const nodetransform>(rest),
+                view, textures,
+                {},   {},
+                -1,   glm::vec3(1.0f),
+                {},   0,
+                {},   maxvertices};
     r.nodesource.assign(m.nodes.size(), -1);
     run(r);
     if (r.stopped && !m.damaged) m.damaged = r.stopped;

@@ -6,7 +6,8 @@
 
 #include "scene/records.h"
 
-// Runs the model's stream with each node's local transform taken from `pose` (one per node)
+// Runs the model's stream with each node's local transform taken from `pose` (one per node; a
+// pose of another length gives the rest pose)
 // and, for nodes that face the viewer, the view matrix `view` (model space to view space).
 // Sets the nodes' parents, placement and world matrices, the polygons, the matrix sources,
 // the counts, the box and the first damage; `textures` gives the sizes that texture

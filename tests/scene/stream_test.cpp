@@ -256,3 +256,20 @@ TEST(runstream, damage)
         EXPECT_EQ(m.polygons.size(), 1u);
     }
 }
+
+// A stream that draws its lists past the vertex bound stops there, before it fills the memory.
+TEST(runstream, vertexbound)
+{
+    std::vector<gcommand> list{gbegin(0)};
+    for (int i = 0; i < 1024; ++i)
+        list.push_back(gvertex(static_cast<float>(i % 7), 0, 0));
+    list.push_back(gend());
+    std::vector<std::uint8_t> stream{0x06, 0, 0, 0, 0x04, 0};
+    for (int i = 0; i < 1100; ++i)
+        stream.insert(stream.end(), {0x05, 0});
+    scenemodel m = model(1, stream, list);
+    run(m);
+    ASSERT_TRUE(m.damaged);
+    EXPECT_EQ(m.damaged->what, "display list of 'tri': the model draws more than 1048576 vertices");
+    EXPECT_EQ(m.counted.vertices, 1 << 20);
+}
