@@ -233,6 +233,7 @@ void draw(streamrun& r, std::size_t at, int index)
     r.colour = c.colour;
     r.room = c.room;
     if (d && !r.m.damaged) r.m.damaged = d;
+    if (d && r.room == 0) r.stopped = d; // the vertex bound ends the stream too
     int source = p.vertices.empty() ? -1 : p.vertices[0].source;
     for (const scenevertex& v : p.vertices) {
         if (v.source != source) source = -2;
