@@ -45,9 +45,10 @@ dscamera framebox(const std::optional<extents>& box)
     const glm::dvec3 centre = lo / 2.0 + hi / 2.0;
     const double r = glm::length(hi / 2.0 - lo / 2.0);
     const double far = std::max({std::abs(centre.x), std::abs(centre.y), std::abs(centre.z)});
-    const double least = 1e-6 * far; // below this a float cannot tell the box from its centre
+    // below this a float cannot tell the box from its centre
+    const double least = std::max(1e-6 * far, 1e-30);
     c.centre = glm::vec3(centre);
-    c.radius = static_cast<float>(std::min(r > least ? r : least > 0 ? least : 1.0, largest));
+    c.radius = static_cast<float>(std::min(r > least ? r : far > 0 ? least : 1.0, largest));
     return c;
 }
 
