@@ -112,3 +112,28 @@ std::vector<std::uint16_t> halves(std::uint16_t left, std::uint16_t right)
         t[i] = i % 8 < 4 ? left : right;
     return t;
 }
+
+bytes programfixture()
+{
+    fixturemodel a{"a",
+                   {quadlist(quad{.normal = true}),
+                    quadlist(quad{.x0 = -0.5f, .y0 = 0, .x1 = 1.5f, .z = 0.3f, .r = 0, .g = 20}),
+                    quadlist(quad{.y0 = -2, .y1 = -1.2f, .clockwise = true})},
+                   false,
+                   {}};
+    fixturemodel b{"b", {quadlist(quad{.x1 = 2, .r = 10, .g = 31, .b = 10})}, false, {}};
+    bytes file = fixturefile({a, b}, halves(red, blue));
+    setmaterialword(file, 0, 0, 0x04, 0x4210 | 0x2108u << 16); // diffuse 16, ambient 8
+    setmaterialword(file, 0, 0, 0x0C, frontopaque | 1);        // light 0 on
+    setmaterialword(file, 0, 1, 0x0C, 0x80 | 16u << 16);       // alpha 16
+    return file;
+}
+
+bytes damagedfixture(bool nothing)
+{
+    fixturemodel m;
+    m.lists.push_back(quadlist(quad{}));
+    m.stream = nothing ? bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F, 0x01}
+                       : bytes{0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F, 0x01};
+    return fixturefile({m});
+}

@@ -38,3 +38,11 @@ constexpr std::uint32_t frontopaque = 0x80 | 31u << 16; // front faces, alpha 31
 // 64 texels: the left half `left`, the right half `right`.
 std::vector<std::uint16_t> halves(std::uint16_t left, std::uint16_t right);
 constexpr std::uint16_t red = 0x801F, blue = 0xFC00, green = 0x83E0, clearred = 0x001F;
+
+// The file the program tests run on: model 'a' with a lit textured quad, a translucent quad in
+// front of it and a quad turned away below it; model 'b' with one plain quad. Every key of the
+// DS view changes its picture.
+bytes programfixture();
+// One model 'm' whose stream draws a quad and then stops at an unknown code (0x1F) at byte 8
+// of the stream, or, with `nothing`, stops there before drawing anything.
+bytes damagedfixture(bool nothing);
