@@ -29,12 +29,20 @@ struct child {
 };
 
 // The environment of the test without DISPLAY, so that the viewer cannot open a window, and
-// with the run's own variables.
+// with the run's own variables in place of the test's.
 std::vector<char*> childenvironment(const programrun& run)
 {
+    auto named = [](const char* entry, const std::string& var) {
+        const std::size_t n = var.find('=') + 1;
+        return std::strncmp(entry, var.c_str(), n) == 0;
+    };
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        bool replaced = named(*e, "DISPLAY=");
+        for (const std::string& v : run.env)
+            replaced = replaced || named(*e, v);
+        if (!replaced) env.push_back(*e);
+    }
     for (const std::string& e : run.env)
         env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
