@@ -10,8 +10,9 @@
 namespace
 {
 
-constexpr double largest = 1e30; // centres and radii are kept within this
-constexpr double margin = 0.9;   // the sphere fills this share of the narrower half-size
+constexpr double largest = 1e30;  // centres and radii are kept within this
+constexpr double farthest = 1e33; // and the camera's distance within this
+constexpr double margin = 0.9;    // the sphere fills this share of the narrower half-size
 
 double radians(double degrees)
 {
@@ -55,7 +56,7 @@ dscamera framebox(const std::optional<extents>& box)
 double cameradistance(const dscamera& c)
 {
     const double fit = c.radius / std::sin(std::atan(margin * halfheight(1, 1)));
-    return fit * std::max(0.0, static_cast<double>(c.zoom));
+    return std::min(fit * std::max(0.0, static_cast<double>(c.zoom)), farthest);
 }
 
 glm::mat4 viewmatrix(const dscamera& c)

@@ -24,7 +24,7 @@ struct dscamera {
 // The default view of a box; a model with no box is framed as a unit sphere at the origin.
 // Boxes of no size and boxes beyond 1e30 are framed by finite numbers too.
 dscamera framebox(const std::optional<extents>& box);
-// The camera's distance from the centre.
+// The camera's distance from the centre, at most 1e33.
 double cameradistance(const dscamera& c);
 // Model space to view space (the camera looks down -Z).
 glm::mat4 viewmatrix(const dscamera& c);

@@ -1,6 +1,5 @@
-// The DS view of a scene: the model shown, its camera, the switches and the GL objects that
-// draw it. tavrik-view and tavrik-render --ds both draw their frames through drawview, so that
-// the window and the picture match.
+// The DS view of a scene: the model shown, its camera, switches and GL objects. tavrik-view and
+// tavrik-render --ds both draw through drawview, so that the window and the picture match.
 #pragma once
 
 #include <optional>

@@ -50,7 +50,7 @@ TEST(framebox, finiteandcentredforanybox)
         SCOPED_TRACE(b.name);
         for (auto [w, h] : sizes) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-            for (float zoom : {1.0f, 0.0f, 1e6f}) {
+            for (float zoom : {1.0f, 0.0f, 1e6f, 1e9f}) {
                 dscamera c = framebox(b.box);
                 c.zoom = zoom;
                 EXPECT_GT(c.radius, 0);
