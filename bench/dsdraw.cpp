@@ -31,8 +31,8 @@ scenetexture texture(int n, std::uint8_t alpha, alphakind kind)
     return t;
 }
 
-// Ten kinds of material, as real models mix them: textured and plain, lit and unlit, repeat
-// and mirror, translucent, cut out, two-sided and wireframe.
+// Ten kinds of material: textured and plain, lit and unlit, repeat and mirror, translucent,
+// cut out, two-sided and wireframe.
 std::vector<scenematerial> materials()
 {
     std::vector<scenematerial> out(10);
@@ -54,6 +54,17 @@ std::vector<scenematerial> materials()
     return out;
 }
 
+// Which material polygon k gets, in about the shares real models have: a fifth translucent,
+// about half lit, a few two-sided, one in two hundred drawn as lines (alpha 0).
+int materialfor(int k)
+{
+    static const int plain[] = {0, 1, 3, 4, 6, 8, 9};
+    if (k == 37) return 7;
+    if (k % 5 == 1) return 2;
+    if (k % 67 == 3) return 5;
+    return plain[k % 7];
+}
+
 // 200 grids in a block, each facing the camera, 500 triangles each.
 scene builtscene()
 {
@@ -67,7 +78,7 @@ scene builtscene()
     m.materials = materials();
     for (int k = 0; k < polygons; ++k) {
         scenepolygon& p = m.polygons.emplace_back();
-        p.material = k % 10;
+        p.material = materialfor(k);
         const glm::vec3 origin(static_cast<float>(k % 20) - 10, static_cast<float>(k / 20) - 5,
                                static_cast<float>(k % 7) * 0.1f);
         for (int y = 0; y <= rows; ++y)
