@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "driver/renderds.h"
 #include "driver/renderfile.h"
 
 int renderall(const renderopts& opts)
@@ -12,8 +13,13 @@ int renderall(const renderopts& opts)
     std::FILE* dump = opts.dump ? stderr : nullptr;
     std::string error;
     offscreenptr context;
+    std::unique_ptr<dscontext> gl; // the DS view's program, made in `context` and kept with it
+    auto render = [&](const std::string& file, const std::string& png) {
+        return opts.ds ? renderdsfile(file, png, opts, context, gl, error)
+                       : renderfile(file, png, opts, context, dump, error);
+    };
     if (!opts.batch) {
-        if (renderfile(opts.files[0], opts.out, opts, context, dump, error)) return 0;
+        if (render(opts.files[0], opts.out)) return 0;
         std::fprintf(stderr, "tavrik-render: %s: %s\n", opts.files[0].c_str(), error.c_str());
         return 1;
     }
@@ -30,7 +36,7 @@ int renderall(const renderopts& opts)
             error = "its picture " + png + " was already written for an earlier file";
             ok = false;
         } else {
-            ok = renderfile(file, png, opts, context, dump, error);
+            ok = render(file, png);
         }
         if (ok)
             std::fprintf(stderr, "tavrik-render: [%zu/%zu] %s -> %s\n", i + 1, count, file.c_str(),

@@ -17,7 +17,7 @@ constexpr int maxside = 8192; // pixels; a larger picture would need gigabytes i
 
 const char* const usagelines[] = {
     "tavrik-render: draws what the tavrik viewer shows of a model file into a PNG, with no",
-    "window and no X server.",
+    "window and no X server; with --ds, what tavrik-view shows.",
     "",
     "usage:   tavrik-render [options] MODEL OUT.png",
     "         tavrik-render [options] MODEL... FOLDER",
@@ -46,6 +46,12 @@ const char* const usagelines[] = {
     "  --dump            print tavrik's dump of each model file on standard error",
     "  --keep-alpha      write the framebuffer's alpha (transparent background) instead of",
     "                    an opaque picture like the window's",
+    "  --ds              draw the DS view, what tavrik-view shows: the model as the DS draws",
+    "                    it, framed from the front and 30 degrees above. --rotx and --roty",
+    "                    then turn it about its box's centre from that view, and --zoom is a",
+    "                    factor of that view's distance (default 1); --poly, --vertex, --axes",
+    "                    and --dump do not apply",
+    "  --no-lighting     with --ds: draw without the materials' lighting [L]",
     "  --help            print this text",
     "Options take their value as the next argument or after '='; '--' ends the options.",
 };
@@ -112,6 +118,8 @@ const flagopt flags[] = {
     {"axes", [](renderopts& o) { o.showaxes = 1; }},
     {"dump", [](renderopts& o) { o.dump = true; }},
     {"keep-alpha", [](renderopts& o) { o.keepalpha = true; }},
+    {"ds", [](renderopts& o) { o.ds = true; }},
+    {"no-lighting", [](renderopts& o) { o.lighting = 0; }},
 };
 
 struct valueopt {
@@ -129,7 +137,10 @@ const valueopt values[] = {
     {"roty", "an angle in degrees",
      [](renderopts& o, const char* v) { return readfloat(v, -1e9f, 1e9f, o.roty); }},
     {"zoom", "a camera distance of 0 or more",
-     [](renderopts& o, const char* v) { return readfloat(v, 0, 1e9f, o.zoom); }},
+     [](renderopts& o, const char* v) {
+         o.zoomgiven = true;
+         return readfloat(v, 0, 1e9f, o.zoom);
+     }},
     {"poly", "a polygon index of 0 or more",
      [](renderopts& o, const char* v) {
          o.polymode = 1;
@@ -181,6 +192,22 @@ bool readoption(int argc, char** argv, int& i, renderopts& opts, std::string& er
     return false;
 }
 
+// The options of tavrik's view that the DS view has no use for, and the one it adds.
+bool checkds(const renderopts& opts, std::string& error)
+{
+    if (!opts.ds) {
+        if (!opts.lighting) error = "--no-lighting applies only with --ds";
+        return opts.lighting;
+    }
+    const char* option = opts.polymode     ? "--poly"
+                         : opts.vertexmode ? "--vertex"
+                         : opts.showaxes   ? "--axes"
+                         : opts.dump       ? "--dump"
+                                           : nullptr;
+    if (option) error = std::string(option) + " does not apply with --ds";
+    return !option;
+}
+
 } // namespace
 
 void renderusage(std::FILE* to)
@@ -209,6 +236,7 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
             return parseresult::fail;
         }
     }
+    if (!checkds(opts, error)) return parseresult::fail;
     if (args.size() < 2) {
         error = "a model file and a picture name (or an output folder) are needed";
         return parseresult::fail;

@@ -28,19 +28,30 @@ struct child {
     std::chrono::steady_clock::time_point start;
 };
 
-// The environment of the test without DISPLAY, so that the viewer cannot open a window.
-std::vector<char*> childenvironment()
+// The environment of the test without DISPLAY, so that the viewer cannot open a window, and
+// with the run's own variables in place of the test's.
+std::vector<char*> childenvironment(const programrun& run)
 {
+    auto named = [](const char* entry, const std::string& var) {
+        const std::size_t n = var.find('=') + 1;
+        return std::strncmp(entry, var.c_str(), n) == 0;
+    };
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        bool replaced = named(*e, "DISPLAY=");
+        for (const std::string& v : run.env)
+            replaced = replaced || named(*e, v);
+        if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& e : run.env)
+        env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
     return env;
 }
 
-child startchild(const programrun& run, std::size_t index, const std::filesystem::path& outdir,
-                 std::vector<char*>& env)
+child startchild(const programrun& run, std::size_t index, const std::filesystem::path& outdir)
 {
+    std::vector<char*> env = childenvironment(run);
     child c;
     c.run = index;
     c.outpath = (outdir / ("out" + std::to_string(index))).string();
@@ -79,13 +90,12 @@ void runprograms(std::vector<programrun>& runs, int parallel, double seconds)
     auto outdir =
         std::filesystem::temp_directory_path() / ("tavrik-runs-" + std::to_string(getpid()));
     std::filesystem::create_directories(outdir);
-    auto env = childenvironment();
     std::vector<child> going;
     std::size_t next = 0;
     auto bound = std::chrono::duration<double>(seconds);
     while (next < runs.size() || !going.empty()) {
         while (next < runs.size() && going.size() < static_cast<std::size_t>(parallel)) {
-            going.push_back(startchild(runs[next], next, outdir, env));
+            going.push_back(startchild(runs[next], next, outdir));
             ++next;
         }
         bool ended = false;

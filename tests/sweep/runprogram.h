@@ -8,12 +8,14 @@ struct programrun {
     std::string program;           // path of the program
     std::string dir;               // the folder it runs in
     std::vector<std::string> args; // its arguments
+    std::vector<std::string> env;  // added to its environment, "NAME=value"
     int status = -1;               // exit status; -1 when killed by a signal or the time bound
     bool timedout = false;
     std::string output; // standard output
     std::string errors; // standard error
 };
 
-// Runs every run with standard input closed and no X display, up to `parallel` at a time;
+// Runs every run with standard input closed and no X display unless its `env` names one, up
+// to `parallel` at a time;
 // a run still going after `seconds` is killed.
 void runprograms(std::vector<programrun>& runs, int parallel, double seconds);

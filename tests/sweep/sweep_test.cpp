@@ -16,8 +16,11 @@
 #include <thread>
 
 #include "driver/load.h"
+#include "dsdraw/messages.h"
 #include "formats/trace.h"
 #include "load/loadmodel.h"
+#include "scene/loadscene.h"
+#include "support/xwindow.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 #include "sweep/verdict.h"
@@ -190,8 +193,10 @@ bool sanitizerreport(const std::string& errors)
 }
 
 // Runs the built programs on cut and mutated copies of the model, many at a time: tavrik
-// on `count` copies, tavrik-textures, tavrik-render and tavrik-scene on `others` of them.
-void sweepprograms(const source& s, std::size_t count, std::size_t others)
+// on `count` copies, tavrik-textures, tavrik-render, tavrik-render --ds, tavrik-scene and
+// tavrik-view on `others` of them. tavrik-view draws one frame on `x`'s display, or fails to
+// open a window without one.
+void sweepprograms(const source& s, std::size_t count, std::size_t others, const xserver* x)
 {
     scratch work(s.name + "-programs");
     std::vector<filebytes> copies = mutatefile(s.model, count / 2, 3);
@@ -200,11 +205,21 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others)
         copies.push_back(cutfile(s.model, s.model.size() * k / cuts));
     std::vector<programrun> runs;
     std::vector<std::size_t> copyof;
-    auto add = [&](std::size_t k, const char* program, std::vector<std::string> args) {
+    // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer build's
+    // leak check would report; the in-process tests check the drawing's leaks.
+    std::vector<std::string> viewenv;
+    if (x) {
+        const char* asan = getenv("ASAN_OPTIONS");
+        viewenv = {"DISPLAY=" + x->display, std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                                (asan ? ":" : "") + "detect_leaks=0"};
+    }
+    auto add = [&](std::size_t k, const char* program, std::vector<std::string> args,
+                   std::vector<std::string> env = {}) {
         programrun r;
         r.program = program;
         r.dir = (work.dir / std::to_string(k)).string();
         r.args = std::move(args);
+        r.env = std::move(env);
         runs.push_back(r);
         copyof.push_back(k);
     };
@@ -220,15 +235,21 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others)
             add(k, TAVRIK_TEXTURES, {"m.tavrik", "out"});
             add(k, TAVRIK_RENDER, {"m.tavrik", "m.png"});
             add(k, TAVRIK_SCENE, {"m.tavrik"});
+            add(k, TAVRIK_RENDER, {"--ds", "m.tavrik", "ds.png"});
+            add(k, TAVRIK_VIEW, {"--one-frame", "m.tavrik"}, viewenv);
         }
     }
     int parallel = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     runprograms(runs, parallel, boundseconds);
     faultcount faults;
+    std::size_t windows = 0; // tavrik-view runs that drew their frame
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const programrun& r = runs[i];
+        if (r.program == TAVRIK_VIEW && r.status == 0) ++windows;
         const filebytes& copy = copies[copyof[i]];
         std::string fault;
+        const std::string name =
+            fs::path(r.program).filename().string() + (r.args[0] == "--ds" ? " --ds" : "");
         if (r.timedout)
             fault = "ran past its time bound";
         else if (sanitizerreport(r.errors))
@@ -240,10 +261,17 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others)
         else if (!(r.status == 1 && r.errors.find("failed to open display") != std::string::npos))
             fault = judgerun(copy, r.status, r.output); // else the viewer could not start: no X
         if (!fault.empty())
-            faults.add(s.name + " copy " + std::to_string(copyof[i]) + ", " +
-                       fs::path(r.program).filename().string() + ": " + fault);
+            faults.add(s.name + " copy " + std::to_string(copyof[i]) + ", " + name + ": " + fault);
     }
     EXPECT_EQ(faults.faults, 0) << s.name;
+    // the harness gives tavrik-view its display: the copies of a model that draws show some
+    std::string error;
+    std::optional<bytespan> companion;
+    if (s.companion) companion = bytespan(*s.companion);
+    std::optional<scene> whole = loadscenebytes(s.model, companion, error);
+    if (x && whole && nothingtodraw(*whole).empty()) {
+        EXPECT_GT(windows, 0u) << s.name;
+    }
 }
 
 source sourcefile(const fs::path& model)
@@ -311,8 +339,10 @@ TEST(sweep, samples)
 
 TEST(sweep, programs)
 {
-    sweepprograms(examplesource(), 150, 30);
-    sweepprograms(splitexample(), 50, 10);
+    std::string error;
+    std::unique_ptr<xserver> x = startxserver(error); // none: tavrik-view cannot open a window
+    sweepprograms(examplesource(), 150, 30, x.get());
+    sweepprograms(splitexample(), 50, 10, x.get());
     for (const auto& s : samplesources())
-        sweepprograms(s, 40, 8);
+        sweepprograms(s, 40, 8, x.get());
 }

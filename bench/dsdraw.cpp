@@ -1,0 +1,252 @@
+// One frame of the DS view (drawview: a draw per polygon with its material's state, then the
+// translucent ones sorted) of a built 100,000-triangle scene, against a baseline that draws the
+// same buffers in one call with one material; headless. Prints the ratio of the two at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "dsdraw/view.h"
+#include "render/offscreen.h"
+
+namespace
+{
+
+constexpr int side = 512;                              // tavrik-view's window
+constexpr int polygons = 200, columns = 10, rows = 25; // 200 grids of 10 x 25 quads
+
+// A textured image of `n` x `n` texels; `alpha` for every texel.
+scenetexture texture(int n, std::uint8_t alpha, alphakind kind)
+{
+    scenetexture t;
+    t.format = 7;
+    t.img.width = t.img.height = n;
+    for (int i = 0; i < n * n; ++i)
+        t.img.texels.push_back(
+            {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i), 200, alpha});
+    t.alpha = kind;
+    return t;
+}
+
+// Ten kinds of material: textured and plain, lit and unlit, repeat and mirror, translucent,
+// cut out, two-sided and wireframe.
+std::vector<scenematerial> materials()
+{
+    std::vector<scenematerial> out(10);
+    for (int i = 0; i < 10; ++i) {
+        scenematerial& m = out[static_cast<std::size_t>(i)];
+        m.name = "m" + std::to_string(i);
+        m.diffuse = glm::vec3(0.6f);
+        m.ambient = glm::vec3(0.3f);
+        m.texture = i % 5 == 4 ? -1 : i % 3;
+        m.repeats = m.repeatt = true;
+        m.flips = i % 2;
+        m.lights = i % 3 == 0 ? 1 : 0;
+    }
+    out[2].alpha = 20;
+    out[5].back = true;
+    out[7].alpha = 0;
+    out[8].texmatrix = true;
+    out[8].textranslation = glm::vec2(0.25f, 0);
+    return out;
+}
+
+// Which material polygon k gets, in about the shares real models have: a fifth translucent,
+// about half lit, a few two-sided, one in two hundred drawn as lines (alpha 0).
+int materialfor(int k)
+{
+    static const int plain[] = {0, 1, 3, 4, 6, 8, 9};
+    if (k == 37) return 7;
+    if (k % 5 == 1) return 2;
+    if (k % 67 == 3) return 5;
+    return plain[k % 7];
+}
+
+// 200 grids in a block, each facing the camera, 500 triangles each.
+scene builtscene()
+{
+    scene s;
+    s.textures = {texture(32, 255, alphakind::opaque), texture(64, 255, alphakind::opaque),
+                  texture(32, 255, alphakind::cutout)};
+    for (std::size_t i = 0; i < s.textures[2].img.texels.size(); i += 3)
+        s.textures[2].img.texels[i].a = 0;
+    scenemodel& m = s.models.emplace_back();
+    m.name = "built";
+    m.materials = materials();
+    for (int k = 0; k < polygons; ++k) {
+        scenepolygon& p = m.polygons.emplace_back();
+        p.material = materialfor(k);
+        const glm::vec3 origin(static_cast<float>(k % 20) - 10, static_cast<float>(k / 20) - 5,
+                               static_cast<float>(k % 7) * 0.1f);
+        for (int y = 0; y <= rows; ++y)
+            for (int x = 0; x <= columns; ++x) {
+                scenevertex v;
+                v.position = origin + glm::vec3(x * 0.09f, y * 0.036f, 0);
+                v.normal = glm::normalize(glm::vec3(0.1f * x - 0.5f, 0.2f, 1));
+                v.colour = glm::vec3(x / 10.0f, y / 25.0f, 1);
+                v.uv = glm::vec2(x / 5.0f, y / 5.0f);
+                p.vertices.push_back(v);
+            }
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const std::uint32_t a = static_cast<std::uint32_t>(y * (columns + 1) + x);
+                const std::uint32_t b = a + 1, c = a + columns + 2, d = a + columns + 1;
+                p.indices.insert(p.indices.end(), {a, b, c, a, c, d});
+            }
+        p.triangles = 2 * rows * columns;
+    }
+    m.box = extents{glm::vec3(-10, -5, 0), glm::vec3(10.9f, 5.9f, 0.6f)};
+    return s;
+}
+
+struct bench {
+    offscreenptr context;
+    std::unique_ptr<dscontext> gl;
+    dsview view;
+};
+bench* shared = nullptr;
+
+void setdiscard(bool on)
+{
+    if (on)
+        glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
+}
+
+void drawviewframe(benchmark::State& state)
+{
+    setdiscard(state.range(0));
+    for (auto _ : state) {
+        drawview(*shared->gl, shared->view, side, side);
+        glFinish();
+    }
+    state.SetLabel(state.range(0) ? "no rasteriser" : "");
+}
+
+// The same buffers, camera and clear, with the first material's state (textured, lit,
+// repeating) set once and every index drawn in one call.
+void baselineframe(benchmark::State& state)
+{
+    setdiscard(state.range(0));
+    const dscontext& c = *shared->gl;
+    dsview& v = shared->view;
+    const glm::mat4 view = viewmatrix(v.camera);
+    const glm::mat4 projection = projectionmatrix(v.camera, side, side);
+    const glm::mat3 normals(view);
+    const glm::mat3 identity(1.0f);
+    const scenematerial& m = v.s.models[0].materials[0];
+    GLsizei count = 0;
+    for (const dsbatch& b : v.mesh.batches)
+        count += b.count;
+    for (auto _ : state) {
+        glViewport(0, 0, side, side);
+        glClearColor(cleargrey, cleargrey, cleargrey, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glUseProgram(c.program);
+        glUniformMatrix4fv(c.u.modelview, 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(c.u.projection, 1, GL_FALSE, glm::value_ptr(projection));
+        glUniformMatrix3fv(c.u.normalmatrix, 1, GL_FALSE, glm::value_ptr(normals));
+        glUniformMatrix3fv(c.u.texmatrix, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniform1i(c.u.colours, 1);
+        glUniform1i(c.u.lit, 1);
+        glUniform3fv(c.u.ambient, 1, glm::value_ptr(m.ambient));
+        glUniform3fv(c.u.diffuse, 1, glm::value_ptr(m.diffuse));
+        glUniform3fv(c.u.specular, 1, glm::value_ptr(m.specular));
+        glUniform3fv(c.u.emission, 1, glm::value_ptr(m.emission));
+        glUniform1i(c.u.textured, 1);
+        glUniform1f(c.u.alpha, 1);
+        glUniform1f(c.u.cutoff, 0);
+        glUniform1i(c.u.sampler, 0);
+        glBindTexture(GL_TEXTURE_2D, v.texturenames[0]);
+        glBindSampler(0, samplerfor(c, false, wrap::repeat, wrap::repeat));
+        glBindBuffer(GL_ARRAY_BUFFER, v.mesh.vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, v.mesh.indices);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        const GLsizei stride = sizeof(dsvertex);
+        glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(dsvertex, position)));
+        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(dsvertex, normal)));
+        glColorPointer(3, GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(dsvertex, colour)));
+        glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(dsvertex, uv)));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glUseProgram(0);
+        glFinish();
+    }
+    state.SetLabel(state.range(0) ? "no rasteriser" : "");
+}
+
+// The console's table, and at the end each drawview frame's time over its baseline's.
+class ratioreporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // the median of repetitions when there are some, else the one run
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration ||
+                (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+                times[r.run_name.args][r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (auto& [args, byname] : times)
+            if (byname.count("drawview") && byname.count("baseline"))
+                std::printf("drawview / baseline (%s): %.2f\n",
+                            args == "0" ? "rasterised" : "no rasteriser",
+                            byname["drawview"] / byname["baseline"]);
+    }
+
+  private:
+    std::map<std::string, std::map<std::string, double>> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench b;
+    std::string error;
+    b.context = makeoffscreen(side, side, error);
+    if (b.context) b.gl = makedscontext(error);
+    if (!b.gl) {
+        std::fprintf(stderr, "bench_dsdraw: %s\n", error.c_str());
+        return 1;
+    }
+    startview(b.view, builtscene(), 0);
+    drawview(*b.gl, b.view, side, side); // builds the buffers
+    shared = &b;
+    std::size_t triangles = 0;
+    for (const dsbatch& d : b.view.mesh.batches)
+        triangles += static_cast<std::size_t>(d.count) / 3;
+    benchmark::AddCustomContext("built scene", std::to_string(triangles) + " triangles, " +
+                                                   std::to_string(polygons) +
+                                                   " polygons, 10 "
+                                                   "materials");
+    for (int discard : {0, 1}) {
+        benchmark::RegisterBenchmark("drawview", drawviewframe)->Arg(discard);
+        benchmark::RegisterBenchmark("baseline", baselineframe)->Arg(discard);
+    }
+    benchmark::Initialize(&argc, argv);
+    ratioreporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    shared = nullptr;
+    return 0;
+}

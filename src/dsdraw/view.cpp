@@ -1,0 +1,77 @@
+// The view's model switching, camera reset, billboard rebuilds and frame.
+#include "dsdraw/view.h"
+
+#include "scene/stream.h"
+
+dsview::~dsview()
+{
+    glDeleteTextures(static_cast<GLsizei>(texturenames.size()), texturenames.data());
+}
+
+namespace
+{
+
+GLuint maketexture(const image& img)
+{
+    const std::size_t w = static_cast<std::size_t>(img.width),
+                      h = static_cast<std::size_t>(img.height);
+    if (img.width <= 0 || img.height <= 0 || img.texels.size() != w * h) return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // rows in the order of the texel data: v = 0 is the first row
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+} // namespace
+
+void startview(dsview& v, scene s, int model)
+{
+    v.s = std::move(s);
+    v.restboxes.clear();
+    for (const scenemodel& m : v.s.models)
+        v.restboxes.push_back(m.box);
+    glDeleteTextures(static_cast<GLsizei>(v.texturenames.size()), v.texturenames.data());
+    v.texturenames.clear();
+    for (const scenetexture& t : v.s.textures)
+        v.texturenames.push_back(maketexture(t.img));
+    showmodel(v, model);
+}
+
+void showmodel(dsview& v, int model)
+{
+    v.model = model >= 0 && static_cast<std::size_t>(model) < v.s.models.size() ? model : 0;
+    v.meshview.reset();
+    resetcamera(v);
+}
+
+void resetcamera(dsview& v)
+{
+    const std::size_t i = static_cast<std::size_t>(v.model);
+    v.camera = framebox(i < v.restboxes.size() ? v.restboxes[i] : std::nullopt);
+}
+
+void drawview(const dscontext& c, dsview& v, int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glClearColor(cleargrey, cleargrey, cleargrey, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (v.s.models.empty()) return;
+    scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+    const glm::mat4 view = viewmatrix(v.camera);
+    if (!v.meshview || (m.billboards && *v.meshview != view)) {
+        // billboards turn to face this view; other models keep the geometry they were built with
+        if (m.billboards) runstream(m, restpose(m), view, v.s.textures);
+        buildmesh(v.mesh, m);
+        v.meshview = view;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    drawmesh(c, v.mesh, m, v.s.textures, v.texturenames, view,
+             projectionmatrix(v.camera, width, height), v.settings);
+}

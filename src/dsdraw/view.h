@@ -1,0 +1,40 @@
+// The DS view of a scene: the model shown, its camera, switches and GL objects. tavrik-view and
+// tavrik-render --ds both draw through drawview, so that the window and the picture match.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "dsdraw/camera.h"
+#include "dsdraw/context.h"
+#include "dsdraw/drawmesh.h"
+#include "dsdraw/mesh.h"
+#include "scene/records.h"
+
+constexpr float cleargrey = 0.2f; // the background, the same as tavrik's window
+
+struct dsview {
+    scene s;
+    std::vector<std::optional<extents>> restboxes; // each model's box at rest: what is framed
+    int model = 0;                                 // index into s.models
+    dscamera camera;
+    drawsettings settings;
+    std::vector<GLuint> texturenames;  // one per scene texture; 0 where it could not be made
+    dsmesh mesh;                       // of the model shown
+    std::optional<glm::mat4> meshview; // the view the mesh's billboards face; none: not built
+    dsview() = default;
+    dsview(const dsview&) = delete;
+    dsview& operator=(const dsview&) = delete;
+    ~dsview();
+};
+
+// In the current context: takes the scene, makes its textures and shows model `model`
+// (0 when out of range).
+void startview(dsview& v, scene s, int model);
+// Shows another model, framed afresh.
+void showmodel(dsview& v, int model);
+// The default camera of the model shown.
+void resetcamera(dsview& v);
+// One frame of width x height into the current framebuffer: the background, then the model
+// from the camera. Models with billboards are run again first when the view has changed.
+void drawview(const dscontext& c, dsview& v, int width, int height);

@@ -1,0 +1,35 @@
+// Drawing a scene headless for the DS view's tests: one frame of drawview in the tests'
+// offscreen context, read back with the camera it was drawn from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "dsdraw/view.h"
+#include "support/picture.h"
+#include "writer.h"
+
+struct frame {
+    picture pic; // top row first
+    dscamera camera;
+    GLenum error = GL_NO_ERROR; // the first GL error the frame left
+    // The pixel where the model-space point `p` lands.
+    rgba at(glm::vec3 p) const;
+};
+
+// The scene of a fixture file; fails the test when it does not load.
+std::optional<scene> loadfixture(const bytes& file);
+// One frame of the first model, with `setup` changing the view first.
+frame drawscene(scene s, const std::function<void(dsview&)>& setup = {});
+
+constexpr rgba background{51, 51, 51, 255};
+// Within `tolerance` in red, green and blue.
+bool near(rgba a, rgba b, int tolerance = 2);
+// near, for an assertion: says both colours when they differ.
+::testing::AssertionResult looks(rgba got, rgba want, int tolerance = 2);
+// Pixels that are not the background.
+std::size_t drawn(const picture& p);
+// True when every pixel of the outermost rows and columns is the background.
+bool borderclear(const picture& p);

@@ -1,0 +1,139 @@
+// The DS view's test files, written with the fixture writer; material records are found
+// through the file's own dictionaries and set in place.
+#include "dsfixture.h"
+
+#include <stdexcept>
+
+#include "displaylist.h"
+#include "formats/dictionary.h"
+
+namespace
+{
+
+std::uint32_t wordat(const bytes& f, std::size_t at)
+{
+    if (at + 4 > f.size()) throw std::out_of_range("fixture word past the end");
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
+}
+
+// The record offset of each material of model `model`.
+std::vector<std::size_t> materialsof(const bytes& file, int model)
+{
+    const std::size_t block = wordat(file, 16); // the model block comes first
+    auto models = readdictionary(file, block + 8, 4);
+    if (!models) throw std::runtime_error("fixture: no model dictionary");
+    const std::size_t start = block + wordat(file, (*models).at(model).data);
+    const std::size_t section = start + wordat(file, start + 8);
+    auto mats = readdictionary(file, section + 4, 4);
+    if (!mats) throw std::runtime_error("fixture: no material dictionary");
+    std::vector<std::size_t> out;
+    for (const dictentry& e : *mats)
+        out.push_back(section + wordat(file, e.data));
+    return out;
+}
+
+bytes defaultstream(const fixturemodel& m)
+{
+    bytes code = {0x06, 0, 0, 0}; // node 0, its own parent, no attributes
+    if (m.billboard) code.insert(code.end(), {0x07, 0});
+    for (std::size_t i = 0; i < m.lists.size(); ++i)
+        code.insert(code.end(),
+                    {0x04, static_cast<std::uint8_t>(i), 0x05, static_cast<std::uint8_t>(i)});
+    code.push_back(0x01);
+    return code;
+}
+
+} // namespace
+
+bytes quadlist(const quad& q)
+{
+    std::vector<gcommand> list{gcolour(q.r, q.g, q.b)};
+    if (q.normal) list.push_back({0x21, {511u << 20}});
+    list.push_back(gbegin(1));
+    struct corner {
+        float x, y, s, t;
+    };
+    std::vector<corner> corners = {
+        {q.x0, q.y0, 0, q.t1}, {q.x1, q.y0, q.s1, q.t1}, {q.x1, q.y1, q.s1, 0}, {q.x0, q.y1, 0, 0}};
+    if (q.clockwise) corners = {corners[0], corners[3], corners[2], corners[1]};
+    for (const corner& c : corners) {
+        list.push_back(gtexcoord(c.s, c.t));
+        list.push_back(gvertex(c.x, c.y, q.z));
+    }
+    list.push_back(gend());
+    return packcommands(list);
+}
+
+bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std::uint16_t>& texels)
+{
+    std::vector<wmodel> written;
+    for (const fixturemodel& f : models) {
+        wmodel m;
+        m.name = f.name;
+        // no translation, rotation or scale: the identity
+        m.objs.push_back({"node", 0, {}, 0, 0, wordbytes({0x10000007})});
+        for (std::size_t i = 0; i < f.lists.size(); ++i) {
+            m.mats.push_back({"mat" + std::to_string(i), 0});
+            m.polys.push_back({"poly" + std::to_string(i), f.lists[i]});
+            if (!texels.empty()) m.texrefs.push_back({"t", static_cast<std::uint8_t>(i)});
+        }
+        m.code = f.stream.empty() ? defaultstream(f) : f.stream;
+        written.push_back(m);
+    }
+    std::vector<bytes> blocks{writemdl0(written)};
+    if (!texels.empty()) {
+        wtex0 tex;
+        wtexture t{"t", 7, 0, 0, false, {}, {}};
+        for (std::uint16_t c : texels) {
+            t.texels.push_back(static_cast<std::uint8_t>(c));
+            t.texels.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+        tex.textures.push_back(t);
+        blocks.push_back(writetex0(tex));
+    }
+    bytes file = writebmd0(blocks);
+    for (std::size_t k = 0; k < models.size(); ++k)
+        for (std::size_t i = 0; i < models[k].lists.size(); ++i) {
+            setmaterialword(file, static_cast<int>(k), static_cast<int>(i), 0x04, 0x7FFF);
+            setmaterialword(file, static_cast<int>(k), static_cast<int>(i), 0x0C, frontopaque);
+        }
+    return file;
+}
+
+void setmaterialword(bytes& file, int model, int mat, std::size_t offset, std::uint32_t value)
+{
+    set32(file, materialsof(file, model).at(static_cast<std::size_t>(mat)) + offset, value);
+}
+
+std::vector<std::uint16_t> halves(std::uint16_t left, std::uint16_t right)
+{
+    std::vector<std::uint16_t> t(64);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = i % 8 < 4 ? left : right;
+    return t;
+}
+
+bytes programfixture()
+{
+    fixturemodel a{"a",
+                   {quadlist(quad{.normal = true}),
+                    quadlist(quad{.x0 = -0.5f, .y0 = 0, .x1 = 1.5f, .z = 0.3f, .r = 0, .g = 20}),
+                    quadlist(quad{.y0 = -2, .y1 = -1.2f, .clockwise = true})},
+                   false,
+                   {}};
+    fixturemodel b{"b", {quadlist(quad{.x1 = 2, .r = 10, .g = 31, .b = 10})}, false, {}};
+    bytes file = fixturefile({a, b}, halves(red, blue));
+    setmaterialword(file, 0, 0, 0x04, 0x4210 | 0x2108u << 16); // diffuse 16, ambient 8
+    setmaterialword(file, 0, 0, 0x0C, frontopaque | 1);        // light 0 on
+    setmaterialword(file, 0, 1, 0x0C, 0x80 | 16u << 16);       // alpha 16
+    return file;
+}
+
+bytes damagedfixture(bool nothing)
+{
+    fixturemodel m;
+    m.lists.push_back(quadlist(quad{}));
+    m.stream = nothing ? bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F, 0x01}
+                       : bytes{0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F, 0x01};
+    return fixturefile({m});
+}

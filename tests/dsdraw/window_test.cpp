@@ -1,0 +1,247 @@
+// The built tavrik-view under a private X server: its window and first frame, every key's
+// status line and picture, the drags and the wheel, closing, damaged files and failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "dsdrawtest.h"
+#include "dsfixture.h"
+#include "support/capture.h"
+#include "support/xwindow.h"
+
+namespace
+{
+
+constexpr double patience = 20; // seconds one step may take before the test gives up
+const char* const lastkeyhelp = " - Home and End show the previous and next model\n";
+
+// The mean position of the drawn pixels.
+glm::vec2 centroid(const picture& p)
+{
+    glm::dvec2 sum(0);
+    std::size_t n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (!near(p.at(x, y), background, 0)) {
+                sum += glm::dvec2(x, y);
+                ++n;
+            }
+    return n ? glm::vec2(sum / static_cast<double>(n)) : glm::vec2(0);
+}
+
+class viewwindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        x = startxserver(error);
+        if (!x) GTEST_SKIP() << error;
+    }
+    // Starts tavrik-view on `file` in the scratch folder; true once its window is up.
+    bool open(const std::string& file, const bytes& data)
+    {
+        dir.write(file, data);
+        run = startclient(*x, TAVRIK_VIEW, dir.path(""), {file});
+        if (!run) return false;
+        id = findwindow(*x, "tavrik-view", patience);
+        return !id.empty();
+    }
+    std::string output() const
+    {
+        return readtextfile(run->outpath);
+    }
+    std::string errors() const
+    {
+        return readtextfile(run->errpath);
+    }
+    // The picture once it differs from `before` (the first frame: once anything is drawn).
+    picture grab(const picture* before = nullptr)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        picture img;
+        do {
+            img = capturewindow(*x, id);
+            if (before ? img.pixels != before->pixels : drawn(img) > 0) return img;
+        } while (std::chrono::steady_clock::now() < end);
+        return img;
+    }
+    // The picture once it equals `want`, or the last one when time runs out.
+    picture grabuntil(const picture& want)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        picture img;
+        do {
+            img = capturewindow(*x, id);
+        } while (img.pixels != want.pixels && std::chrono::steady_clock::now() < end);
+        return img;
+    }
+    int close()
+    {
+        if (!closewindow(*x, id)) return -1;
+        return waitexit(*run, patience);
+    }
+    scratchdir dir;
+    std::unique_ptr<xserver> x;
+    std::unique_ptr<child> run;
+    std::string id;
+};
+
+TEST_F(viewwindow, keysanddragschangethepicture)
+{
+    ASSERT_TRUE(open("m.tavrik", programfixture()));
+    auto g = windowgeometry(*x, id);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 512);
+    EXPECT_EQ(g->height, 512);
+    ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
+    const picture start = grab();
+    EXPECT_TRUE(borderclear(start));
+    EXPECT_GT(drawn(start), start.pixels.size() / 20);
+
+    picture before = start;
+    std::size_t seen = output().size();
+    // each key: its status line at once, and a new picture; pressed twice, the first back
+    struct keycase {
+        const char* key;
+        const char* on;
+        const char* off;
+    };
+    const keycase keys[] = {
+        {"t", "\tTexturing OFF\n", "\tTexturing ON\n"},
+        {"c", "\tColouring OFF\n", "\tColouring ON\n"},
+        {"w", "\tWireframe ON\n", "\tWireframe OFF\n"},
+        {"b", "\tCulling OFF\n", "\tCulling ON\n"},
+        {"f", "\tTexture Filtering ON\n", "\tTexture Filtering OFF\n"},
+        {"l", "\tLighting OFF\n", "\tLighting ON\n"},
+        {"End", "\tModel 1 'b'\n", nullptr},
+        {"Home", "\tModel 0 'a'\n", nullptr},
+    };
+    for (const keycase& k : keys) {
+        SCOPED_TRACE(k.key);
+        ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key " + k.key));
+        EXPECT_TRUE(waitforoutput(*run, output().substr(0, seen) + k.on, patience));
+        EXPECT_EQ(output().substr(seen), k.on);
+        seen = output().size();
+        picture changed = grab(&before);
+        EXPECT_TRUE(changed.pixels != before.pixels) << "the picture did not change";
+        if (k.off) {
+            ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key " + k.key));
+            EXPECT_TRUE(waitforoutput(*run, output().substr(0, seen) + k.off, patience));
+            seen = output().size();
+        }
+        if (std::string(k.key) == "End") {
+            before = changed;
+            continue;
+        }
+        before = grabuntil(start);
+        EXPECT_TRUE(before.pixels == start.pixels) << "the picture did not come back";
+    }
+
+    // a middle drag pans, R resets; a left drag turns, a right drag and the wheel zoom out
+    auto drag = [&](int button, int x0, int y0, int x1, int y1) {
+        return xdotool(*x, "mousemove --window " + id + " " + std::to_string(x0) + " " +
+                               std::to_string(y0) + " mousedown " + std::to_string(button) +
+                               " mousemove --window " + id + " " + std::to_string(x1) + " " +
+                               std::to_string(y1) + " mouseup " + std::to_string(button));
+    };
+    ASSERT_TRUE(drag(2, 256, 256, 336, 226));
+    picture panned = grab(&start);
+    EXPECT_NEAR(centroid(panned).x, centroid(start).x + 80, 8);
+    EXPECT_NEAR(centroid(panned).y, centroid(start).y - 30, 8);
+    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
+    EXPECT_TRUE(waitforoutput(*run, output().substr(0, seen) + "\tView reset\n", patience));
+    EXPECT_TRUE(grabuntil(start).pixels == start.pixels) << "R did not reset the view";
+
+    ASSERT_TRUE(drag(1, 200, 256, 260, 280));
+    picture turned = grab(&start);
+    EXPECT_TRUE(turned.pixels != start.pixels);
+    ASSERT_TRUE(drag(3, 256, 100, 256, 200));
+    picture away = grab(&turned);
+    EXPECT_LT(drawn(away), drawn(turned) * 2 / 3);
+    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id + " 256 256 click 5")); // wheel towards
+    picture farther = grab(&away);
+    EXPECT_LT(drawn(farther), drawn(away));
+    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id + " 256 256 click 4 click 4"));
+    EXPECT_GT(drawn(grab(&farther)), drawn(farther));
+
+    // the picture keeps its aspect when the window changes shape: the model as wide as before
+    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
+    EXPECT_TRUE(grabuntil(start).pixels == start.pixels);
+    ASSERT_TRUE(xdotool(*x, "windowsize --sync " + id + " 700 512"));
+    picture wide;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+    do {
+        wide = capturewindow(*x, id);
+    } while ((wide.width != 700 || drawn(wide) != drawn(start)) &&
+             std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(wide.width, 700);
+    EXPECT_EQ(drawn(wide), drawn(start));
+    EXPECT_TRUE(borderclear(wide));
+
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)
+{
+    const bytes file = damagedfixture(false);
+    std::optional<scene> s = loadfixture(file);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(open("m.tavrik", file));
+    ASSERT_TRUE(waitforoutput(*run, "\tModel 0 'm'\n", patience));
+    char at[32];
+    std::snprintf(at, sizeof at, "0x%zx", s->models[0].source.streamoffset + 8);
+    EXPECT_EQ(errors(), std::string("tavrik-view: m.tavrik: model 0 'm': damaged at byte ") + at +
+                            ": render command stream: unknown code 1f\n");
+    EXPECT_GT(drawn(grab()), 0u);
+    EXPECT_EQ(close(), 0);
+}
+
+TEST_F(viewwindow, oneframeendsbyitself)
+{
+    dir.write("m.tavrik", programfixture());
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"--one-frame", "m.tavrik"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(waitexit(*run, patience), 0);
+    EXPECT_TRUE(output().ends_with(lastkeyhelp + std::string("\tModel 0 'a'\n")));
+    EXPECT_EQ(errors(), "");
+}
+
+} // namespace
+
+TEST(tavrikview, failuresendwithonelineandstatusone)
+{
+    scratchdir dir;
+    dir.write("empty.tavrik", damagedfixture(true));
+    dir.write("junk.tavrik", bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
+    struct failcase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string start; // of the one line
+    };
+    const failcase cases[] = {
+        {"nothing to draw",
+         {"empty.tavrik"},
+         "tavrik-view: empty.tavrik: nothing to draw: model 0 'm': damaged at byte "},
+        {"not a model file",
+         {"junk.tavrik"},
+         "tavrik-view: junk.tavrik: not a model file (it does not start with BMD0)"},
+        {"missing file",
+         {"none.tavrik"},
+         "tavrik-view: none.tavrik: cannot be read: No such file or directory"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun r = runchild(TAVRIK_VIEW, c.args, dir.path(""));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.start, 0), 0u) << r.err;
+        EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+    }
+    childrun none = runchild(TAVRIK_VIEW, {});
+    EXPECT_NE(none.status, 0);
+    childrun help = runchild(TAVRIK_VIEW, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--one-frame"), std::string::npos);
+}
