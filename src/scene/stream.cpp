@@ -23,8 +23,10 @@ struct streamrun {
     matrixslots slots;
     int material = -1;
     glm::vec3 colour{1.0f};
-    std::vector<int> nodesource; // each node's single-node source, once made
-    std::size_t pos = 0;         // in the stream
+    // per source and influence, the node's matrix when the influence was made; a node that
+    // the stream places again later has another world matrix by the end
+    std::vector<std::vector<glm::mat4>> placedat;
+    std::size_t pos = 0; // in the stream
     std::optional<damage> stopped;
     std::size_t room = maxvertices; // vertices the lists may still draw
 
@@ -55,14 +57,11 @@ struct streamrun {
         stopat(at, "names slot " + std::to_string(slot));
         return false;
     }
-    int sourceof(int node)
+    int addsource(matrixsource src, std::vector<glm::mat4> placed)
     {
-        int& s = nodesource[static_cast<std::size_t>(node)];
-        if (s < 0) {
-            s = static_cast<int>(m.sources.size());
-            m.sources.push_back({{influence{node, 1.0f, glm::mat4(1.0f)}}, false});
-        }
-        return s;
+        m.sources.push_back(std::move(src));
+        placedat.push_back(std::move(placed));
+        return static_cast<int>(m.sources.size() - 1);
     }
     // The current matrix becomes the node's world matrix.
     void place(int node, int parent)
@@ -72,7 +71,7 @@ struct streamrun {
         n.placed = true;
         n.parent =
             parent != node && static_cast<std::size_t>(parent) < m.nodes.size() ? parent : -1;
-        cur.base = sourceof(node);
+        cur.base = addsource({{influence{node, 1.0f, glm::mat4(1.0f)}}, false}, {cur.m});
         cur.k = glm::mat4(1.0f);
     }
 };
@@ -138,6 +137,7 @@ void blend(streamrun& r, std::size_t at)
     out.m = glm::mat4(0.0f);
     out.n = glm::mat3(0.0f);
     matrixsource src{{}, true};
+    std::vector<glm::mat4> placed;
     for (int i = 0; i < head[1]; ++i) {
         std::uint8_t term[3];
         if (!r.params(3, term) || !r.checkslot(at, term[0]) || !r.checknode(at, term[1])) return;
@@ -154,13 +154,17 @@ void blend(streamrun& r, std::size_t at)
         out.n += w * (s.n * en);
         if (s.base < 0) {
             src.influences.push_back({-1, w, s.k * e});
+            placed.push_back(glm::mat4(1.0f));
         } else {
-            for (const influence& f : r.m.sources[static_cast<std::size_t>(s.base)].influences)
+            const std::size_t b = static_cast<std::size_t>(s.base);
+            for (std::size_t k = 0; k < r.m.sources[b].influences.size(); ++k) {
+                const influence& f = r.m.sources[b].influences[k];
                 src.influences.push_back({f.node, w * f.weight, f.bind * s.k * e});
+                placed.push_back(r.placedat[b][k]);
+            }
         }
     }
-    out.base = static_cast<int>(r.m.sources.size());
-    r.m.sources.push_back(std::move(src));
+    out.base = r.addsource(std::move(src), std::move(placed));
     r.slots[head[0]] = out;
 }
 
@@ -315,6 +319,21 @@ void run(streamrun& r)
     }
 }
 
+// Where the stream placed a node again after an influence was made on it, the influence's bind
+// takes the difference, so that a vertex is still the sum of weight · world · bind · local.
+void rebind(streamrun& r)
+{
+    for (std::size_t s = 0; s < r.m.sources.size(); ++s)
+        for (std::size_t k = 0; k < r.m.sources[s].influences.size(); ++k) {
+            influence& f = r.m.sources[s].influences[k];
+            if (f.node < 0) continue;
+            const glm::mat4& world = r.m.nodes[static_cast<std::size_t>(f.node)].world;
+            const glm::mat4& then = r.placedat[s][k];
+            if (then == world || glm::determinant(world) == 0) continue;
+            f.bind = glm::inverse(world) * then * f.bind;
+        }
+}
+
 // An infinity or NaN anywhere makes the sum one too.
 bool finite(const scenevertex& v)
 {
@@ -396,8 +415,8 @@ void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::ma
                 -1,   glm::vec3(1.0f),
                 {},   0,
                 {},   maxvertices};
-    r.nodesource.assign(m.nodes.size(), -1);
     run(r);
+    rebind(r);
     if (r.stopped && !m.damaged) m.damaged = r.stopped;
     measure(m);
 }

@@ -273,3 +273,23 @@ TEST(runstream, vertexbound)
     EXPECT_EQ(m.damaged->what, "display list of 'tri': the model draws more than 1048576 vertices");
     EXPECT_EQ(m.counted.vertices, 1 << 20);
 }
+
+// Every vertex is the sum of weight · world · bind · local over its source's influences, also
+// where the stream places a node again after drawing with it.
+TEST(runstream, sourcesgivethepositions)
+{
+    scenemodel m = model(1, {0x26, 0, 0, 0, 0, 0x04, 0, 0x05, 0, 0x06, 0, 0, 0, 0x05, 0, 0x01});
+    m.nodes[0].rest.translation = {1, 0, 0};
+    run(m);
+    ASSERT_EQ(m.polygons.size(), 2u);
+    EXPECT_EQ(first(m, 0), glm::vec3(1, 1, 0));
+    EXPECT_EQ(first(m, 1), glm::vec3(2, 1, 0));
+    for (const scenepolygon& p : m.polygons)
+        for (const scenevertex& v : p.vertices) {
+            glm::vec4 sum(0.0f);
+            for (const influence& f : m.sources.at(static_cast<std::size_t>(v.source)).influences)
+                sum += f.weight * (m.nodes[static_cast<std::size_t>(f.node)].world * f.bind *
+                                   glm::vec4(v.local, 1.0f));
+            EXPECT_EQ(glm::vec3(sum), v.position) << p.name;
+        }
+}
