@@ -1,0 +1,167 @@
+// Fixture scenes built from stream and display-list bytes.
+#include "cases.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "fixture.h"
+
+namespace
+{
+
+const std::vector<glm::vec3> triangle = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+bytes cat(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A rotation as the file holds it: every entry rounded to 1/4096.
+glm::mat3 stored(glm::mat3 r)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            r[c][k] = std::round(r[c][k] * 4096) / 4096;
+    return r;
+}
+
+std::array<float, 12> envelopeof(const glm::mat4& world)
+{
+    const glm::mat4 e = glm::inverse(world);
+    std::array<float, 12> out; // row-vector layout: the transpose of the 3 x 3, then t
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out[static_cast<std::size_t>(3 * c + r)] = e[c][r];
+    for (int r = 0; r < 3; ++r)
+        out[static_cast<std::size_t>(9 + r)] = e[3][r];
+    return out;
+}
+
+glm::mat4 trsof(glm::vec3 t, glm::mat3 r = glm::mat3(1.0f), glm::vec3 s = glm::vec3(1.0f))
+{
+    glm::mat4 m(r);
+    for (int c = 0; c < 3; ++c)
+        m[c] *= s[c];
+    m[3] = glm::vec4(t, 1);
+    return m;
+}
+
+} // namespace
+
+std::vector<namedscene> nodecases()
+{
+    std::vector<namedscene> out;
+    {
+        modelbytes m;
+        m.nodes = {
+            restnode("turned", {1, 2, 3}, stored(turn(30, glm::normalize(glm::vec3(1, 2, 3)))))};
+        m.stream = cat({nodecommand(0, 0), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"stored rotation", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.scalingrule = 1;
+        m.nodes = {restnode("parent", {0, 1, 0}, glm::mat3(1.0f), {2, 1, 1}),
+                   restnode("child", {1, 0, 0}, turn(45, {0, 0, 1}), {1, 3, 1})};
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 0, 1), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"compensation", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = {restnode("stretched", {0, 0, 0}, glm::mat3(1.0f), {3, 1, 1}),
+                   restnode("sheared", {0, 1, 0}, turn(30, {0, 0, 1}))};
+        // the second node is drawn on the first one's matrix without naming it as its parent
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 1), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"shear", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = {restnode("a", {1, 0, 0}), restnode("b", {0, 1, 0}, turn(90, {1, 0, 0}))};
+        m.stream = cat({nodecommand(0, 1), nodecommand(1, 0), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"ring", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = {restnode("flat", {0, 0, 0}, glm::mat3(1.0f), {0, 1, 1}),
+                   restnode("under", {1, 2, 3}, turn(20, {0, 1, 0}))};
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 0), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"flattened", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = {restnode("root", {0, 0, 0}), restnode("board", {0, 5, 0}, turn(40, {0, 1, 0}))};
+        m.stream = cat({nodecommand(0, 0, 0, 0), {0x47, 1, 0}, drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"billboard", scenewith(m)});
+    }
+    return out;
+}
+
+std::vector<namedscene> skincases()
+{
+    std::vector<namedscene> out;
+    const glm::mat4 wa = trsof({0, 0, 0}), wb = trsof({0, 4, 0}, turn(90, {0, 0, 1}));
+    const std::vector<scenenode> two = {restnode("a", {0, 0, 0}),
+                                        restnode("b", {0, 4, 0}, turn(90, {0, 0, 1}))};
+    const bytes placetwo = cat({nodecommand(0, 0, 0, 0), nodecommand(1, 0, 0, 1)});
+    {
+        modelbytes m;
+        m.nodes = two;
+        m.envelopes = {envelopeof(wa), envelopeof(wb)};
+        m.stream = cat({placetwo, blendcommand(2, {{0, 0, 128}, {1, 1, 128}}), drawcommand(0, 0)});
+        m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
+                                {{grestore(2)}, {grestore(0)}, {grestore(2)}})};
+        out.push_back({"two nodes", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = two;
+        m.envelopes = {envelopeof(wa), envelopeof(wb)};
+        // both terms move by node a's matrix, through two envelopes
+        m.stream = cat({placetwo, blendcommand(2, {{0, 0, 64}, {0, 1, 192}}), drawcommand(0, 0)});
+        m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}}, {{grestore(2)}})};
+        out.push_back({"two binds", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        for (int i = 0; i < 5; ++i)
+            m.nodes.push_back(restnode("n" + std::to_string(i), {float(i), 0, 0}));
+        bytes stream;
+        for (int i = 0; i < 5; ++i) {
+            const bytes c = nodecommand(i, 0, 0, i);
+            stream.insert(stream.end(), c.begin(), c.end());
+            m.envelopes.push_back(envelopeof(trsof({float(i), 0, 0})));
+        }
+        m.stream = cat(
+            {stream, blendcommand(6, {{0, 0, 100}, {1, 1, 60}, {2, 2, 40}, {3, 3, 30}, {4, 4, 26}}),
+             drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle, {{grestore(6)}})};
+        out.push_back({"five influences", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = two;
+        m.stream = cat({placetwo, drawcommand(0, 0)});
+        m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
+                                {{grestore(0)}, {grestore(1)}, {grestore(0)}})};
+        out.push_back({"several nodes", scenewith(m)});
+    }
+    {
+        modelbytes m;
+        m.nodes = two;
+        m.stream = cat({placetwo, drawcommand(0, 0)});
+        m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
+                                {{grestore(1)}, {grestore(9)}, {grestore(1)}})};
+        out.push_back({"model space", scenewith(m)});
+    }
+    return out;
+}
