@@ -12,14 +12,6 @@ namespace
 
 const std::vector<glm::vec3> triangle = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-bytes cat(std::initializer_list<bytes> parts)
-{
-    bytes out;
-    for (const bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // A rotation as the file holds it: every entry rounded to 1/4096.
 glm::mat3 stored(glm::mat3 r)
 {
@@ -50,7 +42,93 @@ glm::mat4 trsof(glm::vec3 t, glm::mat3 r = glm::mat3(1.0f), glm::vec3 s = glm::v
     return m;
 }
 
+image imagewith(std::vector<std::uint8_t> alphas)
+{
+    image img{2, 2, {}};
+    for (std::uint8_t a : alphas)
+        img.texels.push_back(rgba{200, 100, 50, a});
+    return img;
+}
+
 } // namespace
+
+scenematerial material(int texture, unsigned lights, int alpha)
+{
+    scenematerial m;
+    m.texture = texture;
+    m.lights = lights;
+    m.alpha = alpha;
+    m.diffuse = glm::vec3(0.5f, 0.25f, 1.0f);
+    m.repeats = m.repeatt = true;
+    return m;
+}
+
+std::vector<materialcase> materialcases()
+{
+    std::vector<materialcase> cases;
+    auto add = [&](materialcase c) { cases.push_back(c); };
+    const glm::vec3 diffuse(0.5f, 0.25f, 1.0f);
+    add({"opaque", material(0), true, false, "OPAQUE", false, false, false, false, diffuse});
+    add({"cutout", material(1), true, false, "MASK", false, false, false, false, diffuse});
+    add({"translucent texels", material(2), true, false, "BLEND", false, false, false, false,
+         diffuse});
+    add({"translucent", material(0, 1, 15), true, false, "BLEND", false, false, false, false,
+         diffuse});
+    add({"wireframe kept opaque", material(0, 1, 0), true, false, "OPAQUE", false, false, false,
+         false, diffuse});
+    materialcase both{"both faces", material(0), true};
+    both.mat.back = true;
+    both.doublesided = true;
+    both.base = diffuse;
+    add(both);
+    materialcase back{"back faces", material(0), true};
+    back.mat.front = false;
+    back.mat.back = true;
+    back.flipped = true;
+    back.base = diffuse;
+    add(back);
+    // unlit: the vertex colour is the colour; without colour commands it is white here
+    add({"unlit", material(0, 0), false, false, "OPAQUE", false, true});
+    add({"lit without normals", material(0, 1), false, false, "OPAQUE", false, true});
+    add({"vertex colours", material(0, 0), false, true, "OPAQUE", false, true, false, true});
+    materialcase mirror{"mirrored", material(0), true};
+    mirror.mat.flips = true;
+    mirror.mat.repeatt = false;
+    mirror.mat.flipt = true; // flipping without repeating clamps
+    mirror.wraps = TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT;
+    mirror.wrapt = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+    mirror.base = diffuse;
+    add(mirror);
+    return cases;
+}
+
+scene materialscene(const std::vector<materialcase>& cases)
+{
+    modelbytes m;
+    m.nodes = {restnode("n", {0, 0, 0})};
+    m.stream = nodecommand(0, 0);
+    m.materials.clear();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        m.materials.push_back(cases[k].mat);
+        m.materials.back().name = cases[k].name;
+        const bytes draw = drawcommand(int(k), int(k));
+        m.stream.insert(m.stream.end(), draw.begin(), draw.end());
+        std::vector<std::vector<gcommand>> before(3);
+        for (std::size_t v = 0; v < 3; ++v) {
+            if (cases[k].normals) before[v].push_back(gnormal({0, 0, 1}));
+            if (cases[k].colours) before[v].push_back(gcolour(v ? 31 : 0, 31, 0));
+            before[v].push_back(gtexcoord(float(v), 1));
+        }
+        m.lists.push_back(trianglelist({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, before));
+    }
+    std::vector<scenetexture> textures(3);
+    textures[0].img = imagewith({255, 255, 255, 255});
+    textures[1].img = imagewith({0, 255, 255, 0});
+    textures[1].alpha = alphakind::cutout;
+    textures[2].img = imagewith({255, 128, 255, 255});
+    textures[2].alpha = alphakind::translucent;
+    return scenewith(m, textures);
+}
 
 std::vector<namedscene> nodecases()
 {

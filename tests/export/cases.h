@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <tiny_gltf.h>
+
 #include "scene/records.h"
 
 struct namedscene {
@@ -19,3 +21,25 @@ std::vector<namedscene> nodecases();
 // Skin blends of two nodes, one node with two binds, five influences, a polygon drawn by
 // several nodes without blends, vertices in model space among a node's.
 std::vector<namedscene> skincases();
+
+// One material of the materials fixture and what its glTF material is expected to be.
+struct materialcase {
+    const char* name;
+    scenematerial mat;
+    bool normals = false; // the list gives normals
+    bool colours = false; // the list gives two colours
+    const char* alphamode = "OPAQUE";
+    bool doublesided = false;
+    bool unlit = false;
+    bool flipped = false;
+    bool colour0 = false; // COLOR_0
+    glm::vec3 base{1.0f}; // baseColorFactor's colour
+    int wraps = TINYGLTF_TEXTURE_WRAP_REPEAT, wrapt = TINYGLTF_TEXTURE_WRAP_REPEAT;
+};
+
+// A lit, textured, repeating material with diffuse (0.5, 0.25, 1).
+scenematerial material(int texture, unsigned lights = 1, int alpha = 31);
+// Materials for each alpha mode, faces, lighting and sampler.
+std::vector<materialcase> materialcases();
+// One triangle for each case, over three 2 x 2 textures: opaque, cutout and translucent.
+scene materialscene(const std::vector<materialcase>& cases);

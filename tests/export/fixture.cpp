@@ -34,6 +34,14 @@ bytes drawcommand(int material, int polygon)
     return {0x04, std::uint8_t(material), 0x05, std::uint8_t(polygon)};
 }
 
+bytes cat(std::initializer_list<bytes> parts)
+{
+    bytes out;
+    for (const bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 scenenode restnode(const std::string& name, glm::vec3 t, glm::mat3 r, glm::vec3 s)
 {
     scenenode n;

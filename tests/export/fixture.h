@@ -15,6 +15,8 @@ bytes nodecommand(int node, int parent, int attributes = 0, int store = -1, int 
 // A skin blend (0x09) into `dest` of (slot, node, weight / 256) terms.
 bytes blendcommand(int dest, const std::vector<std::array<int, 3>>& terms);
 bytes drawcommand(int material, int polygon);
+// The parts one after the other.
+bytes cat(std::initializer_list<bytes> parts);
 
 // A node at rest: translation, rotation (column-vector form) and scale.
 scenenode restnode(const std::string& name, glm::vec3 t, glm::mat3 r = glm::mat3(1.0f),

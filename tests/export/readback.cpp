@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 
 #include <glm/gtc/quaternion.hpp>
@@ -26,7 +27,10 @@ std::optional<tinygltf::Model> readgltffile(const std::string& path)
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;
     std::string error, warning;
-    const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    std::string ext = path.substr(path.rfind('.') + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool binary = ext == "glb";
     const bool ok = binary ? loader.LoadBinaryFromFile(&g, &error, &warning, path)
                            : loader.LoadASCIIFromFile(&g, &error, &warning, path);
     if (!ok) {
