@@ -25,13 +25,29 @@ const char* typename_(int components)
     }
 }
 
-int accessor(gltfbuild& b, int view, int componenttype, std::size_t count, int components)
+// The accessor over `count` elements of `components` each, its bytes appended to the view of
+// its kind.
+int accessor(gltfbuild& b, const void* data, std::size_t size, int target, int componenttype,
+             std::size_t count, int components)
 {
+    const int stride = target == arraybuffer ? static_cast<int>(size / count) : 0;
+    auto at = std::find_if(b.views.begin(), b.views.end(), [&](const viewdata& v) {
+        return v.target == target && v.stride == stride && v.componenttype == componenttype;
+    });
+    if (at == b.views.end()) {
+        b.views.push_back(
+            viewdata{target, stride, componenttype, static_cast<int>(b.bufferviews.size()), {}});
+        b.bufferviews.push_back(json::object());
+        at = b.views.end() - 1;
+    }
     json a;
-    a["bufferView"] = view;
+    a["bufferView"] = at->view;
+    if (!at->bytes.empty()) a["byteOffset"] = at->bytes.size();
     a["componentType"] = componenttype;
     a["count"] = count;
     a["type"] = typename_(components);
+    const std::uint8_t* from = static_cast<const std::uint8_t*>(data);
+    at->bytes.insert(at->bytes.end(), from, from + size);
     b.accessors.push_back(std::move(a));
     return static_cast<int>(b.accessors.size()) - 1;
 }
@@ -49,52 +65,67 @@ int addnode(gltfbuild& b, int parent, const std::string& name)
     return index;
 }
 
-int addview(gltfbuild& b, const void* data, std::size_t size, int target)
-{
-    b.bin.resize((b.bin.size() + 3) / 4 * 4);
-    json v;
-    v["buffer"] = 0;
-    if (!b.bin.empty()) v["byteOffset"] = b.bin.size();
-    v["byteLength"] = size;
-    if (target) v["target"] = target;
-    const std::size_t at = b.bin.size();
-    b.bin.resize(at + size);
-    std::memcpy(b.bin.data() + at, data, size);
-    b.bufferviews.push_back(std::move(v));
-    return static_cast<int>(b.bufferviews.size()) - 1;
-}
-
 int addfloats(gltfbuild& b, const std::vector<float>& v, int components, bool bounds, int target)
 {
     const std::size_t count = v.size() / static_cast<std::size_t>(components);
-    const int view = addview(b, v.data(), v.size() * sizeof(float), target);
-    const int a = accessor(b, view, floating, count, components);
+    const int a =
+        accessor(b, v.data(), v.size() * sizeof(float), target, floating, count, components);
     if (bounds) {
-        json lo = json::array(), hi = json::array();
-        for (int c = 0; c < components; ++c) {
-            float l = v[static_cast<std::size_t>(c)], h = l;
-            for (std::size_t i = static_cast<std::size_t>(c); i < v.size();
-                 i += static_cast<std::size_t>(components)) {
-                l = std::min(l, v[i]);
-                h = std::max(h, v[i]);
+        const std::size_t n = static_cast<std::size_t>(components);
+        std::vector<float> lo(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n)), hi = lo;
+        for (std::size_t i = 0; i < v.size(); i += n)
+            for (std::size_t c = 0; c < n; ++c) {
+                lo[c] = std::min(lo[c], v[i + c]);
+                hi[c] = std::max(hi[c], v[i + c]);
             }
-            lo.push_back(l);
-            hi.push_back(h);
-        }
-        b.accessors[static_cast<std::size_t>(a)]["min"] = std::move(lo);
-        b.accessors[static_cast<std::size_t>(a)]["max"] = std::move(hi);
+        b.accessors[static_cast<std::size_t>(a)]["min"] = lo;
+        b.accessors[static_cast<std::size_t>(a)]["max"] = hi;
     }
     return a;
 }
 
 int addindices(gltfbuild& b, const std::vector<std::uint32_t>& v)
 {
-    const int view = addview(b, v.data(), v.size() * sizeof(std::uint32_t), elementarraybuffer);
-    return accessor(b, view, unsignedint, v.size(), 1);
+    return accessor(b, v.data(), v.size() * sizeof(std::uint32_t), elementarraybuffer, unsignedint,
+                    v.size(), 1);
 }
 
 int addjoints(gltfbuild& b, const std::vector<std::uint16_t>& v)
 {
-    const int view = addview(b, v.data(), v.size() * sizeof(std::uint16_t), arraybuffer);
-    return accessor(b, view, unsignedshort, v.size() / 4, 4);
+    return accessor(b, v.data(), v.size() * sizeof(std::uint16_t), arraybuffer, unsignedshort,
+                    v.size() / 4, 4);
+}
+
+namespace
+{
+
+// A view over `bytes`, the buffer's next part.
+json viewover(gltfbuild& b, std::vector<std::uint8_t> bytes)
+{
+    b.size = (b.size + 3) / 4 * 4;
+    json v;
+    v["buffer"] = 0;
+    if (b.size) v["byteOffset"] = b.size;
+    v["byteLength"] = bytes.size();
+    b.size += bytes.size();
+    b.parts.push_back(std::move(bytes));
+    return v;
+}
+
+} // namespace
+
+void placeviews(gltfbuild& b)
+{
+    for (viewdata& d : b.views) {
+        json v = viewover(b, std::move(d.bytes));
+        if (d.stride) v["byteStride"] = d.stride;
+        if (d.target) v["target"] = d.target;
+        b.bufferviews[static_cast<std::size_t>(d.view)] = std::move(v);
+    }
+}
+
+int addview(gltfbuild& b, const std::vector<std::uint8_t>& bytes)
+{
+    b.bufferviews.push_back(viewover(b, bytes));
+    return static_cast<int>(b.bufferviews.size()) - 1;
 }

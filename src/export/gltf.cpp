@@ -41,10 +41,23 @@ json nodejson(const gltfnode& n, float scale)
     return out;
 }
 
-void pad(std::vector<std::uint8_t>& v, std::uint8_t with)
+// The parts of a buffer one after another, each padded with zeros to a multiple of 4.
+std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>>& parts)
 {
-    while (v.size() % 4)
-        v.push_back(with);
+    std::vector<std::uint8_t> out;
+    for (const std::vector<std::uint8_t>& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        out.resize((out.size() + 3) / 4 * 4);
+    }
+    return out;
+}
+
+std::size_t buffersize(const std::vector<std::vector<std::uint8_t>>& parts)
+{
+    std::size_t size = 0;
+    for (const std::vector<std::uint8_t>& p : parts)
+        size += (p.size() + 3) / 4 * 4;
+    return size;
 }
 
 void put32(std::vector<std::uint8_t>& v, std::uint32_t x)
@@ -123,12 +136,13 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
         scenes.push_back(std::move(sc));
     }
 
+    placeviews(b);
     for (std::size_t i = 0; i < used.size(); ++i) {
         const std::vector<std::uint8_t>& png = pngs[used[i]];
         json& image = b.images[i];
         if (form == gltfform::binary) {
             image["mimeType"] = "image/png";
-            image["bufferView"] = addview(b, png.data(), png.size(), 0);
+            image["bufferView"] = addview(b, png);
         } else {
             const std::string name = base + "_" + std::to_string(i) + "_" +
                                      safefilename(s.textures[used[i]].texname) + ".png";
@@ -136,7 +150,6 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
             d.files.push_back({name, png});
         }
     }
-    pad(b.bin, 0);
 
     json doc;
     doc["asset"] = {{"generator", "tavrik-gltf"}, {"version", "2.0"}};
@@ -154,39 +167,66 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
         {"accessors", &b.accessors}, {"bufferViews", &b.bufferviews}};
     for (const auto& [key, list] : arrays)
         if (!list->empty()) doc[key] = std::move(*list);
-    if (!b.bin.empty()) {
+    if (b.size) {
         json buffer;
-        buffer["byteLength"] = b.bin.size();
+        buffer["byteLength"] = (b.size + 3) / 4 * 4;
         if (form == gltfform::separate) {
             buffer["uri"] = urireference(base + ".bin");
-            d.files.insert(d.files.begin(), gltffile{base + ".bin", b.bin});
+            d.files.insert(d.files.begin(), gltffile{base + ".bin", joined(b.parts)});
         }
         doc["buffers"] = json::array({std::move(buffer)});
     }
     d.json = doc.dump(form == gltfform::separate ? 1 : -1);
-    if (form == gltfform::binary) d.buffer = std::move(b.bin);
+    if (form == gltfform::binary) d.buffer = std::move(b.parts);
     d.models = static_cast<int>(models.size());
     d.textures = static_cast<int>(used.size());
     return d;
 }
 
+namespace
+{
+
+// The .glb container around the document: its header and the JSON chunk's header; the BIN
+// chunk's header goes before the buffer. Each chunk is padded to 4 bytes, the JSON with
+// spaces and the buffer with zeros.
+struct glblayout {
+    std::size_t text, bin, total;
+    explicit glblayout(const gltfdocument& d)
+        : text((d.json.size() + 3) / 4 * 4), bin(buffersize(d.buffer)),
+          total(12 + 8 + text + (bin ? 8 + bin : 0))
+    {
+    }
+    std::vector<std::uint8_t> head() const
+    {
+        std::vector<std::uint8_t> out;
+        put32(out, 0x46546C67); // "glTF"
+        put32(out, 2);
+        put32(out, static_cast<std::uint32_t>(total));
+        put32(out, static_cast<std::uint32_t>(text));
+        put32(out, 0x4E4F534A); // "JSON"
+        return out;
+    }
+    std::vector<std::uint8_t> binhead() const
+    {
+        std::vector<std::uint8_t> out;
+        put32(out, static_cast<std::uint32_t>(bin));
+        put32(out, 0x004E4942); // "BIN"
+        return out;
+    }
+};
+
+} // namespace
+
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
 {
-    std::vector<std::uint8_t> text(d.json.begin(), d.json.end());
-    pad(text, ' ');
-    std::vector<std::uint8_t> bin = d.buffer;
-    pad(bin, 0);
-    std::vector<std::uint8_t> out;
-    const std::size_t total = 12 + 8 + text.size() + (bin.empty() ? 0 : 8 + bin.size());
-    put32(out, 0x46546C67); // "glTF"
-    put32(out, 2);
-    put32(out, static_cast<std::uint32_t>(total));
-    put32(out, static_cast<std::uint32_t>(text.size()));
-    put32(out, 0x4E4F534A); // "JSON"
-    out.insert(out.end(), text.begin(), text.end());
-    if (!bin.empty()) {
-        put32(out, static_cast<std::uint32_t>(bin.size()));
-        put32(out, 0x004E4942); // "BIN"
+    const glblayout l(d);
+    std::vector<std::uint8_t> out = l.head();
+    out.reserve(l.total);
+    out.insert(out.end(), d.json.begin(), d.json.end());
+    out.resize(20 + l.text, ' ');
+    if (l.bin) {
+        const std::vector<std::uint8_t> head = l.binhead(), bin = joined(d.buffer);
+        out.insert(out.end(), head.begin(), head.end());
         out.insert(out.end(), bin.begin(), bin.end());
     }
     return out;
@@ -195,8 +235,27 @@ std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
 bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, std::string& error)
 {
     if (form == gltfform::binary) {
-        const std::vector<std::uint8_t> glb = glbbytes(d);
-        return writebytes(path, glb.data(), glb.size(), error);
+        const glblayout l(d);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        auto put = [&](const void* data, std::size_t size) {
+            out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        };
+        const std::vector<std::uint8_t> head = l.head(), binhead = l.binhead();
+        const char spaces[3] = {' ', ' ', ' '}, zeros[3] = {};
+        put(head.data(), head.size());
+        put(d.json.data(), d.json.size());
+        put(spaces, l.text - d.json.size());
+        if (l.bin) {
+            put(binhead.data(), binhead.size());
+            for (const std::vector<std::uint8_t>& p : d.buffer) {
+                put(p.data(), p.size());
+                put(zeros, (4 - p.size() % 4) % 4);
+            }
+        }
+        out.close();
+        if (out) return true;
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
     }
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);

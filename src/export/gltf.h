@@ -25,8 +25,9 @@ struct gltffile {
 
 struct gltfdocument {
     std::string json;
-    std::vector<std::uint8_t> buffer; // for a .glb file, with the images
-    std::vector<gltffile> files;      // for a .gltf file: the buffer and the images
+    // for a .glb file: its buffer (with the images) in parts, each starting at a multiple of 4
+    std::vector<std::vector<std::uint8_t>> buffer;
+    std::vector<gltffile> files; // for a .gltf file: the buffer and the images
     int models = 0, meshes = 0, textures = 0;
 };
 

@@ -17,17 +17,18 @@ namespace
 constexpr std::size_t maxinfluences = 4; // JOINTS_0 and WEIGHTS_0
 constexpr std::size_t maxjoints = 65535; // JOINTS_0 holds unsigned shorts
 
+// Finite and within float range (a NaN fails every comparison).
 bool representable(const glm::dvec3& v)
 {
-    for (int c = 0; c < 3; ++c)
-        if (!std::isfinite(v[c]) || std::abs(v[c]) > FLT_MAX / 2) return false;
-    return true;
+    constexpr double limit = FLT_MAX / 2;
+    return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;
 }
 
 glm::dvec3 unitor0(const glm::dvec3& v)
 {
+    if (v == glm::dvec3(0.0)) return v;
     const double len = glm::length(v);
-    return std::isfinite(len) && len > 1e-30 ? v / len : glm::dvec3(0.0);
+    return len > 1e-30 && len <= DBL_MAX ? v * (1 / len) : glm::dvec3(0.0);
 }
 
 struct primitivedata {
@@ -35,8 +36,8 @@ struct primitivedata {
     std::vector<float> position, normal, colour, uv, weights;
     std::vector<std::uint16_t> joints;
     std::vector<std::uint32_t> indices;
-    std::vector<bool> nonormal; // made from the faces when the primitive has normals
-    bool normals = false;       // some polygon gives normals
+    std::vector<std::uint8_t> nonormal; // made from the faces, when the primitive has normals
+    bool normals = false;               // some polygon gives normals
     std::size_t count() const
     {
         return position.size() / 3;
@@ -59,49 +60,72 @@ struct meshdata {
 // its joints and weights in a skinned mesh.
 struct vertexdata {
     glm::dvec3 position{0.0}, normal{0.0};
-    std::vector<std::pair<int, double>> influences;
+    const std::vector<std::pair<int, double>>* influences = nullptr;
 };
+
+// Room for `n` more elements of `per` values at the end of `v`; gives where they start.
+template <class T> T* grow(std::vector<T>& v, std::size_t n, std::size_t per)
+{
+    const std::size_t at = v.size();
+    v.resize(at + n * per);
+    return v.data() + at;
+}
 
 void append(primitivedata& d, const scenepolygon& p, const std::vector<vertexdata>& vertices,
             const materialuse& use, float scale, bool skinned)
 {
-    const std::uint32_t first = static_cast<std::uint32_t>(d.count());
-    d.normals = d.normals || p.hasnormals;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
+    const std::size_t first = d.count(), n = vertices.size();
+    if (p.hasnormals && !d.normals) { // the vertices before have none
+        d.normals = true;
+        d.normal.assign(3 * first, 0.0f);
+        d.nonormal.assign(first, 1);
+    }
+    float* position = grow(d.position, n, 3);
+    float* normal = d.normals ? grow(d.normal, n, 3) : nullptr;
+    std::uint8_t* nonormal = d.normals ? grow(d.nonormal, n, 1) : nullptr;
+    float* colour = use.colours ? grow(d.colour, n, 3) : nullptr;
+    float* uv = use.textured ? grow(d.uv, n, 2) : nullptr;
+    std::uint16_t* joints = skinned ? grow(d.joints, n, maxinfluences) : nullptr;
+    float* weights = skinned ? grow(d.weights, n, maxinfluences) : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
         const vertexdata& v = vertices[i];
         const scenevertex& sv = p.vertices[i];
         glm::dvec3 at = v.position * double(scale);
         if (!representable(at)) at = glm::dvec3(0.0); // only a vertex far beyond any box
-        for (int c = 0; c < 3; ++c) {
-            d.position.push_back(static_cast<float>(at[c]));
-            d.normal.push_back(static_cast<float>(v.normal[c]));
-        }
-        d.nonormal.push_back(v.normal == glm::dvec3(0.0));
-        if (use.colours)
+        for (int c = 0; c < 3; ++c)
+            *position++ = static_cast<float>(at[c]);
+        if (normal) {
             for (int c = 0; c < 3; ++c)
-                d.colour.push_back(sv.colour[c]);
-        if (use.textured) {
-            d.uv.push_back(sv.uv.x);
-            d.uv.push_back(sv.uv.y);
+                *normal++ = static_cast<float>(v.normal[c]);
+            *nonormal++ = v.normal == glm::dvec3(0.0);
+        }
+        if (colour)
+            for (int c = 0; c < 3; ++c)
+                *colour++ = sv.colour[c];
+        if (uv) {
+            *uv++ = sv.uv.x;
+            *uv++ = sv.uv.y;
         }
         if (skinned) {
-            float w[maxinfluences] = {};
             float sum = 0;
             for (std::size_t k = 0; k < maxinfluences; ++k) {
-                const bool used = k < v.influences.size();
-                d.joints.push_back(used ? static_cast<std::uint16_t>(v.influences[k].first) : 0);
-                w[k] = used ? static_cast<float>(v.influences[k].second) : 0.0f;
-                sum += w[k];
+                const bool used = k < v.influences->size();
+                joints[k] = used ? static_cast<std::uint16_t>((*v.influences)[k].first) : 0;
+                weights[k] = used ? static_cast<float>((*v.influences)[k].second) : 0.0f;
+                sum += weights[k];
             }
-            w[0] += 1.0f - sum; // the largest takes what rounding left over
-            d.weights.insert(d.weights.end(), w, w + maxinfluences);
+            weights[0] += 1.0f - sum; // the largest takes what rounding left over
+            joints += maxinfluences;
+            weights += maxinfluences;
         }
     }
+    std::uint32_t* index = grow(d.indices, p.indices.size() / 3, 3);
+    const std::uint32_t base = static_cast<std::uint32_t>(first);
     for (std::size_t i = 0; i + 3 <= p.indices.size(); i += 3) {
         const std::uint32_t a = p.indices[i], b = p.indices[i + 1], c = p.indices[i + 2];
-        d.indices.push_back(first + a);
-        d.indices.push_back(first + (use.flip ? c : b));
-        d.indices.push_back(first + (use.flip ? b : c));
+        *index++ = base + a;
+        *index++ = base + (use.flip ? c : b);
+        *index++ = base + (use.flip ? b : c);
     }
 }
 
@@ -166,12 +190,13 @@ int addmesh(gltfbuild& b, meshdata& mesh, const std::string& name, const materia
 }
 
 struct joint {
-    int node = -1;           // the scene node; -1: model space
-    glm::mat4 bind{1.0f};    // as the scene gives it: the joint's key with `node`
-    int gltfnode = -1;       // its glTF node
-    glm::dmat4 skin{1.0};    // world(node) · bind, what moves its vertices at rest
-    glm::dmat4 inverse{1.0}; // the inverse bind matrix
-    bool usable = false;     // its inverse bind matrix is finite in float
+    int node = -1;                    // the scene node; -1: model space
+    glm::mat4 bind{1.0f};             // as the scene gives it: the joint's key with `node`
+    int gltfnode = -1;                // its glTF node
+    glm::dmat4 skin{1.0};             // world(node) · bind, what moves its vertices at rest
+    glm::dmat4 inverse{1.0};          // the inverse bind matrix
+    bool usable = false;              // its inverse bind matrix is finite in float
+    std::optional<glm::dmat4> unbind; // the inverse of `bind`
 };
 
 // The skin's joints: one per node and bind, a node's further binds on extra nodes below it.
@@ -222,6 +247,7 @@ struct skinbuild {
         j.inverse = inv ? *inv * j.skin : glm::dmat4(bind);
         j.inverse[0][3] = j.inverse[1][3] = j.inverse[2][3] = 0;
         j.inverse[3][3] = 1;
+        j.unbind = affineinverse(glm::dmat4(bind));
         j.usable = true;
         for (int c = 0; c < 4; ++c)
             j.usable =
@@ -234,11 +260,10 @@ struct skinbuild {
     int single(int node, glm::dmat4& unbind)
     {
         for (std::size_t i = 0; i < joints.size(); ++i)
-            if (joints[i].node == node && joints[i].usable)
-                if (std::optional<glm::dmat4> inv = affineinverse(glm::dmat4(joints[i].bind))) {
-                    unbind = *inv;
-                    return static_cast<int>(i);
-                }
+            if (joints[i].node == node && joints[i].usable && joints[i].unbind) {
+                unbind = *joints[i].unbind;
+                return static_cast<int>(i);
+            }
         const glm::dmat4 world(m.nodes[static_cast<std::size_t>(node)].world);
         const std::optional<glm::dmat4> inv = affineinverse(world);
         const glm::mat4 bind = inv ? glm::mat4(*inv) : glm::mat4(1.0f);
@@ -247,66 +272,82 @@ struct skinbuild {
     }
 };
 
-// The joints and weights of a skinned vertex, at most four, normalised; false when they
-// cannot move it (no weight, or a joint that does not fit in float).
-bool weigh(skinbuild& s, const scenevertex& v, vertexdata& out)
+// How every vertex of one source is skinned: at most four joints with normalised weights,
+// the matrix that takes its local position to POSITION, and the rest-pose skin matrix that its
+// normals are taken back through. Not `ok` when they cannot move it (no weight, or a joint
+// that does not fit in float).
+struct weighting {
+    bool ok = false;
+    std::vector<std::pair<int, double>> influences;
+    glm::dmat4 unbind{1.0};
+    glm::dmat3 moved{0.0};
+};
+
+weighting weightingof(skinbuild& s, int source)
 {
-    glm::dvec3 position(v.local);
+    weighting w;
     std::vector<std::pair<int, double>> in;
-    if (v.source < 0) {
+    if (source < 0) {
         in.push_back({s.add(-1, glm::mat4(1.0f)), 1.0});
-        position = glm::dvec3(v.position);
     } else {
-        const matrixsource& src = s.m.sources[static_cast<std::size_t>(v.source)];
-        if (!src.blend) {
-            glm::dmat4 unbind;
-            in.push_back({s.single(src.influences[0].node, unbind), 1.0});
-            position = glm::dvec3(unbind * glm::dvec4(position, 1.0));
-        } else {
+        const matrixsource& src = s.m.sources[static_cast<std::size_t>(source)];
+        if (!src.blend)
+            in.push_back({s.single(src.influences[0].node, w.unbind), 1.0});
+        else
             for (const influence& f : src.influences)
                 in.push_back({s.add(f.node, f.bind), f.weight});
-        }
     }
-    std::vector<std::pair<int, double>> merged;
-    for (const auto& [j, w] : in) {
-        if (j < 0 || !s.joints[static_cast<std::size_t>(j)].usable) return false;
-        if (!(w > 0)) continue;
-        auto at = std::find_if(merged.begin(), merged.end(), [&](auto& e) { return e.first == j; });
-        if (at != merged.end())
-            at->second += w;
+    for (const auto& e : in) {
+        if (e.first < 0 || !s.joints[static_cast<std::size_t>(e.first)].usable) return w;
+        if (!(e.second > 0)) continue;
+        auto at = std::find_if(w.influences.begin(), w.influences.end(),
+                               [&](auto& m) { return m.first == e.first; });
+        if (at != w.influences.end())
+            at->second += e.second;
         else
-            merged.push_back({j, w});
+            w.influences.push_back(e);
     }
-    std::stable_sort(merged.begin(), merged.end(),
+    std::stable_sort(w.influences.begin(), w.influences.end(),
                      [](auto& a, auto& b) { return a.second > b.second; });
-    if (merged.size() > maxinfluences) merged.resize(maxinfluences);
+    if (w.influences.size() > maxinfluences) w.influences.resize(maxinfluences);
     double total = 0;
-    for (const auto& e : merged)
+    for (const auto& e : w.influences)
         total += e.second;
-    if (!(total > 0) || !std::isfinite(total) || !representable(position * double(s.b.scale)))
-        return false;
-    glm::dmat3 moved(0.0); // the rest-pose skin matrix: normals are taken back through it
-    for (auto& e : merged) {
+    if (!(total > 0) || !std::isfinite(total)) return w;
+    for (auto& e : w.influences) {
         e.second /= total;
-        moved += e.second * glm::dmat3(s.joints[static_cast<std::size_t>(e.first)].skin);
+        w.moved += e.second * glm::dmat3(s.joints[static_cast<std::size_t>(e.first)].skin);
     }
-    out.position = position;
-    out.influences = std::move(merged);
-    out.normal = unitor0(glm::transpose(moved) * glm::dvec3(v.normal));
-    if (!representable(out.normal)) out.normal = glm::dvec3(0.0);
-    return true;
+    w.ok = true;
+    return w;
 }
 
-void skinnedvertices(skinbuild& s, const scenepolygon& p, std::vector<vertexdata>& out)
+// The skinned vertices of a polygon; a vertex in model space, or one that its joints cannot
+// move, stays where the DS draws it at rest, on the model-space joint.
+void skinnedvertices(skinbuild& s, std::vector<std::optional<weighting>>& weightings,
+                     const scenepolygon& p, std::vector<vertexdata>& out)
 {
+    auto of = [&](int source) -> const weighting& {
+        std::optional<weighting>& w = weightings[static_cast<std::size_t>(source + 1)];
+        if (!w) w = weightingof(s, source);
+        return *w;
+    };
     out.assign(p.vertices.size(), vertexdata{});
-    for (std::size_t i = 0; i < p.vertices.size(); ++i)
-        if (!weigh(s, p.vertices[i], out[i])) {
-            // a vertex that its joints cannot move stays where the DS draws it at rest
-            out[i].position = glm::dvec3(p.vertices[i].position);
-            out[i].normal = unitor0(glm::dvec3(p.vertices[i].normal));
-            out[i].influences = {{s.add(-1, glm::mat4(1.0f)), 1.0}};
+    for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+        const scenevertex& v = p.vertices[i];
+        const weighting& w = of(v.source);
+        vertexdata& d = out[i];
+        d.position = glm::dvec3(w.unbind * glm::dvec4(glm::dvec3(v.local), 1.0));
+        if (v.source >= 0 && w.ok && representable(d.position * double(s.b.scale))) {
+            d.influences = &w.influences;
+            d.normal = unitor0(glm::transpose(w.moved) * glm::dvec3(v.normal));
+            if (!representable(d.normal)) d.normal = glm::dvec3(0.0);
+        } else {
+            d.influences = &of(-1).influences;
+            d.position = glm::dvec3(v.position);
+            d.normal = unitor0(glm::dvec3(v.normal));
         }
+    }
 }
 
 // A rigid polygon in the space of the glTF node `at`; false when a position does not fit.
@@ -314,13 +355,14 @@ bool rigidvertices(const gltfbuild& b, int at, const scenepolygon& p, std::vecto
 {
     const glm::dmat4& world = b.nodes[static_cast<std::size_t>(at)].world;
     const std::optional<glm::dmat4> inv = affineinverse(world);
+    // glTF turns normals by the inverse transpose of the node's matrix
+    const glm::dmat3 normals = glm::transpose(glm::dmat3(world));
     out.assign(p.vertices.size(), vertexdata{});
     for (std::size_t i = 0; i < p.vertices.size(); ++i) {
         const scenevertex& v = p.vertices[i];
         if (inv) {
             out[i].position = glm::dvec3(*inv * glm::dvec4(glm::dvec3(v.position), 1.0));
-            // glTF turns normals by the inverse transpose of the node's matrix
-            out[i].normal = unitor0(glm::transpose(glm::dmat3(world)) * glm::dvec3(v.normal));
+            out[i].normal = unitor0(normals * glm::dvec3(v.normal));
         } else {
             // a node that flattens space: its own local coordinates, as near as it gets
             out[i].position = glm::dvec3(v.local);
@@ -364,13 +406,17 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
         append(modelspace.of(p.material), p, vertices, use, b.scale, false);
     }
     // every blend's joints first, so that single-node vertices can share their binds
+    std::vector<bool> drawn(m.sources.size());
     for (const scenepolygon* p : skinpolygons)
         for (const scenevertex& v : p->vertices)
-            if (v.source >= 0 && m.sources[static_cast<std::size_t>(v.source)].blend)
-                for (const influence& f : m.sources[static_cast<std::size_t>(v.source)].influences)
-                    skin.add(f.node, f.bind);
+            if (v.source >= 0) drawn[static_cast<std::size_t>(v.source)] = true;
+    for (std::size_t k = 0; k < m.sources.size(); ++k)
+        if (drawn[k] && m.sources[k].blend)
+            for (const influence& f : m.sources[k].influences)
+                skin.add(f.node, f.bind);
+    std::vector<std::optional<weighting>> weightings(m.sources.size() + 1);
     for (const scenepolygon* p : skinpolygons) {
-        skinnedvertices(skin, *p, vertices);
+        skinnedvertices(skin, weightings, *p, vertices);
         append(skinned.of(p->material), *p, vertices, mats.use(p->material), b.scale, true);
     }
 
