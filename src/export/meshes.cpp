@@ -438,10 +438,12 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
     json joints = json::array();
     for (const joint& j : skin.joints) {
         joints.push_back(j.gltfnode);
+        // a joint whose matrix does not fit in float moves no vertex: the identity stands in
+        const glm::dmat4 inverse = j.usable ? j.inverse : glm::dmat4(1.0);
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 inverses.push_back(
-                    static_cast<float>(j.inverse[c][r] * (c == 3 && r < 3 ? b.scale : 1.0)));
+                    static_cast<float>(inverse[c][r] * (c == 3 && r < 3 ? b.scale : 1.0)));
     }
     json s;
     s["name"] = utf8name(m.name);
