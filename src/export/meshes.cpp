@@ -280,6 +280,9 @@ struct weighting {
     bool ok = false;
     std::vector<std::pair<int, double>> influences;
     glm::dmat4 unbind{1.0};
+    // a single node's vertices are taken back from where they are drawn instead: the scene
+    // keeps one world matrix for a node that the stream places twice
+    std::optional<glm::dmat4> unskin;
     glm::dmat3 moved{0.0};
 };
 
@@ -291,9 +294,11 @@ weighting weightingof(skinbuild& s, int source)
         in.push_back({s.add(-1, glm::mat4(1.0f)), 1.0});
     } else {
         const matrixsource& src = s.m.sources[static_cast<std::size_t>(source)];
-        if (!src.blend)
-            in.push_back({s.single(src.influences[0].node, w.unbind), 1.0});
-        else
+        if (!src.blend) {
+            const int j = s.single(src.influences[0].node, w.unbind);
+            in.push_back({j, 1.0});
+            if (j >= 0) w.unskin = affineinverse(s.joints[static_cast<std::size_t>(j)].skin);
+        } else
             for (const influence& f : src.influences)
                 in.push_back({s.add(f.node, f.bind), f.weight});
     }
@@ -337,7 +342,8 @@ void skinnedvertices(skinbuild& s, std::vector<std::optional<weighting>>& weight
         const scenevertex& v = p.vertices[i];
         const weighting& w = of(v.source);
         vertexdata& d = out[i];
-        d.position = glm::dvec3(w.unbind * glm::dvec4(glm::dvec3(v.local), 1.0));
+        d.position = w.unskin ? glm::dvec3(*w.unskin * glm::dvec4(glm::dvec3(v.position), 1.0))
+                              : glm::dvec3(w.unbind * glm::dvec4(glm::dvec3(v.local), 1.0));
         if (v.source >= 0 && w.ok && representable(d.position * double(s.b.scale))) {
             d.influences = &w.influences;
             d.normal = unitor0(glm::transpose(w.moved) * glm::dvec3(v.normal));

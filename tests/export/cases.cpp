@@ -241,5 +241,15 @@ std::vector<namedscene> skincases()
                                 {{grestore(1)}, {grestore(9)}, {grestore(1)}})};
         out.push_back({"model space", scenewith(m)});
     }
+    {
+        // node a is placed again after the draw, on a scaled matrix: its world is the second
+        modelbytes m;
+        m.nodes = two;
+        m.posscale = 2;
+        m.stream = cat({placetwo, drawcommand(0, 0), {0x0B}, nodecommand(0, 0)});
+        m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
+                                {{grestore(0)}, {grestore(1)}, {grestore(0)}})};
+        out.push_back({"placed twice", scenewith(m)});
+    }
     return out;
 }

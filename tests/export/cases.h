@@ -19,7 +19,8 @@ struct namedscene {
 // flattens space, a billboard.
 std::vector<namedscene> nodecases();
 // Skin blends of two nodes, one node with two binds, five influences, a polygon drawn by
-// several nodes without blends, vertices in model space among a node's.
+// several nodes without blends, vertices in model space among a node's, and a node that the
+// stream places again after the draw.
 std::vector<namedscene> skincases();
 
 // One material of the materials fixture and what its glTF material is expected to be.

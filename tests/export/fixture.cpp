@@ -88,6 +88,7 @@ scene scenewith(const modelbytes& mb, std::vector<scenetexture> textures)
     m.name = mb.name;
     m.nodes = mb.nodes;
     m.scalingrule = mb.scalingrule;
+    m.posscale = mb.posscale;
     m.materials = mb.materials;
     m.source.stream = mb.stream;
     m.source.stream.push_back(0x01);

@@ -34,6 +34,7 @@ struct modelbytes {
     std::string name = "model";
     std::vector<scenenode> nodes;
     int scalingrule = 0;
+    float posscale = 1; // what render code 0x0B scales by
     bytes stream;
     std::vector<bytes> lists;
     std::vector<std::array<float, 12>> envelopes; // per node: a 3 x 3 for row vectors, then
