@@ -1,5 +1,4 @@
 // tavrik-gltf: writes every model of DS model files as glTF 2.0.
-#include <cmath>
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
@@ -22,10 +21,12 @@ int main(int argc, char** argv)
     gltfrun run;
     std::vector<std::string> args;
     app.add_option("--model", run.options.model, "export only model N of the file, from 0")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--scale", run.options.scale, "multiply every position by F (default 1)")
-        ->check(CLI::PositiveNumber)
-        ->check(CLI::Range(1e-6f, 1e6f));
+        ->type_name("N")
+        ->check(CLI::Range(0, 1 << 30).description(""));
+    app.add_option("--scale", run.options.scale,
+                   "multiply every position by F, from 1e-6 to 1e6 (default 1)")
+        ->type_name("F")
+        ->check(CLI::Range(1e-6f, 1e6f).description(""));
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
     try {
         app.parse(argc, argv);
