@@ -4,7 +4,7 @@
 
 buildpackages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-    libpng-dev libx11-dev libglm-dev libcli11-dev)
+    libpng-dev libx11-dev libglm-dev libcli11-dev libtinygltf-dev nlohmann-json3-dev)
 testpackages=(clang-14 libclang-rt-14-dev xvfb xauth xdotool x11-apps imagemagick)
 
 needpackages() {
@@ -24,6 +24,19 @@ needpackages() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update </dev/null
     apt-get install -y "${missing[@]}" </dev/null
+}
+
+# installvalidator FOLDER: the Khronos glTF validator at the version that
+# tools/validator/package-lock.json pins, into FOLDER/validator for the export tests. Node.js
+# and npm come from Debian's packages unless the machine has them on PATH already.
+installvalidator() {
+    local dir="$root/$1/validator"
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        needpackages nodejs npm
+    fi
+    mkdir -p "$dir"
+    cp "$root"/tools/validator/{package.json,package-lock.json,validate.js} "$dir"/
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)
 }
 
 # configure FOLDER CMAKE-ARGS...: configures a Ninja build of the source tree into FOLDER

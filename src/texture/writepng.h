@@ -1,10 +1,14 @@
-// writepng: an RGBA image to a PNG file, rows in the order of the texel data; used by
-// tavrik-textures.
+// writepng: an RGBA image to a PNG file or to PNG bytes in memory, rows in the order of the
+// texel data; used by tavrik-textures and the glTF export.
 #pragma once
 
 #include "texture/decode.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // False, with `error` set to one line, when the file cannot be written.
 bool writepng(const std::string& path, const image& img, std::string& error);
+// The same PNG as writepng's file, into `out`.
+bool writepngbytes(const image& img, std::vector<std::uint8_t>& out, std::string& error);

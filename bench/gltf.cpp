@@ -1,0 +1,113 @@
+// The glTF export of every sample and the example, against building their scenes: the export
+// builds each scene and makes its .glb document in memory (the JSON text and the buffer that
+// tavrik-gltf writes), with the PNGs encoded beforehand.
+// exportoverbuild reports the ratio of the two from one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/gltf.h"
+#include "load/filebytes.h"
+#include "scene/loadscene.h"
+
+namespace
+{
+
+struct modelfile {
+    std::vector<std::uint8_t> model;
+    std::optional<std::vector<std::uint8_t>> companion;
+    pngset pngs; // its textures, encoded once
+};
+
+std::vector<modelfile> findfiles()
+{
+    std::vector<std::string> paths{std::string(TAVRIK_SOURCE) + "/examples/example.tavrik"};
+    std::error_code ec;
+    if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
+        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
+            if (entry.path().extension() == ".tavrik") paths.push_back(entry.path().string());
+    std::vector<modelfile> out;
+    for (const std::string& p : paths) {
+        modelfile f{*readfile(p), std::nullopt, {}};
+        const std::filesystem::path companion =
+            std::filesystem::path(p).replace_extension(".nsbtx");
+        if (std::filesystem::exists(companion)) f.companion = readfile(companion.string());
+        std::string error;
+        if (std::optional<scene> s = loadscenebytes(f.model, f.companion, error)) {
+            std::vector<std::string> warnings;
+            f.pngs = encodetextures(*s, {}, warnings);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+const std::vector<modelfile>& files()
+{
+    static const std::vector<modelfile> set = findfiles();
+    return set;
+}
+
+std::optional<scene> build(const modelfile& f)
+{
+    std::string error;
+    std::optional<bytespan> companion;
+    if (f.companion) companion = bytespan(*f.companion);
+    return loadscenebytes(f.model, companion, error);
+}
+
+void buildall()
+{
+    for (const modelfile& f : files()) {
+        std::optional<scene> s = build(f);
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+void exportall()
+{
+    for (const modelfile& f : files()) {
+        std::optional<scene> s = build(f);
+        if (!s) continue;
+        std::string error;
+        std::optional<gltfdocument> d = makegltf(*s, f.pngs, {}, gltfform::binary, "x", error);
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+void buildscenes(benchmark::State& state)
+{
+    for (auto _ : state)
+        buildall();
+}
+
+void exportsamples(benchmark::State& state)
+{
+    for (auto _ : state)
+        exportall();
+}
+
+void exportoverbuild(benchmark::State& state)
+{
+    using clock = std::chrono::steady_clock;
+    clock::duration built{}, exported{};
+    for (auto _ : state) {
+        const clock::time_point a = clock::now();
+        buildall();
+        const clock::time_point b = clock::now();
+        exportall();
+        exported += clock::now() - b;
+        built += b - a;
+    }
+    state.counters["ratio"] = double(exported.count()) / double(built.count());
+}
+
+} // namespace
+
+BENCHMARK(buildscenes);
+BENCHMARK(exportsamples);
+BENCHMARK(exportoverbuild);
+BENCHMARK_MAIN();

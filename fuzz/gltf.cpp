@@ -1,0 +1,114 @@
+// Fuzz target: file bytes to the glTF document in memory, read back by tinygltf's loader,
+// which must accept it, with indices inside their vertices, finite numbers, unit rotations
+// and weights that add up to one (input layout: a 4-byte length n, n bytes of model file,
+// then the companion texture file).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <tiny_gltf.h>
+
+#include "export/gltf.h"
+#include "scene/loadscene.h"
+
+namespace
+{
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "invalid export: %s\n", what.c_str());
+    std::abort();
+}
+
+// Every element of a float or unsigned accessor, as doubles.
+std::vector<double> values(const tinygltf::Model& g, int accessor)
+{
+    const tinygltf::Accessor& a = g.accessors.at(static_cast<std::size_t>(accessor));
+    const tinygltf::BufferView& v = g.bufferViews.at(static_cast<std::size_t>(a.bufferView));
+    const std::vector<unsigned char>& data = g.buffers.at(static_cast<std::size_t>(v.buffer)).data;
+    const std::size_t n = a.count * static_cast<std::size_t>(tinygltf::GetNumComponentsInType(
+                                        static_cast<std::uint32_t>(a.type)));
+    const std::size_t size = static_cast<std::size_t>(
+        tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType)));
+    if (v.byteOffset + a.byteOffset + n * size > data.size()) fail("accessor past its buffer");
+    std::vector<double> out;
+    const unsigned char* p = data.data() + v.byteOffset + a.byteOffset;
+    for (std::size_t i = 0; i < n; ++i, p += size) {
+        if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+            float f;
+            std::memcpy(&f, p, 4);
+            if (!std::isfinite(f)) fail("a number that is not finite");
+            out.push_back(f);
+        } else if (size == 2) {
+            std::uint16_t u;
+            std::memcpy(&u, p, 2);
+            out.push_back(u);
+        } else {
+            std::uint32_t u;
+            std::memcpy(&u, p, 4);
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+void check(const tinygltf::Model& g)
+{
+    for (const tinygltf::Node& n : g.nodes) {
+        if (n.rotation.size() == 4) {
+            const double len =
+                std::sqrt(n.rotation[0] * n.rotation[0] + n.rotation[1] * n.rotation[1] +
+                          n.rotation[2] * n.rotation[2] + n.rotation[3] * n.rotation[3]);
+            if (std::abs(len - 1) > 1e-5) fail("a rotation of length " + std::to_string(len));
+        }
+        for (const std::vector<double>* v : {&n.translation, &n.scale, &n.rotation})
+            for (double x : *v)
+                if (!std::isfinite(x)) fail("a node transform that is not finite");
+    }
+    for (const tinygltf::Skin& s : g.skins)
+        values(g, s.inverseBindMatrices);
+    for (const tinygltf::Mesh& m : g.meshes)
+        for (const tinygltf::Primitive& p : m.primitives) {
+            const std::size_t count =
+                g.accessors.at(static_cast<std::size_t>(p.attributes.at("POSITION"))).count;
+            for (const auto& [name, accessor] : p.attributes) {
+                const std::vector<double> v = values(g, accessor);
+                if (name == "WEIGHTS_0")
+                    for (std::size_t i = 0; i + 4 <= v.size(); i += 4)
+                        if (std::abs(v[i] + v[i + 1] + v[i + 2] + v[i + 3] - 1) > 1e-5)
+                            fail("weights that do not add up to one");
+            }
+            for (double i : values(g, p.indices))
+                if (i >= double(count)) fail("an index past the vertices");
+        }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4) return 0;
+    std::size_t n =
+        data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24;
+    const bytespan rest{data + 4, size - 4};
+    n = std::min(n, rest.size());
+    std::string error;
+    std::optional<scene> s = loadscenebytes(rest.first(n), rest.subspan(n), error);
+    if (!s) return 0;
+    std::vector<std::string> warnings;
+    const pngset pngs = encodetextures(*s, {}, warnings);
+    std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error);
+    if (!d) fail("no document: " + error);
+    const std::vector<std::uint8_t> glb = glbbytes(*d);
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model g;
+    std::string warning;
+    if (!loader.LoadBinaryFromMemory(&g, &error, &warning, glb.data(),
+                                     static_cast<unsigned>(glb.size())))
+        fail("tinygltf refuses it: " + error);
+    check(g);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// tavrik-gltf's run over its model files: one glTF file, or one per model file into a folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/gltf.h"
+
+struct gltfrun {
+    std::vector<std::string> files; // the model files
+    std::string out;                // the output file, or the folder in batch use
+    bool batch = false;             // `out` is a folder: one NAME.glb per model file
+    gltfoptions options;
+};
+
+// What the positional arguments ask for: MODEL, MODEL OUT, or MODEL... FOLDER (an existing
+// folder). False, with `error` set to one line, when they ask for nothing that can be done.
+bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& error);
+
+// Writes every file of `run`, with the lines that tavrik-gltf prints; gives the exit status.
+int runall(const gltfrun& run);

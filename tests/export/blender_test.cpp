@@ -1,0 +1,47 @@
+// Blender's own glTF importer on the exports of every sample and the example: the triangles
+// of its meshes are the header's (the scene's for the example). Skips where Blender is absent.
+#include <gtest/gtest.h>
+
+#include "external.h"
+#include "scene/loadscene.h"
+#include "support/capture.h"
+#include "support/childprocess.h"
+#include "support/samples.h"
+
+TEST(blender, importstheexports)
+{
+    const std::string blender = findprogram("blender");
+    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH";
+    std::vector<std::string> paths{TAVRIK_SOURCE "/examples/example.tavrik"};
+    for (const std::string& name : samplenames())
+        paths.push_back(samplesdir() + "/" + name + ".tavrik");
+    scratchdir dir;
+    std::vector<std::string> args{"-b", "--factory-startup", "--python",
+                                  TAVRIK_SOURCE "/tests/export/blendertriangles.py", "--"};
+    std::map<std::string, int> want;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string error;
+        std::optional<scene> s = loadscenefile(paths[i], error);
+        ASSERT_TRUE(s) << error;
+        int triangles = 0;
+        for (const scenemodel& m : s->models) {
+            const counts& c = i == 0 ? m.counted : m.header;
+            triangles += c.triangles + 2 * c.quads;
+        }
+        for (const std::string& f : exportboth(*s, dir.path(""), "file" + std::to_string(i))) {
+            args.push_back(f);
+            want[f] = triangles;
+        }
+    }
+    // Blender takes its Python from the python3 on PATH: Debian's own
+    childrun r =
+        runchild(blender, args, dir.path(""), {"PATH=/usr/bin:/bin"}, childinput::devnull, 900);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, int> got;
+    for (const std::string& line : splitlines(r.out)) {
+        const std::size_t colon = line.rfind(": ");
+        if (colon != std::string::npos && line.ends_with(" triangles"))
+            got[line.substr(0, colon)] = std::stoi(line.substr(colon + 2));
+    }
+    EXPECT_EQ(got, want) << r.out;
+}

@@ -1,0 +1,46 @@
+// The fixture scenes that several export tests use: node transforms with and without shear,
+// parents that the stream gives oddly, and skins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <tiny_gltf.h>
+
+#include "scene/records.h"
+
+struct namedscene {
+    std::string name;
+    scene s;
+};
+
+// A rotation stored in 1/4096 steps, segment scale compensation under a parent scaled
+// unevenly, a matrix with shear that is not the parent's, parents in a ring, a parent that
+// flattens space, a billboard.
+std::vector<namedscene> nodecases();
+// Skin blends of two nodes, one node with two binds, five influences, a polygon drawn by
+// several nodes without blends, vertices in model space among a node's, and a node that the
+// stream places again after the draw.
+std::vector<namedscene> skincases();
+
+// One material of the materials fixture and what its glTF material is expected to be.
+struct materialcase {
+    const char* name;
+    scenematerial mat;
+    bool normals = false; // the list gives normals
+    bool colours = false; // the list gives two colours
+    const char* alphamode = "OPAQUE";
+    bool doublesided = false;
+    bool unlit = false;
+    bool flipped = false;
+    bool colour0 = false; // COLOR_0
+    glm::vec3 base{1.0f}; // baseColorFactor's colour
+    int wraps = TINYGLTF_TEXTURE_WRAP_REPEAT, wrapt = TINYGLTF_TEXTURE_WRAP_REPEAT;
+};
+
+// A lit, textured, repeating material with diffuse (0.5, 0.25, 1).
+scenematerial material(int texture, unsigned lights = 1, int alpha = 31);
+// Materials for each alpha mode, faces, lighting and sampler.
+std::vector<materialcase> materialcases();
+// One triangle for each case, over three 2 x 2 textures: opaque, cutout and translucent.
+scene materialscene(const std::vector<materialcase>& cases);

@@ -1,0 +1,41 @@
+// Exports read back with tinygltf's loader, and what the tests measure of them: triangles,
+// rest-pose positions in world space with the skins applied, node worlds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <tiny_gltf.h>
+
+#include "export/gltf.h"
+#include "scene/records.h"
+
+// The .glb bytes of a document read back; none with a test failure added when the loader
+// refuses them.
+std::optional<tinygltf::Model> readglb(const std::vector<std::uint8_t>& glb);
+// A .gltf or .glb file read back.
+std::optional<tinygltf::Model> readgltffile(const std::string& path);
+
+// The scene's whole export as .glb, read back.
+std::optional<tinygltf::Model> exportandread(const scene& s, const gltfoptions& o = {});
+
+// Every element of an accessor, its components as doubles.
+std::vector<double> accessorvalues(const tinygltf::Model& g, int accessor);
+
+// Each node's world matrix within the scene that holds it (identity for nodes in none).
+std::vector<glm::dmat4> nodeworlds(const tinygltf::Model& g);
+
+struct drawn {
+    int triangles = 0;
+    std::vector<glm::dvec3> positions; // world space at rest, skins applied
+};
+// What the meshes of glTF scene `scene` draw.
+drawn drawnof(const tinygltf::Model& g, int scene);
+
+// The box of `positions`, or none when there are none.
+std::optional<extents> boxof(const std::vector<glm::dvec3>& positions);
+
+// The index of the node named `name`; -1 when there is none.
+int nodenamed(const tinygltf::Model& g, const std::string& name);

@@ -1,0 +1,116 @@
+// The Khronos glTF validator on the exports of every sample, the example, the fixtures and
+// damaged copies: no error and no warning in any of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "cases.h"
+#include "export/gltf.h"
+#include "external.h"
+#include "load/filebytes.h"
+#include "scene/loadscene.h"
+#include "support/capture.h"
+#include "support/samples.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct modelfile {
+    std::string name;
+    std::vector<std::uint8_t> model;
+    std::optional<std::vector<std::uint8_t>> companion;
+};
+
+std::vector<modelfile> modelfiles()
+{
+    std::vector<std::string> paths{TAVRIK_SOURCE "/examples/example.tavrik"};
+    for (const std::string& name : samplenames())
+        paths.push_back(samplesdir() + "/" + name + ".tavrik");
+    std::vector<modelfile> out;
+    for (const std::string& p : paths) {
+        modelfile f{fs::path(p).stem().string(), *readfile(p), std::nullopt};
+        const fs::path companion = fs::path(p).replace_extension(".nsbtx");
+        if (fs::exists(companion)) f.companion = readfile(companion.string());
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void expectclean(const std::vector<std::string>& files)
+{
+    const std::map<std::string, std::string> reports = validate(files);
+    int faults = 0;
+    for (const std::string& f : files) {
+        auto at = reports.find(f);
+        const std::string report = at == reports.end() ? "no report" : at->second;
+        if (report != "0 errors, 0 warnings" && ++faults <= 10)
+            ADD_FAILURE() << f << ": " << report;
+    }
+}
+
+} // namespace
+
+TEST(validator, examplesamplesandfixtures)
+{
+    if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
+    scratchdir dir;
+    std::vector<std::string> files;
+    auto add = [&](const scene& s, const std::string& name) {
+        for (const std::string& f : exportboth(s, dir.path(""), name))
+            files.push_back(f);
+    };
+    for (const modelfile& f : modelfiles()) {
+        std::string error;
+        std::optional<std::span<const std::uint8_t>> companion;
+        if (f.companion) companion = *f.companion;
+        std::optional<scene> s = loadscenebytes(f.model, companion, error);
+        ASSERT_TRUE(s) << f.name << ": " << error;
+        add(*s, f.name);
+    }
+    for (const auto& cases : {nodecases(), skincases()})
+        for (const namedscene& c : cases)
+            add(c.s, c.name);
+    add(materialscene(materialcases()), "materials");
+    expectclean(files);
+}
+
+// Cut and mutated copies: what loads is exported, and every export is valid.
+TEST(validator, damagedcopies)
+{
+    if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
+    scratchdir dir;
+    std::vector<std::string> files;
+    std::mt19937 random(7);
+    for (const modelfile& f : modelfiles()) {
+        for (int k = 0; k < 32; ++k) {
+            std::vector<std::uint8_t> copy = f.model;
+            if (k < 16) {
+                copy.resize(copy.size() * static_cast<std::size_t>(k + 1) / 17);
+                if (copy.size() >= 12)
+                    for (int i = 0; i < 4; ++i) // the size word agrees with the cut
+                        copy[8 + static_cast<std::size_t>(i)] =
+                            static_cast<std::uint8_t>(copy.size() >> (8 * i));
+            } else {
+                for (int n = 0; n < 4; ++n)
+                    copy[16 + random() % (copy.size() - 16)] = static_cast<std::uint8_t>(random());
+            }
+            std::string error;
+            std::optional<std::span<const std::uint8_t>> companion;
+            if (f.companion) companion = *f.companion;
+            std::optional<scene> s = loadscenebytes(copy, companion, error);
+            if (!s) continue;
+            const std::string name = f.name + "-" + std::to_string(k);
+            std::vector<std::string> warnings;
+            const pngset pngs = encodetextures(*s, {}, warnings);
+            std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, name, error);
+            ASSERT_TRUE(d) << error;
+            ASSERT_TRUE(writegltf(*d, dir.path(name + ".glb"), gltfform::binary, error));
+            files.push_back(dir.path(name + ".glb"));
+        }
+    }
+    EXPECT_GT(files.size(), 100u);
+    expectclean(files);
+}
