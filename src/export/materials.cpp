@@ -13,10 +13,9 @@ namespace
 
 constexpr int nearest = 9728, clamptoedge = 33071, mirroredrepeat = 33648, repeat = 10497;
 
-// The flip bits take effect only where the texture repeats.
-int wrapof(bool repeats, bool flips)
+int samplerwrap(texwrap w)
 {
-    return !repeats ? clamptoedge : flips ? mirroredrepeat : repeat;
+    return w == texwrap::clamp ? clamptoedge : w == texwrap::mirror ? mirroredrepeat : repeat;
 }
 
 // The index of `value` in `list`, appended when it is not there yet.
@@ -92,8 +91,8 @@ materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
             json sampler;
             sampler["magFilter"] = nearest;
             sampler["minFilter"] = nearest;
-            sampler["wrapS"] = wrapof(mat.repeats, mat.flips);
-            sampler["wrapT"] = wrapof(mat.repeatt, mat.flipt);
+            sampler["wrapS"] = samplerwrap(wrapof(mat.repeats, mat.flips));
+            sampler["wrapT"] = samplerwrap(wrapof(mat.repeatt, mat.flipt));
             json texture;
             texture["sampler"] = findoradd(b.samplers, std::move(sampler));
             texture["source"] = images[static_cast<std::size_t>(mat.texture)];

@@ -45,9 +45,9 @@ void printnodes(std::FILE* out, const scenemodel& m)
     }
 }
 
-std::string wrapname(bool repeat, bool flip)
+const char* wrapname(texwrap w)
 {
-    return flip ? "mirrored repeat" : repeat ? "repeat" : "clamp";
+    return w == texwrap::mirror ? "mirrored repeat" : w == texwrap::repeat ? "repeat" : "clamp";
 }
 
 void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
@@ -70,8 +70,8 @@ void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
             const std::string palette = t.palname.empty() ? "" : " palette '" + t.palname + "'";
             std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n", t.texname.c_str(),
                          palette.c_str(), t.img.width, t.img.height,
-                         wrapname(mat.repeats, mat.flips).c_str(),
-                         wrapname(mat.repeatt, mat.flipt).c_str(),
+                         wrapname(wrapof(mat.repeats, mat.flips)),
+                         wrapname(wrapof(mat.repeatt, mat.flipt)),
                          mat.texmatrix ? ", with a texture matrix" : "");
         } else if (!mat.texname.empty()) {
             std::fprintf(out, "      texture '%s' not found\n", mat.texname.c_str());

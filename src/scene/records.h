@@ -84,6 +84,14 @@ struct scenetexture {
     alphakind alpha = alphakind::opaque;
 };
 
+enum class texwrap { clamp, repeat, mirror };
+
+// How a texture wraps along one axis: its flip bit shows only where it repeats.
+inline texwrap wrapof(bool repeat, bool flip)
+{
+    return !repeat ? texwrap::clamp : flip ? texwrap::mirror : texwrap::repeat;
+}
+
 struct scenematerial {
     std::string name;
     glm::vec3 diffuse{1.0f}, ambient{0.0f}, specular{0.0f}, emission{0.0f}; // 0..1
