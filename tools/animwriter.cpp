@@ -7,23 +7,6 @@
 namespace
 {
 
-void put8(bytes& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void put16(bytes& out, std::uint32_t v)
-{
-    put8(out, v);
-    put8(out, v >> 8);
-}
-
-void set16(bytes& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 void align4(bytes& out)
 {
     while (out.size() % 4)
@@ -46,17 +29,8 @@ std::size_t putdict(bytes& out, std::size_t entrysize, const std::vector<std::st
     const std::size_t entries = out.size();
     out.resize(out.size() + entrysize * n);
     for (const std::string& name : names)
-        for (std::size_t i = 0; i < 16; ++i)
-            put8(out, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+        putname(out, name);
     return entries;
-}
-
-template <class T> std::vector<std::string> namesof(const std::vector<T>& items)
-{
-    std::vector<std::string> names;
-    for (const T& item : items)
-        names.push_back(item.name);
-    return names;
 }
 
 void putvalues(bytes& out, const std::vector<std::int32_t>& values, std::size_t width)

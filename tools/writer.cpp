@@ -7,33 +7,10 @@
 namespace
 {
 
-void put8(bytes& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void put16(bytes& out, std::uint32_t v)
-{
-    put8(out, v);
-    put8(out, v >> 8);
-}
-
-void set16(bytes& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 void align(bytes& out, std::size_t base, std::size_t unit)
 {
     while ((out.size() - base) % unit)
         out.push_back(0);
-}
-
-void putname(bytes& out, const std::string& name)
-{
-    for (std::size_t i = 0; i < 16; ++i)
-        put8(out, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
 }
 
 // A dictionary header: a zero byte, the count, then zeros up to the entries at 16 + 4n.
@@ -49,14 +26,6 @@ std::size_t putdict(bytes& out, std::size_t count, std::size_t entrysize,
     for (const std::string& name : names)
         putname(out, name);
     return entries;
-}
-
-template <class T> std::vector<std::string> namesof(const std::vector<T>& items)
-{
-    std::vector<std::string> names;
-    for (const T& item : items)
-        names.push_back(item.name);
-    return names;
 }
 
 // 4096 * 4096 / v rounded: the inverse of a 12-fraction-bit value; 0 for 0
@@ -221,6 +190,29 @@ void puttexel(bytes& out, const bytes& given, std::size_t size)
 }
 
 } // namespace
+
+void putname(bytes& out, const std::string& name)
+{
+    for (std::size_t i = 0; i < 16; ++i)
+        put8(out, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+}
+
+void set16(bytes& out, std::size_t at, std::uint32_t v)
+{
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put16(bytes& out, std::uint32_t v)
+{
+    put8(out, v);
+    put8(out, v >> 8);
+}
+
+void put8(bytes& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+}
 
 void set32(bytes& out, std::size_t at, std::uint32_t v)
 {

@@ -133,8 +133,23 @@ bytes writebtx0(const bytes& tex0);
 std::size_t texelsize(int format, int wcode, int hcode);
 bool writefile(const std::string& path, const bytes& data);
 
-// Appends v, low byte first, as the files hold their words.
+// Appends v, low byte first, as the files hold their words; put8 and put16 the low byte or
+// two of it.
+void put8(bytes& out, std::uint32_t v);
+void put16(bytes& out, std::uint32_t v);
 void put32(bytes& out, std::uint32_t v);
+// Writes the low two bytes of v over the two bytes at `at`, low byte first.
+void set16(bytes& out, std::size_t at, std::uint32_t v);
+// A name in its 16 bytes, NUL-padded.
+void putname(bytes& out, const std::string& name);
+// The names of the items, in order, for a dictionary.
+template <class T> std::vector<std::string> namesof(const std::vector<T>& items)
+{
+    std::vector<std::string> names;
+    for (const T& item : items)
+        names.push_back(item.name);
+    return names;
+}
 // Writes v over the four bytes at `at`, low byte first.
 void set32(bytes& out, std::size_t at, std::uint32_t v);
 // The words, low byte first.

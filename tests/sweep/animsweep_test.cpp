@@ -2,9 +2,6 @@
 // of the samples' animation files, each frame's scene checked as the drawing relies on it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -21,24 +18,10 @@ namespace
 
 constexpr unsigned boundseconds = 10;
 
-filebytes readbytesof(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return filebytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void onalarm(int)
-{
-    const char text[] = "\nanimation sweep: a frame ran past its time bound\n";
-    [[maybe_unused]] auto n = write(2, text, sizeof text - 1);
-    _exit(3);
-}
-
 // Reads `bytes` as an animation file and plays what applies to the model at a few frames;
 // empty when every step is sound.
 std::string judgeanim(scene s, const filebytes& bytes)
 {
-    alarm(boundseconds);
     std::string error, fault;
     std::optional<animfile> f = readanimfile(bytes, error);
     if (!f && error.empty()) fault = "no animations and no message";
@@ -56,7 +39,6 @@ std::string judgeanim(scene s, const filebytes& bytes)
                         fault = "alpha out of range";
             }
     }
-    alarm(0);
     return fault;
 }
 
@@ -65,7 +47,6 @@ std::string judgeanim(scene s, const filebytes& bytes)
 TEST(animsweep, samples)
 {
     if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
-    signal(SIGALRM, onalarm);
     int files = 0;
     for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
         const std::string ext = e.path().extension().string();
@@ -74,10 +55,12 @@ TEST(animsweep, samples)
         std::optional<scene> s =
             loadscenefile(fs::path(e.path()).replace_extension(".tavrik").string(), error);
         ASSERT_TRUE(s) << error;
-        const filebytes bytes = readbytesof(e.path());
+        const filebytes bytes = readbytesof(e.path().string());
         int faults = 0;
         auto judge = [&](const filebytes& copy, const std::string& label) {
+            startbound(boundseconds, "playing " + e.path().filename().string() + " " + label);
             std::string fault = judgeanim(*s, copy);
+            stopbound();
             if (!fault.empty() && ++faults <= 10)
                 ADD_FAILURE() << e.path().filename().string() << " " << label << ": " << fault;
         };

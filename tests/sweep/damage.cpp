@@ -1,11 +1,26 @@
 // Damaged copies of model and texture files: cut files and seeded byte mutations.
 #include "sweep/damage.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace
 {
+
+std::string boundlabel;
+
+void onalarm(int)
+{
+    const char text[] = "\nsweep: ran past its time bound: ";
+    [[maybe_unused]] auto n = write(2, text, sizeof text - 1);
+    n = write(2, boundlabel.data(), boundlabel.size());
+    _exit(3);
+}
 
 void setsizeword(filebytes& f)
 {
@@ -86,4 +101,22 @@ std::vector<filebytes> mutatefile(const filebytes& file, std::size_t count, std:
         out.push_back(std::move(f));
     }
     return out;
+}
+
+filebytes readbytesof(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return filebytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void startbound(unsigned seconds, const std::string& label)
+{
+    boundlabel = label;
+    signal(SIGALRM, onalarm);
+    alarm(seconds);
+}
+
+void stopbound()
+{
+    alarm(0);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using filebytes = std::vector<std::uint8_t>;
@@ -16,3 +17,11 @@ filebytes cutfile(const filebytes& file, std::size_t len);
 // `count` mutated copies of `file` from a fixed seed: bytes and words overwritten with
 // random, zero, all-ones or boundary values, runs of bytes removed or repeated.
 std::vector<filebytes> mutatefile(const filebytes& file, std::size_t count, std::uint32_t seed);
+
+// The file's bytes; empty when it cannot be read.
+filebytes readbytesof(const std::string& path);
+
+// Ends the test program with status 3 and a line naming `label` when the work that follows takes
+// longer than `seconds`, until stopbound: no damaged file may hold a reader up.
+void startbound(unsigned seconds, const std::string& label);
+void stopbound();

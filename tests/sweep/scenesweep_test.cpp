@@ -2,9 +2,6 @@
 // and seeded mutations, each scene checked as the drawing and the export rely on it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,25 +20,11 @@ namespace
 
 constexpr unsigned boundseconds = 10;
 
-filebytes readbytesof(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return filebytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void onalarm(int)
-{
-    const char text[] = "\nscene sweep: a build ran past its time bound\n";
-    [[maybe_unused]] auto n = write(2, text, sizeof text - 1);
-    _exit(3);
-}
-
 // Builds the scene of `model`, then each model again in a turned view; empty when sound.
 std::string judgescene(const filebytes& model, const std::optional<filebytes>& companion)
 {
     std::optional<bytespan> c;
     if (companion) c = bytespan(*companion);
-    alarm(boundseconds);
     std::string error;
     std::optional<scene> s = loadscenebytes(model, c, error);
     std::string fault;
@@ -56,18 +39,18 @@ std::string judgescene(const filebytes& model, const std::optional<filebytes>& c
                 fault = "damage without a description";
         }
     }
-    alarm(0);
     return fault;
 }
 
 void sweepfile(const std::string& name, const filebytes& model,
                const std::optional<filebytes>& companion, std::size_t mutations)
 {
-    signal(SIGALRM, onalarm);
     int faults = 0;
     auto judge = [&](const filebytes& m, const std::optional<filebytes>& c,
                      const std::string& label) {
+        startbound(boundseconds, "the scene of " + name + " " + label);
         std::string fault = judgescene(m, c);
+        stopbound();
         if (!fault.empty() && ++faults <= 10)
             ADD_FAILURE() << name << " " << label << ": " << fault;
     };
@@ -89,7 +72,7 @@ void sweepfile(const std::string& name, const filebytes& model,
 
 TEST(scenesweep, example)
 {
-    sweepfile("example", readbytesof(fs::path(TAVRIK_SOURCE) / "examples" / "example.tavrik"),
+    sweepfile("example", readbytesof(std::string(TAVRIK_SOURCE) + "/examples/example.tavrik"),
               std::nullopt, 1500);
 }
 
@@ -100,7 +83,7 @@ TEST(scenesweep, samples)
         if (e.path().extension() != ".tavrik") continue;
         std::optional<filebytes> companion;
         fs::path c = fs::path(e.path()).replace_extension(".nsbtx");
-        if (fs::exists(c)) companion = readbytesof(c);
-        sweepfile(e.path().stem().string(), readbytesof(e.path()), companion, 300);
+        if (fs::exists(c)) companion = readbytesof(c.string());
+        sweepfile(e.path().stem().string(), readbytesof(e.path().string()), companion, 300);
     }
 }

@@ -2,7 +2,6 @@
 // few thousand seeded mutations, in-process and through the built program.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,12 +38,6 @@ struct source {
     std::optional<filebytes> companion; // the .nsbtx file beside the model, if any
 };
 
-filebytes readbytesof(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return filebytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void writebytes(const fs::path& path, const filebytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -65,16 +58,6 @@ struct scratch {
         fs::remove_all(dir);
     }
 };
-
-std::string currentcase;
-
-void onalarm(int)
-{
-    const char text[] = "\nsweep: a load ran past its time bound: ";
-    [[maybe_unused]] auto n = write(2, text, sizeof text - 1);
-    n = write(2, currentcase.data(), currentcase.size());
-    _exit(3);
-}
 
 // What the drawing code may rely on after a good load.
 std::string checkrecords(const tables& t)
@@ -100,20 +83,19 @@ std::string checkrecords(const tables& t)
 std::string judgeload(const filebytes& model, const std::string& label,
                       const std::function<bool(tables&)>& load)
 {
-    currentcase = label;
     char* text = nullptr;
     std::size_t textsize = 0;
     std::FILE* capture = open_memstream(&text, &textsize);
     traceout = capture;
     askonunknown = false;
-    alarm(boundseconds);
+    startbound(boundseconds, label);
     tables t;
     bool ok = load(t);
     if (ok) {
         listobjects(t);
         ok = hasmodel(t);
     }
-    alarm(0);
+    stopbound();
     traceout = stdout;
     std::fclose(capture);
     std::string output(text, textsize);
@@ -179,7 +161,6 @@ void sweepmutations(const source& s, std::size_t mutations, faultcount& count)
 
 void sweepinprocess(const source& s, std::size_t mutations)
 {
-    signal(SIGALRM, onalarm);
     faultcount count;
     sweepcuts(s, count);
     sweepmutations(s, mutations, count);
@@ -276,9 +257,9 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others, const
 
 source sourcefile(const fs::path& model)
 {
-    source s{model.stem().string(), readbytesof(model), std::nullopt};
+    source s{model.stem().string(), readbytesof(model.string()), std::nullopt};
     fs::path companion = fs::path(model).replace_extension(".nsbtx");
-    if (fs::exists(companion)) s.companion = readbytesof(companion);
+    if (fs::exists(companion)) s.companion = readbytesof(companion.string());
     return s;
 }
 
