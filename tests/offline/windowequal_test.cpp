@@ -1,9 +1,7 @@
 // tavrik-render's picture against the viewer's window under Xvfb, state for state.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "runrender.h"
 #include "support/capture.h"
@@ -12,19 +10,6 @@
 
 namespace
 {
-
-// Pixels whose red, green or blue differ (the window has no alpha to compare).
-std::size_t differing(const picture& window, const picture& p)
-{
-    if (window.width != p.width || window.height != p.height) return p.pixels.size();
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-        const rgba& a = window.pixels[i];
-        const rgba& b = p.pixels[i];
-        if (a.r != b.r || a.g != b.g || a.b != b.b) ++n;
-    }
-    return n;
-}
 
 // One state of the viewer: what to send to the window to reach it from the state before,
 // and the options that give tavrik-render the same state from the start.
@@ -90,16 +75,7 @@ void compareviewer(const xserver& x, const std::string& dir, const std::string& 
         if (!s.input.empty()) {
             ASSERT_TRUE(xdotool(x, withwindow(s.input, window)));
         }
-        // the window redraws in its own time: look again until it shows the state or
-        // time runs out
-        std::size_t diff = 0;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            diff = differing(capturewindow(x, window), *expected);
-            if (diff == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < end);
-        EXPECT_EQ(diff, 0u) << "pixels differ from the window";
+        EXPECT_EQ(windowdiff(x, window, *expected, 10), 0u) << "pixels differ from the window";
     }
     ASSERT_TRUE(closewindow(x, window));
     EXPECT_EQ(waitexit(*viewer, 10), 0);

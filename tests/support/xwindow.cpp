@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -166,4 +167,34 @@ picture capturewindow(const xserver& x, const std::string& window)
     auto png = runtool(x, "xwd -silent -id " + window + " | convert xwd:- png:-");
     if (!png) return {};
     return readpicturebytes(*png).value_or(picture{});
+}
+
+namespace
+{
+
+std::size_t differing(const picture& window, const picture& p)
+{
+    if (window.width != p.width || window.height != p.height) return p.pixels.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+        const rgba& a = window.pixels[i];
+        const rgba& b = p.pixels[i];
+        if (a.r != b.r || a.g != b.g || a.b != b.b) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+std::size_t windowdiff(const xserver& x, const std::string& window, const picture& expected,
+                       double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::size_t diff = 0;
+    do {
+        diff = differing(capturewindow(x, window), expected);
+        if (diff == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return diff;
 }

@@ -40,3 +40,8 @@ bool closewindow(const xserver& x, const std::string& window);
 
 // The window's picture (xwd, then convert to PNG); empty when the capture fails.
 picture capturewindow(const xserver& x, const std::string& window);
+// How many pixels of the window differ from `expected` in red, green or blue (the window has no
+// alpha to compare), looking again until none do or `seconds` pass: a window redraws in its
+// own time.
+std::size_t windowdiff(const xserver& x, const std::string& window, const picture& expected,
+                       double seconds);
