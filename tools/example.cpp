@@ -247,7 +247,7 @@ wtexture tiles()
         const std::uint8_t rows[4] = {0xFF, 0x54, 0x95, 0xA6}; // an edge row, then shading
         tex.texels.insert(tex.texels.end(), rows, rows + 4);
         bool blend = (block + block / 4) % 2 == 1;
-        std::uint16_t index = blend ? (3u << 14 | 2u) : 0; // mode 3 at colour 4, or mode 2 at 0
+        std::uint16_t index = blend ? (3u << 14 | 2u) : 2u << 14; // mode 3 at colour 4, or mode 2 at 0
         tex.index.push_back(static_cast<std::uint8_t>(index));
         tex.index.push_back(static_cast<std::uint8_t>(index >> 8));
     }
