@@ -30,14 +30,18 @@ void setview(dsview& v, const renderopts& opts)
     v.camera.zoom = opts.zoomgiven ? opts.zoom : 1.0f;
 }
 
-// The frames a run draws: --frames A:B:S, else the one frame.
-std::vector<int> framesof(const renderopts& opts)
+// The frames a run draws: --frames A:B:S, else the one frame; and each one's picture name.
+struct framerange {
+    long first, last, step;
+};
+framerange framesof(const renderopts& opts)
 {
-    if (!opts.sequence) return {opts.frame};
-    std::vector<int> frames;
-    for (long f = opts.firstframe; f <= opts.lastframe; f += opts.framestep)
-        frames.push_back(static_cast<int>(f));
-    return frames;
+    if (!opts.sequence) return {opts.frame, opts.frame, 1};
+    return {opts.firstframe, opts.lastframe, opts.framestep};
+}
+std::string picturename(const renderopts& opts, const std::string& png, long frame)
+{
+    return opts.sequence ? framename(png, static_cast<int>(frame)) : png;
 }
 
 } // namespace
@@ -46,9 +50,9 @@ bool renderdsfile(const std::string& file, const std::string& png, const rendero
                   const std::vector<animfile>& anims, offscreenptr& context,
                   std::unique_ptr<dscontext>& gl, std::string& error)
 {
-    const std::vector<int> frames = framesof(opts);
-    for (int f : frames) {
-        const std::string name = opts.sequence ? framename(png, f) : png;
+    const framerange frames = framesof(opts);
+    for (long f = frames.first; f <= frames.last; f += frames.step) {
+        const std::string name = picturename(opts, png, f);
         std::error_code ec;
         if (std::filesystem::equivalent(file, name, ec)) {
             error = "its picture " + name + " would overwrite the model file itself";
@@ -73,8 +77,7 @@ bool renderdsfile(const std::string& file, const std::string& png, const rendero
         std::vector<modelanims> bound = bindall(*s, anims, warnings);
         for (const std::string& w : warnings)
             std::fprintf(stderr, "tavrik-render: %s: %s\n", file.c_str(), w.c_str());
-        const std::size_t joints =
-            bound.empty() ? 0 : bound[static_cast<std::size_t>(opts.model)].joints.size();
+        const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();
         if (opts.jointgiven && static_cast<std::size_t>(opts.joint) >= joints) {
             error = "model " + std::to_string(drawn.index) + " '" + drawn.name + "' plays " +
                     std::to_string(joints) + " joint animation(s), so no joint animation " +
@@ -89,11 +92,11 @@ bool renderdsfile(const std::string& file, const std::string& png, const rendero
         startview(v, std::move(*s), opts.model, std::move(bound));
         setview(v, opts);
         setjoint(v, opts.joint);
-        for (int f : frames) {
-            v.frame = f;
+        for (long f = frames.first; f <= frames.last; f += frames.step) {
+            v.frame = static_cast<int>(f);
             drawview(*gl, v, opts.width, opts.height);
             const image pic = readpicture(opts);
-            const std::string name = opts.sequence ? framename(png, f) : png;
+            const std::string name = picturename(opts, png, f);
             if (!writepng(name, pic, error)) {
                 error = "cannot write " + name + ": " + error;
                 return false;
