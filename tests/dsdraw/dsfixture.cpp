@@ -184,3 +184,15 @@ bytes fadefile(const std::string& name, const std::string& material, int frames)
     a.mats = {m};
     return writeanimfile("BMA0", "MAT0", {{name, writematanim(a)}});
 }
+
+bytes damagedslidefile()
+{
+    wjoint good;
+    good.frames = 2;
+    good.nodes.resize(1);
+    good.nodes[0].flags = 0x242; // translation zero, rotation none, scale one
+    wjoint bad = good;
+    bad.nodes[0].flags = 0x30 | 0x240;
+    bad.nodes[0].trans[0] = {{0}, 2u << 16, 0x7FFFFFFF};
+    return writeanimfile("BCA0", "JNT0", {{"a", writejoint(good)}, {"broken", writejoint(bad)}});
+}

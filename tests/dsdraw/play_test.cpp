@@ -3,8 +3,6 @@
 // mesh refilled in place, and the samples' skinned joint animation.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "anim/animfiles.h"
 #include "anim/readanim.h"
 #include "animwriter.h"

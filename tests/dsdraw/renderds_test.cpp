@@ -1,10 +1,10 @@
 // The built tavrik-render --ds: every sample drawn whole, each option changing the picture,
-// batch folders, and the lines and status of failures and damaged models.
+// batch folders, animation frames and sequences, and the lines and status of failures and of
+// damaged models and animation files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "animwriter.h"
 #include "dsdrawtest.h"
 #include "dsfixture.h"
 #include "scene/loadscene.h"
@@ -217,17 +217,7 @@ TEST(tavrikrenderds, animationfilesthatcannotplay)
     const std::string model = dir.write("m.tavrik", programfixture());
     const std::string slides = dir.write("a.nsbca", slidefile({slide{}}));
     const std::string png = dir.path("out.png");
-    // a file of two animations, the second pointing its samples past the end
-    wjoint good;
-    good.frames = 2;
-    good.nodes.resize(1);
-    good.nodes[0].flags = 0x242;
-    wjoint bad = good;
-    bad.nodes[0].flags = 0x30 | 0x240;
-    bad.nodes[0].trans[0] = {{0}, 2u << 16, 0x7FFFFFFF};
-    const std::string damaged =
-        dir.write("d.nsbca", writeanimfile("BCA0", "JNT0",
-                                           {{"a", writejoint(good)}, {"broken", writejoint(bad)}}));
+    const std::string damaged = dir.write("d.nsbca", damagedslidefile());
     const std::string other = dir.write("z.nsbma", fadefile("z", "glass", 4));
 
     // a damaged animation is left out and the rest plays; so does a file that plays on nothing

@@ -1,12 +1,12 @@
 // The built tavrik-view under a private X server: its window and first frame, every key's
-// status line and picture, the drags and the wheel, closing, damaged files and failures.
+// status line and picture, the drags and the wheel, the animations' clock, closing, damaged
+// files and failures.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include "animwriter.h"
 #include "dsdrawtest.h"
 #include "dsfixture.h"
 #include "support/capture.h"
@@ -296,15 +296,7 @@ TEST_F(viewwindow, playspausesstepsandswitches)
 // what can be played.
 TEST_F(viewwindow, animationfilesthatcannotplay)
 {
-    wjoint good;
-    good.frames = 2;
-    good.nodes.resize(1);
-    good.nodes[0].flags = 0x242;
-    wjoint bad = good;
-    bad.nodes[0].flags = 0x30 | 0x240;
-    bad.nodes[0].trans[0] = {{0}, 2u << 16, 0x7FFFFFFF};
-    dir.write("d.nsbca", writeanimfile("BCA0", "JNT0",
-                                       {{"a", writejoint(good)}, {"broken", writejoint(bad)}}));
+    dir.write("d.nsbca", damagedslidefile());
     const std::string junk = "this is not an animation file";
     dir.write("junk.nsbca", bytes(junk.begin(), junk.end()));
     ASSERT_TRUE(open("m.tavrik", programfixture(), {"junk.nsbca", "d.nsbca", "none.nsbca"},
