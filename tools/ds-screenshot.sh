@@ -20,7 +20,7 @@ cd "$(dirname "$model")"
 "$root/build/tavrik-view" "$model" </dev/null >/dev/null &
 viewer=$!
 trap 'kill "$viewer" 2>/dev/null || true' EXIT
-win="$(timeout 20 xdotool search --sync --onlyvisible --name '^tavrik-view$')"
+win="$(timeout 20 xdotool search --sync --onlyvisible --name '^tavrik-view(: .*)?$')"
 sleep 1
 xwd -silent -id "$win" | convert xwd:- png:"$root/docs/tavrik-view.png"
 echo "wrote $root/docs/tavrik-view.png"

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "anim/animfiles.h"
 #include "driver/renderds.h"
 #include "driver/renderfile.h"
 
@@ -14,8 +15,17 @@ int renderall(const renderopts& opts)
     std::string error;
     offscreenptr context;
     std::unique_ptr<dscontext> gl; // the DS view's program, made in `context` and kept with it
+    // the animation files, read once for every model file; without them no picture asked for
+    // can be drawn
+    std::vector<std::string> failures, warnings;
+    const std::vector<animfile> anims = readanimfiles(opts.anims, failures, warnings);
+    for (const std::string& line : failures)
+        std::fprintf(stderr, "tavrik-render: %s\n", line.c_str());
+    if (!failures.empty()) return 1;
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-render: %s\n", line.c_str());
     auto render = [&](const std::string& file, const std::string& png) {
-        return opts.ds ? renderdsfile(file, png, opts, context, gl, error)
+        return opts.ds ? renderdsfile(file, png, opts, anims, context, gl, error)
                        : renderfile(file, png, opts, context, dump, error);
     };
     if (!opts.batch) {

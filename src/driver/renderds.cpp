@@ -1,4 +1,5 @@
-// renderdsfile: the scene of a model file, one frame of the DS view headless, the PNG.
+// renderdsfile: the scene of a model file and its animations, frames of the DS view headless,
+// the PNGs.
 #include "driver/renderds.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "driver/renderfile.h"
 #include "dsdraw/messages.h"
+#include "dsdraw/play.h"
 #include "dsdraw/view.h"
 #include "scene/loadscene.h"
 #include "texture/writepng.h"
@@ -28,17 +30,35 @@ void setview(dsview& v, const renderopts& opts)
     v.camera.zoom = opts.zoomgiven ? opts.zoom : 1.0f;
 }
 
+// The frames a run draws: --frames A:B:S, else the one frame; and each one's picture name.
+struct framerange {
+    long first, last, step;
+};
+framerange framesof(const renderopts& opts)
+{
+    if (!opts.sequence) return {opts.frame, opts.frame, 1};
+    return {opts.firstframe, opts.lastframe, opts.framestep};
+}
+std::string picturename(const renderopts& opts, const std::string& png, long frame)
+{
+    return opts.sequence ? framename(png, static_cast<int>(frame)) : png;
+}
+
 } // namespace
 
 bool renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
-                  offscreenptr& context, std::unique_ptr<dscontext>& gl, std::string& error)
+                  const std::vector<animfile>& anims, offscreenptr& context,
+                  std::unique_ptr<dscontext>& gl, std::string& error)
 {
-    std::error_code ec;
-    if (std::filesystem::equivalent(file, png, ec)) {
-        error = "its picture " + png + " would overwrite the model file itself";
-        return false;
+    const framerange frames = framesof(opts);
+    for (long f = frames.first; f <= frames.last; f += frames.step) {
+        const std::string name = picturename(opts, png, f);
+        std::error_code ec;
+        if (std::filesystem::equivalent(file, name, ec)) {
+            error = "its picture " + name + " would overwrite the model file itself";
+            return false;
+        }
     }
-    image pic;
     try {
         std::optional<scene> s = loadscenefile(file, error);
         if (!s) return false;
@@ -49,27 +69,44 @@ bool renderdsfile(const std::string& file, const std::string& png, const rendero
                     std::to_string(opts.model);
             return false;
         }
-        const std::string damaged = damageline(s->models[static_cast<std::size_t>(opts.model)]);
+        const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
+        const std::string damaged = damageline(drawn);
         if (!damaged.empty())
             std::fprintf(stderr, "tavrik-render: %s: %s\n", file.c_str(), damaged.c_str());
+        std::vector<std::string> warnings;
+        std::vector<modelanims> bound = bindall(*s, anims, warnings);
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "tavrik-render: %s: %s\n", file.c_str(), w.c_str());
+        const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();
+        if (opts.jointgiven && static_cast<std::size_t>(opts.joint) >= joints) {
+            error = "model " + std::to_string(drawn.index) + " '" + drawn.name + "' plays " +
+                    std::to_string(joints) + " joint animation(s), so no joint animation " +
+                    std::to_string(opts.joint);
+            return false;
+        }
         if (!context) context = makeoffscreen(opts.width, opts.height, error);
         if (!context) return false;
         if (!gl) gl = makedscontext(error);
         if (!gl) return false;
         dsview v;
-        startview(v, std::move(*s), opts.model);
+        startview(v, std::move(*s), opts.model, std::move(bound));
         setview(v, opts);
-        drawview(*gl, v, opts.width, opts.height);
-        pic = readpicture(opts);
+        setjoint(v, opts.joint);
+        for (long f = frames.first; f <= frames.last; f += frames.step) {
+            v.frame = static_cast<int>(f);
+            drawview(*gl, v, opts.width, opts.height);
+            const image pic = readpicture(opts);
+            const std::string name = picturename(opts, png, f);
+            if (!writepng(name, pic, error)) {
+                error = "cannot write " + name + ": " + error;
+                return false;
+            }
+        }
     } catch (const std::bad_alloc&) {
         gl.reset();
         context.reset(); // its state is not known any more; the next file gets a fresh one
         error = "not enough memory for a " + std::to_string(opts.width) + "x" +
                 std::to_string(opts.height) + " picture";
-        return false;
-    }
-    if (!writepng(png, pic, error)) {
-        error = "cannot write " + png + ": " + error;
         return false;
     }
     return true;

@@ -52,6 +52,14 @@ const char* const usagelines[] = {
     "                    factor of that view's distance (default 1); --poly, --vertex, --axes",
     "                    and --dump do not apply",
     "  --no-lighting     with --ds: draw without the materials' lighting [L]",
+    "  --anim FILE       with --ds: play the animations of FILE (joint, texture pattern,",
+    "                    texture transform, material colour) that apply to the model;",
+    "                    repeatable. The first joint animation that applies plays",
+    "  --joint N         with --ds: play joint animation N of those that apply, from 0 [A]",
+    "  --frame N         with --ds: draw frame N, 0 or more (default 0); each animation",
+    "                    shows it wrapped at its own frame count [, and .]",
+    "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
+    "                    each: the picture name holds %d once, replaced by the frame number",
     "  --help            print this text",
     "Options take their value as the next argument or after '='; '--' ends the options.",
 };
@@ -88,6 +96,21 @@ bool readsize(const char* text, int& width, int& height)
     }
     return readint(s.substr(0, x).c_str(), 1, maxside, width) &&
            readint(s.substr(x + 1).c_str(), 1, maxside, height);
+}
+
+// A:B or A:B:S.
+bool readframes(const char* text, renderopts& o)
+{
+    const std::string s = text;
+    const std::size_t colon = s.find(':');
+    if (colon == std::string::npos) return false;
+    const std::size_t second = s.find(':', colon + 1);
+    const std::string last = s.substr(colon + 1, second - colon - 1);
+    o.framestep = 1;
+    if (second != std::string::npos && !readint(s.c_str() + second + 1, 1, 1L << 30, o.framestep))
+        return false;
+    return readint(s.substr(0, colon).c_str(), 0, 1L << 30, o.firstframe) &&
+           readint(last.c_str(), 0, 1L << 30, o.lastframe) && o.firstframe <= o.lastframe;
 }
 
 bool isfolder(const std::string& path)
@@ -151,6 +174,26 @@ const valueopt values[] = {
          o.vertexmode = 1;
          return readint(v, 0, 1L << 30, o.vertex);
      }},
+    {"anim", "an animation file",
+     [](renderopts& o, const char* v) {
+         o.anims.push_back(v);
+         return *v != '\0';
+     }},
+    {"joint", "a joint animation index of 0 or more",
+     [](renderopts& o, const char* v) {
+         o.jointgiven = true;
+         return readint(v, 0, 1L << 30, o.joint);
+     }},
+    {"frame", "a frame of 0 or more",
+     [](renderopts& o, const char* v) {
+         o.framegiven = true;
+         return readint(v, 0, 1L << 30, o.frame);
+     }},
+    {"frames", "frames A:B or A:B:S, with A <= B and a step S of 1 or more",
+     [](renderopts& o, const char* v) {
+         o.sequence = true;
+         return readframes(v, o);
+     }},
 };
 
 // One option at argv[i]; may take argv[i + 1] as its value.
@@ -192,12 +235,22 @@ bool readoption(int argc, char** argv, int& i, renderopts& opts, std::string& er
     return false;
 }
 
-// The options of tavrik's view that the DS view has no use for, and the one it adds.
+// The options of tavrik's view that the DS view has no use for, and the ones it adds.
 bool checkds(const renderopts& opts, std::string& error)
 {
     if (!opts.ds) {
-        if (!opts.lighting) error = "--no-lighting applies only with --ds";
-        return opts.lighting;
+        const char* option = !opts.lighting        ? "--no-lighting"
+                             : !opts.anims.empty() ? "--anim"
+                             : opts.jointgiven     ? "--joint"
+                             : opts.framegiven     ? "--frame"
+                             : opts.sequence       ? "--frames"
+                                                   : nullptr;
+        if (option) error = std::string(option) + " applies only with --ds";
+        return !option;
+    }
+    if (opts.framegiven && opts.sequence) {
+        error = "--frame and --frames exclude each other";
+        return false;
     }
     const char* option = opts.polymode     ? "--poly"
                          : opts.vertexmode ? "--vertex"
@@ -206,6 +259,20 @@ bool checkds(const renderopts& opts, std::string& error)
                                            : nullptr;
     if (option) error = std::string(option) + " does not apply with --ds";
     return !option;
+}
+
+// A picture sequence: one model file and a picture name with one "%d".
+bool checksequence(const renderopts& opts, std::string& error)
+{
+    const std::size_t at = opts.out.find("%d");
+    if (opts.batch || opts.files.size() > 1)
+        error = "--frames draws one model file into pictures named by a name holding %d";
+    else if (at == std::string::npos || opts.out.find("%d", at + 2) != std::string::npos)
+        error = "with --frames the picture name must hold %d once, for the frame number: '" +
+                opts.out + "'";
+    else if (!endswithpng(framename(opts.out, 0)))
+        error = "the picture name must end in .png: '" + opts.out + "'";
+    return error.empty();
 }
 
 } // namespace
@@ -245,6 +312,7 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
     args.pop_back();
     opts.files = args;
     opts.batch = isfolder(opts.out);
+    if (opts.sequence) return checksequence(opts, error) ? parseresult::run : parseresult::fail;
     if (opts.batch) return parseresult::run;
     if (opts.files.size() > 1) {
         error = "with several model files the last argument must be an existing folder, and '" +
@@ -266,4 +334,12 @@ std::string pngname(const std::string& modelfile)
     std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
     return name + ".png";
+}
+
+std::string framename(const std::string& out, int frame)
+{
+    std::string name = out;
+    const std::size_t at = name.find("%d");
+    if (at != std::string::npos) name.replace(at, 2, std::to_string(frame));
+    return name;
 }

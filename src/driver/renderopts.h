@@ -28,6 +28,14 @@ struct renderopts {
     bool keepalpha = false;         // the framebuffer's alpha instead of an opaque picture
     bool ds = false;                // the DS view (tavrik-view's picture) instead of tavrik's
     int lighting = 1;               // L, in the DS view
+    std::vector<std::string> anims; // animation files played, in the DS view
+    int frame = 0;                  // the frame drawn (, and .)
+    bool framegiven = false;
+    int joint = 0; // the joint animation played: index among those that apply (A)
+    bool jointgiven = false;
+    bool sequence = false;             // --frames: one picture per frame, `out` holding "%d"
+    int firstframe = 0, lastframe = 0; // the frames drawn, both included
+    int framestep = 1;
     std::vector<std::string> files; // the model files
     std::string out;                // OUT.png for one file, else the output folder
     bool batch = false;             // `out` is a folder: one NAME.png per model file
@@ -41,3 +49,5 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
 void renderusage(std::FILE* to);
 // The batch picture name of a model file: its name without folder and extension, then ".png".
 std::string pngname(const std::string& modelfile);
+// The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number.
+std::string framename(const std::string& out, int frame);

@@ -1,6 +1,7 @@
-// The view's model switching, camera reset, billboard rebuilds and frame.
+// The view's model switching, camera reset, rebuilds for poses and billboards, and frame.
 #include "dsdraw/view.h"
 
+#include "dsdraw/play.h"
 #include "scene/stream.h"
 
 dsview::~dsview()
@@ -30,9 +31,10 @@ GLuint maketexture(const image& img)
 
 } // namespace
 
-void startview(dsview& v, scene s, int model)
+void startview(dsview& v, scene s, int model, std::vector<modelanims> anims)
 {
     v.s = std::move(s);
+    v.anims = std::move(anims);
     v.restboxes.clear();
     for (const scenemodel& m : v.s.models)
         v.restboxes.push_back(m.box);
@@ -47,6 +49,7 @@ void showmodel(dsview& v, int model)
 {
     v.model = model >= 0 && static_cast<std::size_t>(model) < v.s.models.size() ? model : 0;
     v.meshview.reset();
+    setjoint(v, 0);
     resetcamera(v);
 }
 
@@ -64,11 +67,21 @@ void drawview(const dscontext& c, dsview& v, int width, int height)
     if (v.s.models.empty()) return;
     scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
     const glm::mat4 view = viewmatrix(v.camera);
-    if (!v.meshview || (m.billboards && *v.meshview != view)) {
+    const modelanims* a = playing(v);
+    const bool newpose = a && (v.meshjoint != v.joint || v.meshframe != v.frame);
+    if (!v.meshview || newpose || (m.billboards && *v.meshview != view)) {
         // billboards turn to face this view; other models keep the geometry they were built with
-        if (m.billboards) runstream(m, restpose(m), view, v.s.textures);
-        buildmesh(v.mesh, m);
+        if (a)
+            showframe(v.s, m, *a, v.joint, v.frame, view);
+        else if (m.billboards)
+            runstream(m, restpose(m), view, v.s.textures);
+        if (v.meshview)
+            updatemesh(v.mesh, m);
+        else
+            buildmesh(v.mesh, m);
         v.meshview = view;
+        v.meshjoint = v.joint;
+        v.meshframe = v.frame;
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -1,5 +1,6 @@
-// The DS view of a scene: the model shown, its camera, switches and GL objects. tavrik-view and
-// tavrik-render --ds both draw through drawview, so that the window and the picture match.
+// The DS view of a scene: the model shown, its animations and frame, its camera, switches and
+// GL objects. tavrik-view and tavrik-render --ds both draw through drawview, so that the window
+// and the picture match.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "dsdraw/context.h"
 #include "dsdraw/drawmesh.h"
 #include "dsdraw/mesh.h"
+#include "scene/animate.h"
 #include "scene/records.h"
 
 constexpr float cleargrey = 0.2f; // the background, the same as tavrik's window
@@ -17,11 +19,15 @@ struct dsview {
     scene s;
     std::vector<std::optional<extents>> restboxes; // each model's box at rest: what is framed
     int model = 0;                                 // index into s.models
+    std::vector<modelanims> anims; // one per model when animations were given, else none
+    int joint = -1; // the joint animation shown: index into the model's anims' joints; -1: none
+    int frame = 0;  // each animation of the model shows this frame wrapped at its own count
     dscamera camera;
     drawsettings settings;
     std::vector<GLuint> texturenames;  // one per scene texture; 0 where it could not be made
     dsmesh mesh;                       // of the model shown
     std::optional<glm::mat4> meshview; // the view the mesh's billboards face; none: not built
+    int meshjoint = -1, meshframe = 0; // the joint animation and frame the mesh shows
     dsview() = default;
     dsview(const dsview&) = delete;
     dsview& operator=(const dsview&) = delete;
@@ -29,12 +35,13 @@ struct dsview {
 };
 
 // In the current context: takes the scene, makes its textures and shows model `model`
-// (0 when out of range).
-void startview(dsview& v, scene s, int model);
-// Shows another model, framed afresh.
+// (0 when out of range). `anims`, from bindall on the same scene, play on its models.
+void startview(dsview& v, scene s, int model, std::vector<modelanims> anims = {});
+// Shows another model, framed afresh, with its first joint animation from frame 0.
 void showmodel(dsview& v, int model);
 // The default camera of the model shown.
 void resetcamera(dsview& v);
 // One frame of width x height into the current framebuffer: the background, then the model
-// from the camera. Models with billboards are run again first when the view has changed.
+// from the camera. The model is run again first at a new frame or joint animation, and with
+// billboards when the view has changed.
 void drawview(const dscontext& c, dsview& v, int width, int height);

@@ -1,9 +1,12 @@
-// tavrik-view: a window that shows the models of a model file as the DS draws them.
+// tavrik-view: a window that shows the models of a model file as the DS draws them, playing
+// their animations.
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
 
+#include "anim/animfiles.h"
 #include "dsdraw/messages.h"
+#include "dsdraw/play.h"
 #include "programs/viewwindow.h"
 #include "scene/loadscene.h"
 
@@ -12,12 +15,19 @@ int main(int argc, char** argv)
     CLI::App app{"tavrik-view: shows the models of a DS model file as the DS draws them, in a "
                  "window: the first model, framed from the front and above. The keys and the "
                  "mouse are listed on standard output when the window opens. Damaged models "
-                 "show what was built before the damage, with one line on standard error each."};
+                 "show what was built before the damage, with one line on standard error each. "
+                 "The animations of the files given that apply to the model play at 30 frames "
+                 "a second; with no file given, those of the animation files beside the model "
+                 "file that name one of its models."};
     bool oneframe = false;
     std::string file;
+    std::vector<std::string> animations;
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_option("MODEL", file, "the model file")->required();
+    app.add_option("ANIMATION", animations,
+                   "animation files (joint, texture pattern, texture transform, material colour) "
+                   "to play");
     CLI11_PARSE(app, argc, argv);
 
     std::string error;
@@ -37,5 +47,22 @@ int main(int argc, char** argv)
     for (const scenemodel& m : s->models)
         if (m.damaged)
             std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), damageline(m).c_str());
-    return runviewwindow(std::move(*s), oneframe);
+    if (animations.empty()) {
+        std::vector<std::string> names;
+        for (const scenemodel& m : s->models)
+            names.push_back(m.name);
+        animations = findanimfiles(file, names);
+    }
+    // an animation file that cannot be played leaves the model to show without it
+    std::vector<std::string> errors, warnings;
+    const std::vector<animfile> files = readanimfiles(animations, errors, warnings);
+    for (const std::string& line : errors)
+        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
+    warnings.clear();
+    std::vector<modelanims> anims = bindall(*s, files, warnings);
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), line.c_str());
+    return runviewwindow(std::move(*s), files, std::move(anims), file, oneframe);
 }

@@ -1,19 +1,23 @@
 // The window's callbacks: each key changes the view, prints its status line at once and asks
-// for a frame; the drags and the wheel move the camera; the frame is the view's own.
+// for a frame; the drags and the wheel move the camera; a timer advances the animations' frame
+// by the time that has passed; the frame is the view's own.
 #include "programs/viewwindow.h"
 
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
-#include "dsdraw/view.h"
+#include "anim/evaluate.h"
+#include "dsdraw/play.h"
 
 namespace
 {
 
-constexpr int wheelsteps = 10; // zoom steps per wheel click
+constexpr int wheelsteps = 10;      // zoom steps per wheel click
+constexpr int framespersecond = 30; // of the animations, as the DS plays them
 
 const char* const keyhelp[] = {
     " - Hold left mouse button to orbit",
@@ -26,10 +30,22 @@ const char* const keyhelp[] = {
     " - B toggles backface culling",
     " - F toggles texture filtering",
     " - L toggles lighting",
+    " - Space pauses and plays the animations",
+    " - , and . step one frame back and forward",
+    " - A shows the next joint animation",
     " - Home and End show the previous and next model",
 };
 
 enum class drag { none, orbit, zoom, pan };
+
+// The animations' clock: while playing, the frame shown is `startframe` plus the frames of the
+// time since `startms`, wrapped at the cycle of what plays.
+struct player {
+    bool playing = true;
+    int startms = 0; // GLUT_ELAPSED_TIME when `startframe` was the frame
+    int startframe = 0;
+    int timer = 0; // the number of the timer that runs; a timer with another number is stale
+};
 
 struct window {
     std::unique_ptr<dscontext> gl;
@@ -39,6 +55,9 @@ struct window {
     int lastx = 0, lasty = 0;
     int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
     bool oneframe = false;
+    std::string file;  // the model file, for the title
+    std::string title; // as last set
+    player play;
 };
 
 window* shown = nullptr;
@@ -54,6 +73,118 @@ void modelstatus()
     const scenemodel& m = shown->view.s.models[static_cast<std::size_t>(shown->view.model)];
     std::printf("\tModel %d '%s'\n", m.index, m.name.c_str());
     std::fflush(stdout);
+}
+
+void say(const char* line)
+{
+    std::printf("\t%s\n", line);
+    std::fflush(stdout);
+}
+
+void saidframe(const char* what)
+{
+    std::printf("\t%s%d\n", what, shown->view.frame);
+    std::fflush(stdout);
+}
+
+void jointstatus()
+{
+    const dsview& v = shown->view;
+    const modelanims* a = playing(v);
+    if (v.joint < 0 || !a) {
+        say("No joint animation: rest pose");
+        return;
+    }
+    const jointanim& j = *a->joints[static_cast<std::size_t>(v.joint)];
+    std::printf("\tJoint animation '%s', %d frames\n", j.name.c_str(), j.framecount);
+    std::fflush(stdout);
+}
+
+// "tavrik-view: FILE, frame F" while animations play on the model shown, else "tavrik-view".
+void settitle()
+{
+    std::string title = "tavrik-view";
+    if (playing(shown->view))
+        title += ": " + shown->file + ", frame " + std::to_string(shown->view.frame);
+    if (title == shown->title) return;
+    shown->title = title;
+    glutSetWindowTitle(title.c_str());
+}
+
+// The frame that the time since the clock started gives.
+int clockframe()
+{
+    const player& p = shown->play;
+    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - p.startms;
+    const std::int64_t f = p.startframe + elapsed * framespersecond / 1000;
+    const int cycle = framecycle(shown->view);
+    return cycle > 0 ? static_cast<int>(f % cycle) : 0;
+}
+
+// Milliseconds from now to the next frame of the clock.
+unsigned untilnextframe()
+{
+    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - shown->play.startms;
+    const std::int64_t next = elapsed * framespersecond / 1000 + 1;
+    const std::int64_t at = (next * 1000 + framespersecond - 1) / framespersecond;
+    return static_cast<unsigned>(std::max<std::int64_t>(1, at - elapsed));
+}
+
+void tick(int timer)
+{
+    if (!shown || timer != shown->play.timer || !shown->play.playing) return;
+    const int f = clockframe();
+    if (f != shown->view.frame) {
+        shown->view.frame = f;
+        settitle();
+        glutPostRedisplay();
+    }
+    glutTimerFunc(untilnextframe(), tick, timer);
+}
+
+// The clock counts on from the frame shown now; a stopped clock's timer ends.
+void restartclock()
+{
+    player& p = shown->play;
+    p.startms = glutGet(GLUT_ELAPSED_TIME);
+    p.startframe = shown->view.frame;
+    ++p.timer;
+    if (p.playing && playing(shown->view)) glutTimerFunc(untilnextframe(), tick, p.timer);
+    settitle();
+}
+
+// Space, `,`, `.` and A. False when no animation plays on the model shown.
+bool playkey(unsigned char key)
+{
+    dsview& v = shown->view;
+    player& p = shown->play;
+    const modelanims* a = playing(v);
+    if (!a) {
+        say("No animation");
+        return false;
+    }
+    if (key == 'a' || key == 'A') {
+        const int next = v.joint + 1;
+        setjoint(v, static_cast<std::size_t>(next) < a->joints.size() ? next : -1);
+        restartclock();
+        jointstatus();
+        return true;
+    }
+    const bool wasplaying = p.playing;
+    if (p.playing) {
+        v.frame = clockframe();
+        p.playing = false;
+    } else if (key == ' ') {
+        p.playing = true;
+    }
+    if (key == ',' || key == '.')
+        v.frame = wrapframe(v.frame + (key == '.' ? 1 : -1), framecycle(v));
+    restartclock();
+    if (key == ' ')
+        p.playing ? say("Playing") : saidframe("Paused at frame ");
+    else
+        saidframe(wasplaying ? "Paused at frame " : "Frame ");
+    return true;
 }
 
 void display()
@@ -154,8 +285,14 @@ void keyboard(unsigned char key, int, int)
     case 'r':
         resetcamera(shown->view);
         shown->zoomsteps = 0;
-        std::printf("\tView reset\n");
-        std::fflush(stdout);
+        say("View reset");
+        break;
+    case ' ':
+    case ',':
+    case '.':
+    case 'A':
+    case 'a':
+        if (!playkey(key)) return;
         break;
     default:
         return;
@@ -174,13 +311,16 @@ void special(int key, int, int)
     else
         return;
     shown->zoomsteps = 0;
+    restartclock();
     modelstatus();
+    if (playing(shown->view)) jointstatus();
     glutPostRedisplay();
 }
 
 } // namespace
 
-int runviewwindow(scene s, bool oneframe)
+int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<modelanims> anims,
+                  const std::string& file, bool oneframe)
 {
     int argc = 1;
     char name[] = "tavrik-view";
@@ -201,7 +341,9 @@ int runviewwindow(scene s, bool oneframe)
         return 1;
     }
     w.oneframe = oneframe;
-    startview(w.view, std::move(s), 0);
+    w.file = file;
+    w.title = "tavrik-view";
+    startview(w.view, std::move(s), 0, std::move(anims));
     shown = &w;
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
@@ -211,7 +353,11 @@ int runviewwindow(scene s, bool oneframe)
     glutSpecialFunc(special);
     for (const char* line : keyhelp)
         std::printf("%s\n", line);
+    for (const animfile& f : files)
+        std::printf("\tAnimation file %s\n", f.path.c_str());
     modelstatus();
+    if (playing(w.view)) jointstatus();
+    restartclock();
     glutMainLoop();
     shown = nullptr;
     return 0;

@@ -2,8 +2,15 @@
 // lines; called by its main once the scene is loaded.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "scene/animate.h"
 #include "scene/records.h"
 
-// Opens a 512 x 512 window titled "tavrik-view" on the first model of `s` and runs until the
-// window is closed, or with `oneframe` until the first frame is shown. The exit status.
-int runviewwindow(scene s, bool oneframe);
+// Opens a 512 x 512 window titled "tavrik-view" on the first model of `s`, playing `anims` (one
+// per model, from bindall over `files`; they point into `files`), and runs until the window is
+// closed, or with `oneframe` until the first frame is shown. While animations play on the model
+// shown the title is "tavrik-view: FILE, frame F", FILE being `file`. The exit status.
+int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<modelanims> anims,
+                  const std::string& file, bool oneframe);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "dsdraw/play.h"
 #include "scene/loadscene.h"
 #include "support/glfeedback.h"
 
@@ -28,31 +29,46 @@ std::optional<scene> loadfixture(const bytes& file)
 
 frame drawscene(scene s, const std::function<void(dsview&)>& setup)
 {
-    frame f;
-    if (!usecontext()) return f;
+    std::vector<frame> f = drawframes(std::move(s), {}, {setup});
+    return f.empty() ? frame{} : f[0];
+}
+
+std::vector<frame> drawframes(scene s, const std::vector<animfile>& files,
+                              const std::vector<std::function<void(dsview&)>>& steps)
+{
+    std::vector<frame> out;
+    if (!usecontext()) return out;
     std::string error;
     // like the context, kept to the end of the test program
     static dscontext* gl = makedscontext(error).release();
     if (!gl) {
         ADD_FAILURE() << error;
-        return f;
+        return out;
     }
     while (glGetError() != GL_NO_ERROR) {
     }
     {
         dsview v;
-        startview(v, std::move(s), 0);
-        if (setup) setup(v);
-        drawview(*gl, v, glsize, glsize);
-        f.camera = v.camera;
+        std::vector<std::string> warnings;
+        std::vector<modelanims> anims = bindall(s, files, warnings);
+        startview(v, std::move(s), 0, std::move(anims));
+        for (const auto& step : steps) {
+            frame f;
+            if (step) step(v);
+            drawview(*gl, v, glsize, glsize);
+            f.camera = v.camera;
+            f.error = glGetError();
+            std::vector<rgba> rows = readframe();
+            f.pic.width = f.pic.height = glsize;
+            for (int y = glsize - 1; y >= 0; --y)
+                f.pic.pixels.insert(f.pic.pixels.end(), rows.begin() + y * glsize,
+                                    rows.begin() + (y + 1) * glsize);
+            out.push_back(std::move(f));
+        }
     }
-    f.error = glGetError();
-    std::vector<rgba> rows = readframe();
-    f.pic.width = f.pic.height = glsize;
-    for (int y = glsize - 1; y >= 0; --y)
-        f.pic.pixels.insert(f.pic.pixels.end(), rows.begin() + y * glsize,
-                            rows.begin() + (y + 1) * glsize);
-    return f;
+    // what dropping the view's GL objects leaves counts for the last frame
+    if (!out.empty() && out.back().error == GL_NO_ERROR) out.back().error = glGetError();
+    return out;
 }
 
 bool near(rgba a, rgba b, int tolerance)

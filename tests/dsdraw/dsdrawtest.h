@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "anim/records.h"
 #include "dsdraw/view.h"
 #include "support/picture.h"
 #include "writer.h"
@@ -23,6 +24,10 @@ struct frame {
 std::optional<scene> loadfixture(const bytes& file);
 // One frame of the first model, with `setup` changing the view first.
 frame drawscene(scene s, const std::function<void(dsview&)>& setup = {});
+// Frames of one view of the first model, with the animations of `files` bound: each step
+// changes the view, then a frame is drawn.
+std::vector<frame> drawframes(scene s, const std::vector<animfile>& files,
+                              const std::vector<std::function<void(dsview&)>>& steps);
 
 constexpr rgba background{51, 51, 51, 255};
 // Within `tolerance` in red, green and blue.

@@ -2,8 +2,10 @@
 // through the file's own dictionaries and set in place.
 #include "dsfixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "animwriter.h"
 #include "displaylist.h"
 #include "formats/dictionary.h"
 
@@ -64,7 +66,8 @@ bytes quadlist(const quad& q)
     return packcommands(list);
 }
 
-bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std::uint16_t>& texels)
+bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std::uint16_t>& texels,
+                  const std::vector<std::vector<std::uint16_t>>& unused)
 {
     std::vector<wmodel> written;
     for (const fixturemodel& f : models) {
@@ -83,12 +86,17 @@ bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std
     std::vector<bytes> blocks{writemdl0(written)};
     if (!texels.empty()) {
         wtex0 tex;
-        wtexture t{"t", 7, 0, 0, false, {}, {}};
-        for (std::uint16_t c : texels) {
-            t.texels.push_back(static_cast<std::uint8_t>(c));
-            t.texels.push_back(static_cast<std::uint8_t>(c >> 8));
-        }
-        tex.textures.push_back(t);
+        auto add = [&](const std::string& name, const std::vector<std::uint16_t>& colours) {
+            wtexture t{name, 7, 0, 0, false, {}, {}};
+            for (std::uint16_t c : colours) {
+                t.texels.push_back(static_cast<std::uint8_t>(c));
+                t.texels.push_back(static_cast<std::uint8_t>(c >> 8));
+            }
+            tex.textures.push_back(t);
+        };
+        add("t", texels);
+        for (std::size_t i = 0; i < unused.size(); ++i)
+            add("t" + std::to_string(i + 1), unused[i]);
         blocks.push_back(writetex0(tex));
     }
     bytes file = writebmd0(blocks);
@@ -136,4 +144,55 @@ bytes damagedfixture(bool nothing)
     m.stream = nothing ? bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F, 0x01}
                        : bytes{0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F, 0x01};
     return fixturefile({m});
+}
+
+bytes slidefile(const std::vector<slide>& anims)
+{
+    std::vector<wanim> written;
+    for (const slide& a : anims) {
+        wjoint j;
+        j.frames = static_cast<std::uint16_t>(a.frames);
+        wnode n;
+        n.flags = 0x20 | 0x40 | 0x200; // z constant, rotation none, scale one
+        const std::uint32_t info = static_cast<std::uint32_t>(a.frames) << 16;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float step = axis == 0 ? a.dx : a.dy;
+            n.trans[axis].info = info;
+            for (int f = 0; f < a.frames; ++f)
+                n.trans[axis].values.push_back(static_cast<std::int32_t>((f + 1) * step * 4096));
+        }
+        n.trans[2].values = {0};
+        j.nodes = {n};
+        written.push_back({a.name, writejoint(j)});
+    }
+    return writeanimfile("BCA0", "JNT0", written);
+}
+
+bytes fadefile(const std::string& name, const std::string& material, int frames)
+{
+    constexpr std::uint32_t constant = 1u << 29;
+    wcolmat m;
+    m.name = material;
+    for (wcolpart& part : m.parts)
+        part.word = constant;
+    m.parts[0].word |= 0x7FFF;
+    m.parts[4].word = static_cast<std::uint32_t>(frames) << 16;
+    for (int f = 0; f < frames; ++f)
+        m.parts[4].samples.push_back(static_cast<std::uint16_t>(std::max(1, 31 - 2 * f)));
+    wmatanim a;
+    a.frames = static_cast<std::uint16_t>(frames);
+    a.mats = {m};
+    return writeanimfile("BMA0", "MAT0", {{name, writematanim(a)}});
+}
+
+bytes damagedslidefile()
+{
+    wjoint good;
+    good.frames = 2;
+    good.nodes.resize(1);
+    good.nodes[0].flags = 0x242; // translation zero, rotation none, scale one
+    wjoint bad = good;
+    bad.nodes[0].flags = 0x30 | 0x240;
+    bad.nodes[0].trans[0] = {{0}, 2u << 16, 0x7FFFFFFF};
+    return writeanimfile("BCA0", "JNT0", {{"a", writejoint(good)}, {"broken", writejoint(bad)}});
 }

@@ -26,9 +26,11 @@ struct fixturemodel {
 };
 
 // The models in one file. Every material draws front faces, opaque and unlit; with `texels`
-// (64 direct colours, red lowest, bit 15 opaque) every material gets that texture.
+// (64 direct colours, red lowest, bit 15 opaque) every material gets that texture, "t". The
+// textures of `unused` (the same form) follow as "t1", "t2" and so on, named by no material.
 bytes fixturefile(const std::vector<fixturemodel>& models,
-                  const std::vector<std::uint16_t>& texels = {});
+                  const std::vector<std::uint16_t>& texels = {},
+                  const std::vector<std::vector<std::uint16_t>>& unused = {});
 
 // Sets the word at `offset` of material `mat` of model `model` (0x04 colours, 0x08 specular
 // and emission, 0x0C polygon attributes, 0x14 texture parameters).
@@ -46,3 +48,19 @@ bytes programfixture();
 // One model 'm' whose stream draws a quad and then stops at an unknown code (0x1F) at byte 8
 // of the stream, or, with `nothing`, stops there before drawing anything.
 bytes damagedfixture(bool nothing);
+
+// A joint animation that puts node 0 at (f + 1) · (dx, dy, 0) at frame f, so that even its first
+// frame differs from the rest pose.
+struct slide {
+    std::string name = "a";
+    int frames = 10;
+    float dx = 0.1f, dy = 0;
+};
+// A joint animation file holding the slides.
+bytes slidefile(const std::vector<slide>& anims);
+// A material colour animation file: animation `name` of `frames` frames in which material
+// `material` is white and its alpha falls from 31 by 2 a frame, to 1 at least.
+bytes fadefile(const std::string& name, const std::string& material, int frames);
+// A joint animation file of two animations: 'a' of 2 frames, which keeps node 0 still, and
+// 'broken', whose samples lie past the end of the file.
+bytes damagedslidefile();

@@ -1,5 +1,6 @@
 // The built tavrik-render --ds: every sample drawn whole, each option changing the picture,
-// batch folders, and the lines and status of failures and damaged models.
+// batch folders, animation frames and sequences, and the lines and status of failures and of
+// damaged models and animation files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,5 +171,154 @@ TEST(tavrikrenderds, damagedandfailingfiles)
         EXPECT_EQ(f.status, 1);
         EXPECT_EQ(f.out, "");
         EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
+    }
+}
+
+TEST(tavrikrenderds, animationframes)
+{
+    scratchdir dir;
+    const std::string model = dir.write("m.tavrik", programfixture());
+    const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a2", 20, 0, 0.1f}}));
+    const std::string fade = dir.write("a.nsbma", fadefile("a", "mat1", 10));
+    const picture still = pictureof(dir, model, {});
+
+    // one picture per frame of the sequence, each the picture of that frame alone
+    childrun r = renderds(
+        {"--anim", slides, "--anim", fade, "--frames", "0:12:3", model, dir.path("f%d.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<picture> frames;
+    for (int f = 0; f <= 12; f += 3) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        std::optional<picture> p = readpicture(dir.path("f" + std::to_string(f) + ".png"));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(
+            p->pixels ==
+            pictureof(dir, model, {"--anim", slides, "--anim", fade, "--frame", std::to_string(f)})
+                .pixels);
+        frames.push_back(*p);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("f1.png")));
+    EXPECT_TRUE(frames[0].pixels != still.pixels);
+    EXPECT_TRUE(frames[1].pixels != frames[0].pixels);
+    EXPECT_TRUE(frames[3].pixels != frames[1].pixels);
+    // --frame 0 is the default; --joint picks among the joint animations that apply
+    EXPECT_TRUE(pictureof(dir, model, {"--anim", slides, "--anim", fade}).pixels ==
+                frames[0].pixels);
+    const picture second =
+        pictureof(dir, model, {"--anim", slides, "--joint", "1", "--frame", "3"});
+    EXPECT_TRUE(second.pixels != pictureof(dir, model, {"--anim", slides, "--frame", "3"}).pixels);
+    EXPECT_TRUE(second.pixels != pictureof(dir, model, {"--anim", slides, "--joint", "1"}).pixels);
+}
+
+TEST(tavrikrenderds, animationfilesthatcannotplay)
+{
+    scratchdir dir;
+    const std::string model = dir.write("m.tavrik", programfixture());
+    const std::string slides = dir.write("a.nsbca", slidefile({slide{}}));
+    const std::string png = dir.path("out.png");
+    const std::string damaged = dir.write("d.nsbca", damagedslidefile());
+    const std::string other = dir.write("z.nsbma", fadefile("z", "glass", 4));
+
+    // a damaged animation is left out and the rest plays; so does a file that plays on nothing
+    childrun r = renderds({"--anim", damaged, "--anim", other, model, png});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = splitlines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind("tavrik-render: " + damaged + ": animation 'broken' at 0x", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "tavrik-render: " + model + ": no animation of " + other +
+                            " plays on a model of this file");
+    EXPECT_TRUE(readpicture(png));
+
+    struct failcase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const failcase cases[] = {
+        {"missing animation file",
+         {"--ds", "--anim", dir.path("none.nsbca"), model, png},
+         dir.path("none.nsbca") + ": cannot be read: No such file or directory"},
+        {"not an animation file",
+         {"--ds", "--anim", model, model, png},
+         model + ": not an animation file: magic 'BMD0'"},
+        {"no such joint animation",
+         {"--ds", "--anim", slides, "--joint", "1", model, png},
+         model + ": model 0 'a' plays 1 joint animation(s), so no joint animation 1"},
+        {"a sequence without %d",
+         {"--ds", "--frames", "0:3", model, png},
+         "with --frames the picture name must hold %d once, for the frame number: '" + png + "'"},
+        {"a sequence with %d twice",
+         {"--ds", "--frames", "0:3", model, dir.path("%d-%d.png")},
+         "with --frames the picture name must hold %d once, for the frame number: '" +
+             dir.path("%d-%d.png") + "'"},
+        {"a sequence into a folder",
+         {"--ds", "--frames", "0:3", model, dir.path("")},
+         "--frames draws one model file into pictures named by a name holding %d"},
+        {"a sequence not of pictures",
+         {"--ds", "--frames", "0:3", model, dir.path("out%d.bmp")},
+         "the picture name must end in .png: '" + dir.path("out%d.bmp") + "'"},
+        {"frames backwards",
+         {"--ds", "--frames", "5:2", model, dir.path("%d.png")},
+         "--frames needs frames A:B or A:B:S, with A <= B and a step S of 1 or more, not '5:2'"},
+        {"step 0",
+         {"--ds", "--frames", "0:4:0", model, dir.path("%d.png")},
+         "--frames needs frames A:B or A:B:S, with A <= B and a step S of 1 or more, not "
+         "'0:4:0'"},
+        {"frame and frames",
+         {"--ds", "--frame", "1", "--frames", "0:3", model, dir.path("%d.png")},
+         "--frame and --frames exclude each other"},
+        {"negative frame",
+         {"--ds", "--frame", "-1", model, png},
+         "--frame needs a frame of 0 or more, not '-1'"},
+        {"animation without --ds", {"--anim", slides, model, png}, "--anim applies only with --ds"},
+        {"frame without --ds", {"--frame", "2", model, png}, "--frame applies only with --ds"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun f = runchild(TAVRIK_RENDER, c.args);
+        EXPECT_EQ(f.status, 1);
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
+    }
+}
+
+TEST(tavrikrenderds, sampleanimations)
+{
+    TAVRIK_NEED_SAMPLES();
+    scratchdir out;
+    struct samplecase {
+        const char* name;
+        std::vector<std::string> files;
+        std::size_t warnings; // what the animations drive that the model lacks
+    };
+    const samplecase cases[] = {
+        {"phoenix", {"phoenix.nsbca", "phoenix.nsbta", "phoenix.nsbma", "phoenix.nsbtp"}, 6},
+        {"dragon", {"dragon.nsbca", "dragon.nsbta"}, 0},
+    };
+    for (const samplecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args;
+        for (const std::string& f : c.files)
+            args.insert(args.end(), {"--anim", f});
+        args.insert(args.end(), {"--frames", "0:90:45", std::string(c.name) + ".tavrik",
+                                 out.path(std::string(c.name) + "%d.png")});
+        childrun r = renderds(args, samplesdir());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = splitlines(r.err);
+        EXPECT_EQ(lines.size(), c.warnings) << r.err;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("tavrik-render: " + std::string(c.name) + ".tavrik: ", 0), 0u);
+        std::vector<picture> frames;
+        for (int f : {0, 45, 90}) {
+            std::optional<picture> p =
+                readpicture(out.path(std::string(c.name) + std::to_string(f) + ".png"));
+            ASSERT_TRUE(p);
+            EXPECT_GT(drawn(*p), 0u);
+            frames.push_back(*p);
+        }
+        EXPECT_TRUE(frames[0].pixels != frames[1].pixels);
+        EXPECT_TRUE(frames[1].pixels != frames[2].pixels);
     }
 }

@@ -1,8 +1,11 @@
 // The built tavrik-view under a private X server: its window and first frame, every key's
-// status line and picture, the drags and the wheel, closing, damaged files and failures.
+// status line and picture, the drags and the wheel, the animations' clock, closing, damaged
+// files and failures.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "dsdrawtest.h"
 #include "dsfixture.h"
@@ -38,14 +41,51 @@ class viewwindow : public ::testing::Test
         x = startxserver(error);
         if (!x) GTEST_SKIP() << error;
     }
-    // Starts tavrik-view on `file` in the scratch folder; true once its window is up.
-    bool open(const std::string& file, const bytes& data)
+    // Starts tavrik-view on `file` and then `anims` in the scratch folder; true once its window,
+    // with a title that matches `title`, is up.
+    bool open(const std::string& file, const bytes& data,
+              const std::vector<std::string>& anims = {}, const std::string& title = "tavrik-view")
     {
         dir.write(file, data);
-        run = startclient(*x, TAVRIK_VIEW, dir.path(""), {file});
+        std::vector<std::string> args{file};
+        args.insert(args.end(), anims.begin(), anims.end());
+        run = startclient(*x, TAVRIK_VIEW, dir.path(""), args);
         if (!run) return false;
-        id = findwindow(*x, "tavrik-view", patience);
+        id = findwindow(*x, title, patience);
         return !id.empty();
+    }
+    // Presses `key`; what it prints, once that ends a line.
+    std::string pressed(const std::string& key)
+    {
+        const std::string before = output();
+        if (!xdotool(*x, "windowfocus --sync " + id + " key " + key)) return "";
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        std::string out;
+        do {
+            out = output().substr(before.size());
+        } while ((out.empty() || out.back() != '\n') && std::chrono::steady_clock::now() < end);
+        return out;
+    }
+    // Presses `key`; true when what it prints next is `line`.
+    bool press(const std::string& key, const std::string& line)
+    {
+        const std::string before = output();
+        if (!xdotool(*x, "windowfocus --sync " + id + " key " + key)) return false;
+        waitforoutput(*run, before + line, patience);
+        EXPECT_EQ(output().substr(before.size()), line) << "after " << key;
+        return output() == before + line;
+    }
+    // The window's title once it is `want`, or once it differs from `before` when `want` is
+    // empty; the last one when time runs out.
+    std::string titleuntil(const std::string& want, const std::string& before = "")
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        std::string title;
+        do {
+            title = windowname(*x, id);
+            if (want.empty() ? title != before : title == want) break;
+        } while (std::chrono::steady_clock::now() < end);
+        return title;
     }
     std::string output() const
     {
@@ -179,8 +219,100 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     EXPECT_EQ(drawn(wide), drawn(start));
     EXPECT_TRUE(borderclear(wide));
 
+    // with no animation beside the model, the animation keys say so and change nothing
+    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
+    seen = output().size();
+    for (const char* key : {"space", "period", "comma", "a"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(press(key, "\tNo animation\n"));
+    }
+    EXPECT_EQ(windowname(*x, id), "tavrik-view");
+
     EXPECT_EQ(close(), 0);
     EXPECT_EQ(errors(), "");
+}
+
+// The animation found beside the model plays by the time that passes; Space pauses and plays,
+// the steps and A change the picture, and each prints its line; the title shows the frame.
+TEST_F(viewwindow, playspausesstepsandswitches)
+{
+    // any name: it is found by its magic, and by the name of its first animation
+    dir.write("moves.bin", slidefile({slide{"a", 10}, slide{"a2", 20, 0, 0.05f}}));
+    ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
+    ASSERT_TRUE(waitforoutput(*run,
+                              lastkeyhelp + std::string("\tAnimation file ./moves.bin\n"
+                                                        "\tModel 0 'a'\n"
+                                                        "\tJoint animation 'a', 10 frames\n"),
+                              patience));
+    const std::string first = windowname(*x, id);
+    EXPECT_NE(titleuntil("", first), first) << "the frame does not advance";
+
+    const std::string pause = pressed("space");
+    ASSERT_EQ(pause.rfind("\tPaused at frame ", 0), 0u) << pause;
+    const int frame = std::atoi(pause.c_str() + 17);
+    EXPECT_EQ(pause, "\tPaused at frame " + std::to_string(frame) + "\n");
+    ASSERT_GE(frame, 0);
+    ASSERT_LT(frame, 10);
+    const std::string title = "tavrik-view: m.tavrik, frame ";
+    EXPECT_EQ(titleuntil(title + std::to_string(frame)), title + std::to_string(frame));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the paused frame's redraw
+    const picture paused = grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(capturewindow(*x, id).pixels == paused.pixels) << "the picture moves when paused";
+
+    const int next = (frame + 1) % 10;
+    EXPECT_TRUE(press("period", "\tFrame " + std::to_string(next) + "\n"));
+    EXPECT_EQ(titleuntil(title + std::to_string(next)), title + std::to_string(next));
+    const picture stepped = grab(&paused);
+    EXPECT_TRUE(stepped.pixels != paused.pixels);
+    EXPECT_TRUE(press("comma", "\tFrame " + std::to_string(frame) + "\n"));
+    EXPECT_TRUE(grabuntil(paused).pixels == paused.pixels) << "the step back did not come back";
+
+    // A: the next joint animation, then the rest pose, then the first again, each from frame 0
+    picture last = paused;
+    for (const char* line :
+         {"\tJoint animation 'a2', 20 frames\n", "\tNo joint animation: rest pose\n",
+          "\tJoint animation 'a', 10 frames\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(press("a", line));
+        EXPECT_EQ(titleuntil(title + "0"), title + "0");
+        const picture shown = grab(&last);
+        EXPECT_TRUE(shown.pixels != last.pixels);
+        last = shown;
+    }
+    // the steps wrap at the joint animation's frame count; a step while playing pauses
+    EXPECT_TRUE(press("comma", "\tFrame 9\n"));
+    EXPECT_TRUE(press("space", "\tPlaying\n"));
+    EXPECT_NE(titleuntil("", title + "9"), title + "9") << "the frame does not advance";
+    EXPECT_EQ(pressed("period").rfind("\tPaused at frame ", 0), 0u);
+
+    // another model plays its own first joint animation, from frame 0
+    EXPECT_TRUE(press("End", "\tModel 1 'b'\n\tJoint animation 'a', 10 frames\n"));
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
+// Files that cannot be played each get one line on standard error, and the model shows with
+// what can be played.
+TEST_F(viewwindow, animationfilesthatcannotplay)
+{
+    dir.write("d.nsbca", damagedslidefile());
+    const std::string junk = "this is not an animation file";
+    dir.write("junk.nsbca", bytes(junk.begin(), junk.end()));
+    ASSERT_TRUE(open("m.tavrik", programfixture(), {"junk.nsbca", "d.nsbca", "none.nsbca"},
+                     "tavrik-view.*"));
+    ASSERT_TRUE(waitforoutput(*run,
+                              lastkeyhelp + std::string("\tAnimation file d.nsbca\n"
+                                                        "\tModel 0 'a'\n"
+                                                        "\tJoint animation 'a', 2 frames\n"),
+                              patience));
+    const std::vector<std::string> lines = splitlines(errors());
+    ASSERT_EQ(lines.size(), 3u) << errors();
+    EXPECT_EQ(lines[0].rfind("tavrik-view: junk.nsbca: not an animation file", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "tavrik-view: none.nsbca: cannot be read: No such file or directory");
+    EXPECT_EQ(lines[2].rfind("tavrik-view: d.nsbca: animation 'broken' at 0x", 0), 0u) << lines[2];
+    EXPECT_GT(drawn(grab()), 0u);
+    EXPECT_EQ(close(), 0);
 }
 
 TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)

@@ -1,7 +1,10 @@
 // tavrik-render --ds's picture against tavrik-view's window under Xvfb, state for state.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "dsdraw/camera.h"
 #include "dsdraw/messages.h"
@@ -62,19 +65,46 @@ std::string withwindow(std::string input, const std::string& window)
     return input;
 }
 
+// The frame of the first "Paused at frame F" line of `output`; -1 when there is none.
+int pausedframe(const std::string& output)
+{
+    const std::string line = "\tPaused at frame ";
+    const std::size_t at = output.find(line);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + line.size());
+}
+
 // Runs tavrik-view on `file` in `dir` under `x`, walks through the steps and compares the
-// window with tavrik-render --ds's picture of the same state after each.
-void compareview(const xserver& x, const std::string& dir, const std::string& file)
+// window with tavrik-render --ds's picture of the same state after each. With `anims`, the
+// animation files that tavrik-view finds beside the file, the window is paused first and the
+// pictures are drawn at its frame.
+void compareview(const xserver& x, const std::string& dir, const std::string& file,
+                 const std::vector<std::string>& anims = {})
 {
     scratchdir out;
     std::unique_ptr<child> view = startclient(x, TAVRIK_VIEW, dir, {file});
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitforoutput(*view, " - Home and End show the previous and next model\n", 20));
-    std::string window = findwindow(x, "tavrik-view", 10);
+    std::string window = findwindow(x, "tavrik-view.*", 10);
     ASSERT_NE(window, "");
+    std::vector<std::string> played;
+    if (!anims.empty()) {
+        // a frame or two in, so that the clock has moved
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool(x, "windowfocus --sync " + window + " key space"));
+        int frame = -1;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((frame = pausedframe(readtextfile(view->outpath))) < 0 &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(frame, 0) << readtextfile(view->outpath);
+        for (const std::string& a : anims)
+            played.insert(played.end(), {"--anim", a});
+        played.insert(played.end(), {"--frame", std::to_string(frame)});
+    }
     for (const viewstep& s : steps()) {
         SCOPED_TRACE(s.name);
         std::vector<std::string> args = s.opts;
+        args.insert(args.begin(), played.begin(), played.end());
         args.insert(args.begin(), "--ds");
         args.push_back(file);
         args.push_back(out.path("picture.png"));
@@ -94,7 +124,8 @@ void compareview(const xserver& x, const std::string& dir, const std::string& fi
 } // namespace
 
 // The window (GLX on Xvfb) and the pbuffer (EGL) are both drawn by llvmpipe, with the same
-// drawing code from the same state, so no tolerance: every pixel must be equal.
+// drawing code from the same state, so no tolerance: every pixel must be equal. The fixture's
+// and the samples' animations play in the window, paused at a frame.
 TEST(tavrikrenderds, pictureequalsthewindow)
 {
     std::string error;
@@ -106,6 +137,14 @@ TEST(tavrikrenderds, pictureequalsthewindow)
         dir.write("m.tavrik", programfixture());
         compareview(*x, dir.path(""), "m.tavrik");
     }
+    {
+        SCOPED_TRACE("fixture, animated");
+        scratchdir dir;
+        dir.write("m.tavrik", programfixture());
+        dir.write("a.nsbca", slidefile({slide{"a", 90, 0.01f, 0.005f}}));
+        dir.write("a.nsbma", fadefile("a", "mat1", 90));
+        compareview(*x, dir.path(""), "m.tavrik", {"a.nsbca", "a.nsbma"});
+    }
     // the example once the DS draws something of it
     std::optional<scene> example = loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
     if (example && nothingtodraw(*example).empty()) {
@@ -113,8 +152,11 @@ TEST(tavrikrenderds, pictureequalsthewindow)
         compareview(*x, TAVRIK_SOURCE "/examples", "example.tavrik");
     }
     if (samplesdir().empty()) return;
-    for (const char* name : {"ball", "tower", "phoenix"}) {
+    for (const char* name : {"ball", "tower"}) {
         SCOPED_TRACE(name);
         compareview(*x, samplesdir(), std::string(name) + ".tavrik");
     }
+    SCOPED_TRACE("phoenix");
+    compareview(*x, samplesdir(), "phoenix.tavrik",
+                {"phoenix.nsbca", "phoenix.nsbma", "phoenix.nsbta", "phoenix.nsbtp"});
 }

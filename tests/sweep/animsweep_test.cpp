@@ -1,15 +1,20 @@
 // Damaged animation files through reading, matching and playing: every cut and seeded mutations
-// of the samples' animation files, each frame's scene checked as the drawing relies on it.
+// of the samples' animation files, each frame's scene checked as the drawing relies on it; and
+// a few of them through the built tavrik-render --ds --anim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "anim/readanim.h"
 #include "scene/animate.h"
 #include "scene/loadscene.h"
+#include "support/capture.h"
 #include "support/scenecheck.h"
 #include "sweep/damage.h"
+#include "sweep/runprogram.h"
+#include "sweep/verdict.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +22,7 @@ namespace
 {
 
 constexpr unsigned boundseconds = 10;
+constexpr double renderseconds = 30; // a run loads, plays and draws three frames
 
 // Reads `bytes` as an animation file and plays what applies to the model at a few frames;
 // empty when every step is sound.
@@ -42,27 +48,37 @@ std::string judgeanim(scene s, const filebytes& bytes)
     return fault;
 }
 
+std::vector<fs::path> sampleanimfiles()
+{
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".nsbca" || ext == ".nsbta" || ext == ".nsbma" || ext == ".nsbtp")
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 TEST(animsweep, samples)
 {
     if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
     int files = 0;
-    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".nsbca" && ext != ".nsbta" && ext != ".nsbma" && ext != ".nsbtp") continue;
+    for (const fs::path& path : sampleanimfiles()) {
         std::string error;
         std::optional<scene> s =
-            loadscenefile(fs::path(e.path()).replace_extension(".tavrik").string(), error);
+            loadscenefile(fs::path(path).replace_extension(".tavrik").string(), error);
         ASSERT_TRUE(s) << error;
-        const filebytes bytes = readbytesof(e.path().string());
+        const filebytes bytes = readbytesof(path.string());
         int faults = 0;
         auto judge = [&](const filebytes& copy, const std::string& label) {
-            startbound(boundseconds, "playing " + e.path().filename().string() + " " + label);
+            startbound(boundseconds, "playing " + path.filename().string() + " " + label);
             std::string fault = judgeanim(*s, copy);
             stopbound();
             if (!fault.empty() && ++faults <= 10)
-                ADD_FAILURE() << e.path().filename().string() << " " << label << ": " << fault;
+                ADD_FAILURE() << path.filename().string() << " " << label << ": " << fault;
         };
         const std::size_t step = std::max<std::size_t>(1, bytes.size() / 250);
         for (std::size_t len = 0; len <= bytes.size(); len += len < 256 ? 1 : step)
@@ -73,4 +89,52 @@ TEST(animsweep, samples)
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// Eight damaged copies of each animation file (cuts and mutations) played by the program on
+// their model at three frames: status 0 with the pictures, or 1 with a message; no sanitizer
+// report.
+TEST(animsweep, render)
+{
+    if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
+    scratchdir work;
+    std::vector<programrun> runs;
+    for (const fs::path& path : sampleanimfiles()) {
+        const filebytes bytes = readbytesof(path.string());
+        std::vector<filebytes> copies = mutatefile(bytes, 4, 13);
+        for (std::size_t k = 1; k <= 4; ++k)
+            copies.push_back(cutfile(bytes, bytes.size() * k / 5));
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            const std::string name = path.filename().string() + "-" + std::to_string(k);
+            fs::create_directory(work.path(name));
+            programrun r;
+            r.program = TAVRIK_RENDER;
+            r.dir = work.path(name);
+            r.args = {"--ds",
+                      "--anim",
+                      work.write(name + "/" + path.filename().string(), copies[k]),
+                      "--frames",
+                      "0:240:120",
+                      fs::path(path).replace_extension(".tavrik").string(),
+                      "out%d.png"};
+            runs.push_back(r);
+        }
+    }
+    runprograms(runs, 8, renderseconds);
+    int faults = 0;
+    for (const programrun& r : runs) {
+        std::string fault;
+        if (r.timedout)
+            fault = "ran past its time bound";
+        else if (sanitizerreport(r.errors))
+            fault = "sanitizer report:\n" + r.errors;
+        else if (r.status == 1 && r.errors.empty())
+            fault = "status 1 and no message";
+        else if (r.status == 0 && !fs::exists(fs::path(r.dir) / "out240.png"))
+            fault = "status 0 without its pictures";
+        else if (r.status != 0 && r.status != 1)
+            fault = "exit status " + std::to_string(r.status);
+        if (!fault.empty() && ++faults <= 10) ADD_FAILURE() << r.args[2] << ": " << fault;
+    }
+    EXPECT_GT(runs.size(), 0u);
 }

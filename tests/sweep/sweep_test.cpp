@@ -167,12 +167,6 @@ void sweepinprocess(const source& s, std::size_t mutations)
     EXPECT_EQ(count.faults, 0) << s.name;
 }
 
-bool sanitizerreport(const std::string& errors)
-{
-    return errors.find("Sanitizer") != std::string::npos ||
-           errors.find("runtime error") != std::string::npos;
-}
-
 // Runs the built programs on cut and mutated copies of the model, many at a time: tavrik
 // on `count` copies, tavrik-textures, tavrik-render, tavrik-render --ds, tavrik-scene and
 // tavrik-view on `others` of them. tavrik-view draws one frame on `x`'s display, or fails to

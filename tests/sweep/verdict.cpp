@@ -51,3 +51,9 @@ std::string judgerun(const filebytes& model, int status, const std::string& outp
     std::size_t cut = output.size() > 200 ? output.size() - 200 : 0;
     return "status 1 without its message; output ends with: " + output.substr(cut);
 }
+
+bool sanitizerreport(const std::string& errors)
+{
+    return errors.find("Sanitizer") != std::string::npos ||
+           errors.find("runtime error") != std::string::npos;
+}

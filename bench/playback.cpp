@@ -1,0 +1,146 @@
+// One animation frame of the largest sample with a joint animation (its pose evaluated, the
+// stream run again so that skins blend afresh, the vertex buffer refilled) against drawing that
+// frame in tavrik-view's 512 x 512 view, headless, in the same run. Prints their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "anim/animfiles.h"
+#include "dsdraw/play.h"
+#include "render/offscreen.h"
+#include "scene/loadscene.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int side = 512;      // tavrik-view's window
+constexpr int drawnframe = 90; // the frame drawn again and again
+
+struct bench {
+    offscreenptr context;
+    std::unique_ptr<dscontext> gl;
+    std::vector<animfile> files;
+    dsview view;
+};
+bench* shared = nullptr;
+
+// The sample NAME.tavrik beside a NAME.nsbca whose first model draws the most vertices.
+std::string largestsample()
+{
+    std::string best;
+    int most = -1;
+    std::error_code ec;
+    if (!fs::is_directory(TAVRIK_SAMPLES, ec)) return best;
+    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
+        if (e.path().extension() != ".tavrik" ||
+            !fs::exists(fs::path(e.path()).replace_extension(".nsbca")))
+            continue;
+        std::string error;
+        std::optional<scene> s = loadscenefile(e.path().string(), error);
+        if (s && !s->models.empty() && s->models[0].counted.vertices > most) {
+            most = s->models[0].counted.vertices;
+            best = e.path().string();
+        }
+    }
+    return best;
+}
+
+// The same frame each time: the mesh is built once, drawview only draws.
+void drawframe(benchmark::State& state)
+{
+    dsview& v = shared->view;
+    v.frame = drawnframe;
+    for (auto _ : state) {
+        drawview(*shared->gl, v, side, side);
+        glFinish();
+    }
+}
+
+// What a new frame costs before it is drawn, one frame after the other.
+void animateframe(benchmark::State& state)
+{
+    dsview& v = shared->view;
+    scenemodel& m = v.s.models[0];
+    const modelanims& a = *playing(v);
+    const glm::mat4 view = viewmatrix(v.camera);
+    const int count = std::max(1, framecycle(v));
+    int frame = 0;
+    for (auto _ : state) {
+        frame = (frame + 1) % count;
+        showframe(v.s, m, a, v.joint, frame, view);
+        updatemesh(v.mesh, m);
+        glFinish();
+    }
+    v.meshview.reset(); // the mesh no longer shows the view's frame
+}
+
+class ratioreporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration ||
+                (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (times.count("animate") && times.count("draw"))
+            std::printf("animate / draw: %.2f (at most 1.5 wanted)\n",
+                        times["animate"] / times["draw"]);
+    }
+
+  private:
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string model = largestsample();
+    if (model.empty()) {
+        std::fprintf(stderr, "bench_playback: no sample with a joint animation at %s\n",
+                     TAVRIK_SAMPLES);
+        return 1;
+    }
+    bench b;
+    std::string error;
+    std::optional<scene> s = loadscenefile(model, error);
+    b.context = makeoffscreen(side, side, error);
+    if (b.context) b.gl = makedscontext(error);
+    if (!s || !b.gl) {
+        std::fprintf(stderr, "bench_playback: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> errors, warnings;
+    b.files =
+        readanimfiles({fs::path(model).replace_extension(".nsbca").string()}, errors, warnings);
+    std::vector<modelanims> anims = bindall(*s, b.files, warnings);
+    const int vertices = s->models[0].counted.vertices;
+    startview(b.view, std::move(*s), 0, std::move(anims));
+    if (!playing(b.view) || b.view.joint < 0) {
+        std::fprintf(stderr, "bench_playback: no joint animation plays on %s\n", model.c_str());
+        return 1;
+    }
+    shared = &b;
+    benchmark::AddCustomContext("model", fs::path(model).filename().string() + ", " +
+                                             std::to_string(vertices) + " vertices, " +
+                                             std::to_string(framecycle(b.view)) + " frames");
+    benchmark::RegisterBenchmark("draw", drawframe);
+    benchmark::RegisterBenchmark("animate", animateframe);
+    benchmark::Initialize(&argc, argv);
+    ratioreporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    shared = nullptr;
+    return 0;
+}
