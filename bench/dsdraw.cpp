@@ -165,7 +165,7 @@ void baselineframe(benchmark::State& state)
         glUniform1f(c.u.cutoff, 0);
         glUniform1i(c.u.sampler, 0);
         glBindTexture(GL_TEXTURE_2D, v.texturenames[0]);
-        glBindSampler(0, samplerfor(c, false, wrap::repeat, wrap::repeat));
+        glBindSampler(0, samplerfor(c, false, texwrap::repeat, texwrap::repeat));
         glBindBuffer(GL_ARRAY_BUFFER, v.mesh.vertices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, v.mesh.indices);
         glEnableClientState(GL_VERTEX_ARRAY);

@@ -70,20 +70,20 @@ GLuint compile(GLenum kind, const char* source, std::string& error)
     return 0;
 }
 
-GLint wrapmode(wrap w)
+GLint wrapmode(texwrap w)
 {
     switch (w) {
-    case wrap::repeat:
+    case texwrap::repeat:
         return GL_REPEAT;
-    case wrap::mirror:
+    case texwrap::mirror:
         return GL_MIRRORED_REPEAT;
-    case wrap::clamp:
+    case texwrap::clamp:
         break;
     }
     return GL_CLAMP_TO_EDGE;
 }
 
-std::size_t samplerindex(bool linear, wrap s, wrap t)
+std::size_t samplerindex(bool linear, texwrap s, texwrap t)
 {
     return (linear ? 9 : 0) + 3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(t);
 }
@@ -136,8 +136,8 @@ std::unique_ptr<dscontext> makedscontext(std::string& error)
 
     glGenSamplers(static_cast<GLsizei>(c->samplers.size()), c->samplers.data());
     for (bool linear : {false, true})
-        for (wrap s : {wrap::clamp, wrap::repeat, wrap::mirror})
-            for (wrap t : {wrap::clamp, wrap::repeat, wrap::mirror}) {
+        for (texwrap s : {texwrap::clamp, texwrap::repeat, texwrap::mirror})
+            for (texwrap t : {texwrap::clamp, texwrap::repeat, texwrap::mirror}) {
                 const GLuint id = c->samplers[samplerindex(linear, s, t)];
                 const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
                 glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, filter);
@@ -148,7 +148,7 @@ std::unique_ptr<dscontext> makedscontext(std::string& error)
     return c;
 }
 
-GLuint samplerfor(const dscontext& c, bool linear, wrap s, wrap t)
+GLuint samplerfor(const dscontext& c, bool linear, texwrap s, texwrap t)
 {
     return c.samplers[samplerindex(linear, s, t)];
 }

@@ -2,6 +2,8 @@
 // Made by tavrik-view after its window opens and by tavrik-render --ds with its context.
 #pragma once
 
+#include "scene/records.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -15,8 +17,6 @@ struct dsuniforms {
     GLint textured = -1, alpha = -1, cutoff = -1, sampler = -1;
 };
 
-enum class wrap { clamp, repeat, mirror };
-
 struct dscontext {
     GLuint program = 0;
     dsuniforms u;
@@ -29,4 +29,4 @@ struct dscontext {
 
 // In the current context; null, with `error` set to one line, when the program does not build.
 std::unique_ptr<dscontext> makedscontext(std::string& error);
-GLuint samplerfor(const dscontext& c, bool linear, wrap s, wrap t);
+GLuint samplerfor(const dscontext& c, bool linear, texwrap s, texwrap t);

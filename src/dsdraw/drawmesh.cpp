@@ -25,12 +25,6 @@ struct look {
 
 const scenematerial nomaterial{}; // for polygons drawn before any material command
 
-wrap wrapof(bool repeat, bool flip)
-{
-    if (!repeat) return wrap::clamp; // flipping only shows in a repeat
-    return flip ? wrap::mirror : wrap::repeat;
-}
-
 look lookof(const dscontext& c, const scenemodel& m, const scenepolygon& p,
             const std::vector<scenetexture>& textures, const std::vector<GLuint>& names,
             const drawsettings& s)
