@@ -22,8 +22,9 @@ TEST(blender, importstheexports)
     scratchdir dir;
     std::vector<std::string> args{"-b", "--factory-startup", "--python",
                                   TAVRIK_SOURCE "/tests/export/blenderimport.py", "--"};
+    const std::vector<animatedsample> animated = animatedsamples();
     std::map<std::string, int> want;
-    std::map<std::string, std::string> sample; // each export's sample
+    std::map<std::string, int> frames; // of each animated export's joint animation
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string error;
         std::optional<scene> s = loadscenefile(paths[i], error);
@@ -38,12 +39,12 @@ TEST(blender, importstheexports)
             want[f] = triangles;
         }
         const std::string name = std::filesystem::path(paths[i]).stem().string();
-        for (const animatedsample& a : animatedsamples())
+        for (const animatedsample& a : animated)
             if (a.name == name)
                 for (const std::string& f : exportanimated(a, dir.path(""))) {
                     args.push_back(f);
                     want[f] = triangles;
-                    sample[f] = name;
+                    frames[f] = a.frames;
                 }
     }
     // Blender takes its Python from the python3 on PATH: Debian's own
@@ -63,16 +64,13 @@ TEST(blender, importstheexports)
     EXPECT_EQ(got, want) << r.out;
     for (const auto& [file, triangles] : want) {
         SCOPED_TRACE(file);
-        if (!sample.count(file)) {
+        if (!frames.count(file)) {
             EXPECT_EQ(actions[file].size(), 0u);
             continue;
         }
-        int frames = 0;
-        for (const animatedsample& a : animatedsamples())
-            if (a.name == sample[file]) frames = a.frames;
         // at 30 frames a second the keys span the frames 0 to the last
         EXPECT_FALSE(actions[file].empty()) << r.out;
         for (const std::string& range : actions[file])
-            EXPECT_EQ(range, "frames 0 to " + std::to_string(frames - 1));
+            EXPECT_EQ(range, "frames 0 to " + std::to_string(frames[file] - 1));
     }
 }
