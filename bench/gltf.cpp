@@ -1,7 +1,8 @@
 // The glTF export of every sample and the example, against building their scenes: the export
 // builds each scene and makes its .glb document in memory (the JSON text and the buffer that
-// tavrik-gltf writes), with the PNGs encoded beforehand.
-// exportoverbuild reports the ratio of the two from one run.
+// tavrik-gltf writes), with the PNGs encoded beforehand. exportoverbuild reports the ratio of
+// the two from one run; animatedoverbuild the same for the export with the joint animations of
+// the animation files beside each sample (matched and played, every frame).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/animfiles.h"
 #include "export/gltf.h"
 #include "load/filebytes.h"
 #include "scene/loadscene.h"
@@ -19,7 +21,8 @@ namespace
 struct modelfile {
     std::vector<std::uint8_t> model;
     std::optional<std::vector<std::uint8_t>> companion;
-    pngset pngs; // its textures, encoded once
+    pngset pngs;                 // its textures, encoded once
+    std::vector<animfile> anims; // the joint animation files beside it, read once
 };
 
 std::vector<modelfile> findfiles()
@@ -31,10 +34,14 @@ std::vector<modelfile> findfiles()
             if (entry.path().extension() == ".tavrik") paths.push_back(entry.path().string());
     std::vector<modelfile> out;
     for (const std::string& p : paths) {
-        modelfile f{*readfile(p), std::nullopt, {}};
+        modelfile f{*readfile(p), std::nullopt, {}, {}};
         const std::filesystem::path companion =
             std::filesystem::path(p).replace_extension(".nsbtx");
         if (std::filesystem::exists(companion)) f.companion = readfile(companion.string());
+        const std::filesystem::path joints = std::filesystem::path(p).replace_extension(".nsbca");
+        std::vector<std::string> errors, warnings;
+        if (std::filesystem::exists(joints))
+            f.anims = readanimfiles({joints.string()}, errors, warnings);
         std::string error;
         if (std::optional<scene> s = loadscenebytes(f.model, f.companion, error)) {
             std::vector<std::string> warnings;
@@ -67,13 +74,19 @@ void buildall()
     }
 }
 
-void exportall()
+void exportall(bool animated)
 {
     for (const modelfile& f : files()) {
         std::optional<scene> s = build(f);
         if (!s) continue;
+        std::vector<modelanims> anims;
+        std::vector<std::string> warnings;
+        if (animated)
+            for (const scenemodel& m : s->models)
+                anims.push_back(bindanims(*s, m, f.anims, warnings));
         std::string error;
-        std::optional<gltfdocument> d = makegltf(*s, f.pngs, {}, gltfform::binary, "x", error);
+        std::optional<gltfdocument> d =
+            makegltf(*s, f.pngs, {}, gltfform::binary, "x", error, anims);
         benchmark::DoNotOptimize(d);
     }
 }
@@ -87,10 +100,16 @@ void buildscenes(benchmark::State& state)
 void exportsamples(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall();
+        exportall(false);
 }
 
-void exportoverbuild(benchmark::State& state)
+void exportanimated(benchmark::State& state)
+{
+    for (auto _ : state)
+        exportall(true);
+}
+
+void ratio(benchmark::State& state, bool animated)
 {
     using clock = std::chrono::steady_clock;
     clock::duration built{}, exported{};
@@ -98,16 +117,28 @@ void exportoverbuild(benchmark::State& state)
         const clock::time_point a = clock::now();
         buildall();
         const clock::time_point b = clock::now();
-        exportall();
+        exportall(animated);
         exported += clock::now() - b;
         built += b - a;
     }
     state.counters["ratio"] = double(exported.count()) / double(built.count());
 }
 
+void exportoverbuild(benchmark::State& state)
+{
+    ratio(state, false);
+}
+
+void animatedoverbuild(benchmark::State& state)
+{
+    ratio(state, true);
+}
+
 } // namespace
 
 BENCHMARK(buildscenes);
 BENCHMARK(exportsamples);
+BENCHMARK(exportanimated);
 BENCHMARK(exportoverbuild);
+BENCHMARK(animatedoverbuild);
 BENCHMARK_MAIN();

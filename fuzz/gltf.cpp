@@ -1,7 +1,8 @@
 // Fuzz target: file bytes to the glTF document in memory, read back by tinygltf's loader,
-// which must accept it, with indices inside their vertices, finite numbers, unit rotations
-// and weights that add up to one (input layout: a 4-byte length n, n bytes of model file,
-// then the companion texture file).
+// which must accept it, with indices inside their vertices, finite numbers, unit rotations,
+// weights that add up to one and animation times that rise (input layout: a 4-byte length n,
+// n bytes of model file, then a file read both as the companion texture file and as an
+// animation file, whose joint animations play on every model they apply to).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,9 @@
 
 #include <tiny_gltf.h>
 
+#include "anim/readanim.h"
 #include "export/gltf.h"
+#include "scene/animate.h"
 #include "scene/loadscene.h"
 
 namespace
@@ -55,6 +58,34 @@ std::vector<double> values(const tinygltf::Model& g, int accessor)
     return out;
 }
 
+double length(const std::vector<double>& v, std::size_t at, std::size_t n)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        sum += v[at + k] * v[at + k];
+    return std::sqrt(sum);
+}
+
+void checkanimations(const tinygltf::Model& g)
+{
+    for (const tinygltf::Animation& a : g.animations) {
+        if (a.channels.empty()) fail("an animation without channels");
+        for (const tinygltf::AnimationChannel& c : a.channels) {
+            const tinygltf::AnimationSampler& s =
+                a.samplers.at(static_cast<std::size_t>(c.sampler));
+            const std::vector<double> times = values(g, s.input), out = values(g, s.output);
+            if (times.empty()) fail("a sampler without times");
+            for (std::size_t i = 1; i < times.size(); ++i)
+                if (!(times[i] > times[i - 1])) fail("times that do not rise");
+            const std::size_t n = c.target_path == "rotation" ? 4 : 3;
+            if (out.size() != n * times.size()) fail("a sampler with as many values as times");
+            if (n == 4)
+                for (std::size_t i = 0; i < out.size(); i += 4)
+                    if (std::abs(length(out, i, 4) - 1) > 1e-5) fail("a key of length not one");
+        }
+    }
+}
+
 void check(const tinygltf::Model& g)
 {
     for (const tinygltf::Node& n : g.nodes) {
@@ -84,6 +115,7 @@ void check(const tinygltf::Model& g)
             for (double i : values(g, p.indices))
                 if (i >= double(count)) fail("an index past the vertices");
         }
+    checkanimations(g);
 }
 
 } // namespace
@@ -99,8 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<scene> s = loadscenebytes(rest.first(n), rest.subspan(n), error);
     if (!s) return 0;
     std::vector<std::string> warnings;
+    std::vector<animfile> files;
+    if (std::optional<animfile> f = readanimfile(rest.subspan(n), error)) files.push_back(*f);
+    std::vector<modelanims> anims;
+    for (const scenemodel& m : s->models)
+        anims.push_back(bindanims(*s, m, files, warnings));
     const pngset pngs = encodetextures(*s, {}, warnings);
-    std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error);
+    std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error, anims);
     if (!d) fail("no document: " + error);
     const std::vector<std::uint8_t> glb = glbbytes(*d);
     tinygltf::TinyGLTF loader;

@@ -28,15 +28,16 @@ const char* typename_(int components)
 // The accessor over `count` elements of `components` each, its bytes appended to the view of
 // its kind.
 int accessor(gltfbuild& b, const void* data, std::size_t size, int target, int componenttype,
-             std::size_t count, int components)
+             std::size_t count, int components, bool keys = false)
 {
     const int stride = target == arraybuffer ? static_cast<int>(size / count) : 0;
     auto at = std::find_if(b.views.begin(), b.views.end(), [&](const viewdata& v) {
-        return v.target == target && v.stride == stride && v.componenttype == componenttype;
+        return v.target == target && v.stride == stride && v.componenttype == componenttype &&
+               v.keys == keys;
     });
     if (at == b.views.end()) {
-        b.views.push_back(
-            viewdata{target, stride, componenttype, static_cast<int>(b.bufferviews.size()), {}});
+        b.views.push_back(viewdata{
+            target, stride, componenttype, keys, static_cast<int>(b.bufferviews.size()), {}});
         b.bufferviews.push_back(json::object());
         at = b.views.end() - 1;
     }
@@ -50,6 +51,27 @@ int accessor(gltfbuild& b, const void* data, std::size_t size, int target, int c
     at->bytes.insert(at->bytes.end(), from, from + size);
     b.accessors.push_back(std::move(a));
     return static_cast<int>(b.accessors.size()) - 1;
+}
+
+// A float accessor; with `bounds`, its min and max.
+int floats(gltfbuild& b, const std::vector<float>& v, int components, bool bounds, int target,
+           bool keys)
+{
+    const std::size_t count = v.size() / static_cast<std::size_t>(components);
+    const int a =
+        accessor(b, v.data(), v.size() * sizeof(float), target, floating, count, components, keys);
+    if (bounds) {
+        const std::size_t n = static_cast<std::size_t>(components);
+        std::vector<float> lo(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n)), hi = lo;
+        for (std::size_t i = 0; i < v.size(); i += n)
+            for (std::size_t c = 0; c < n; ++c) {
+                lo[c] = std::min(lo[c], v[i + c]);
+                hi[c] = std::max(hi[c], v[i + c]);
+            }
+        b.accessors[static_cast<std::size_t>(a)]["min"] = lo;
+        b.accessors[static_cast<std::size_t>(a)]["max"] = hi;
+    }
+    return a;
 }
 
 } // namespace
@@ -67,21 +89,12 @@ int addnode(gltfbuild& b, int parent, const std::string& name)
 
 int addfloats(gltfbuild& b, const std::vector<float>& v, int components, bool bounds, int target)
 {
-    const std::size_t count = v.size() / static_cast<std::size_t>(components);
-    const int a =
-        accessor(b, v.data(), v.size() * sizeof(float), target, floating, count, components);
-    if (bounds) {
-        const std::size_t n = static_cast<std::size_t>(components);
-        std::vector<float> lo(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n)), hi = lo;
-        for (std::size_t i = 0; i < v.size(); i += n)
-            for (std::size_t c = 0; c < n; ++c) {
-                lo[c] = std::min(lo[c], v[i + c]);
-                hi[c] = std::max(hi[c], v[i + c]);
-            }
-        b.accessors[static_cast<std::size_t>(a)]["min"] = lo;
-        b.accessors[static_cast<std::size_t>(a)]["max"] = hi;
-    }
-    return a;
+    return floats(b, v, components, bounds, target, false);
+}
+
+int addkeys(gltfbuild& b, const std::vector<float>& v, int components, bool bounds)
+{
+    return floats(b, v, components, bounds, 0, true);
 }
 
 int addindices(gltfbuild& b, const std::vector<std::uint32_t>& v)

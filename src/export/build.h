@@ -26,6 +26,7 @@ struct viewdata {
     int target = 0;        // 0: none
     int stride = 0;        // the byteStride of vertex attributes; 0: none
     int componenttype = 0; // of its accessors
+    bool keys = false;     // animation keys, which the validator wants in views of their own
     int view = -1;         // its index among the buffer views
     std::vector<std::uint8_t> bytes;
 };
@@ -35,7 +36,7 @@ struct gltfbuild {
     std::vector<gltfnode> nodes;
     json accessors = json::array(), bufferviews = json::array(), meshes = json::array(),
          skins = json::array(), materials = json::array(), textures = json::array(),
-         samplers = json::array(), images = json::array();
+         samplers = json::array(), images = json::array(), animations = json::array();
     std::vector<viewdata> views;
     std::vector<std::vector<std::uint8_t>> parts; // the buffer, each part 4-aligned in it
     std::size_t size = 0;                         // the buffer's length so far
@@ -50,6 +51,8 @@ int addnode(gltfbuild& b, int parent, const std::string& name);
 // An accessor over float vectors of `components` each ("SCALAR", "VEC2", ... by count; 16:
 // "MAT4"); with `bounds`, its min and max. `target` 0: none.
 int addfloats(gltfbuild& b, const std::vector<float>& v, int components, bool bounds, int target);
+// Animation times or values, in views apart from the other accessors.
+int addkeys(gltfbuild& b, const std::vector<float>& v, int components, bool bounds);
 // Triangle indices.
 int addindices(gltfbuild& b, const std::vector<std::uint32_t>& v);
 // Joint indices, four to a vertex.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "export/animations.h"
 #include "export/materials.h"
 #include "export/meshes.h"
 #include "export/names.h"
@@ -98,7 +99,8 @@ pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::str
 }
 
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
-                                     gltfform form, const std::string& base, std::string& error)
+                                     gltfform form, const std::string& base, std::string& error,
+                                     const std::vector<modelanims>& anims)
 {
     const std::vector<const scenemodel*> models = chosen(s, o);
     if (models.empty()) {
@@ -126,10 +128,14 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
 
     json scenes = json::array();
     for (const scenemodel* m : models) {
-        const nodemap map = mapnodes(b, *m);
+        const std::size_t k = static_cast<std::size_t>(m - s.models.data());
+        const std::vector<playedanim> played =
+            k < anims.size() ? playanims(s, *m, anims[k]) : std::vector<playedanim>{};
+        const nodemap map = mapnodes(b, *m, posesof(played));
         const materialset mats = addmaterials(b, s, *m, imageof);
         std::vector<int> roots{map.root};
         d.meshes += addmeshes(b, *m, map, mats, roots);
+        d.animations += addanimations(b, *m, map, played);
         json sc;
         sc["name"] = utf8name(m->name);
         sc["nodes"] = roots;
@@ -161,10 +167,11 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
         nodes.push_back(nodejson(n, b.scale));
     doc["nodes"] = std::move(nodes);
     const std::pair<const char*, json*> arrays[] = {
-        {"meshes", &b.meshes},       {"skins", &b.skins},
-        {"materials", &b.materials}, {"textures", &b.textures},
-        {"samplers", &b.samplers},   {"images", &b.images},
-        {"accessors", &b.accessors}, {"bufferViews", &b.bufferviews}};
+        {"meshes", &b.meshes},          {"skins", &b.skins},
+        {"materials", &b.materials},    {"textures", &b.textures},
+        {"samplers", &b.samplers},      {"images", &b.images},
+        {"animations", &b.animations},  {"accessors", &b.accessors},
+        {"bufferViews", &b.bufferviews}};
     for (const auto& [key, list] : arrays)
         if (!list->empty()) doc[key] = std::move(*list);
     if (b.size) {

@@ -1,6 +1,6 @@
 // The glTF 2.0 export of a scene: every model (or one) as a glTF scene with its nodes,
-// meshes, skin, materials and PNG textures. Used by tavrik-gltf, its tests, the fuzz target
-// and the benchmark; knows nothing of OpenGL or the command stream.
+// meshes, skin, materials, PNG textures and joint animations. Used by tavrik-gltf, its tests, the
+// fuzz target and the benchmark; knows nothing of OpenGL or the command stream.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/animate.h"
 #include "scene/records.h"
 
 struct gltfoptions {
@@ -28,7 +29,7 @@ struct gltfdocument {
     // for a .glb file: its buffer (with the images) in parts, each starting at a multiple of 4
     std::vector<std::vector<std::uint8_t>> buffer;
     std::vector<gltffile> files; // for a .gltf file: the buffer and the images
-    int models = 0, meshes = 0, textures = 0;
+    int models = 0, meshes = 0, textures = 0, animations = 0;
 };
 
 using pngset = std::vector<std::vector<std::uint8_t>>; // one PNG per scene texture; empty: none
@@ -38,9 +39,12 @@ using pngset = std::vector<std::vector<std::uint8_t>>; // one PNG per scene text
 pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::string>& warnings);
 
 // The document; `base` names the files beside a .gltf file (BASE.bin, BASE_K_NAME.png).
+// `anims` holds what bindanims gave for each model of the scene (or nothing): each of their
+// joint animations becomes a glTF animation; the materials' animations are left out.
 // None, with `error` set, when the chosen model is not in the scene.
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
-                                     gltfform form, const std::string& base, std::string& error);
+                                     gltfform form, const std::string& base, std::string& error,
+                                     const std::vector<modelanims>& anims = {});
 
 // A binary document's .glb file.
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d);

@@ -1,5 +1,6 @@
-// tavrik-gltf's outputs: their names and forms, the load, export and write of each model file,
-// and the lines it prints: one per file written, one warning per damaged file, one per failure.
+// tavrik-gltf's outputs: their names and forms, the animation files, the load, export and write
+// of each model file, and the lines it prints: one per file written, one warning per damaged
+// file and per animation left out, one per failure.
 #include "programs/gltfrun.h"
 
 #include <cctype>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include "anim/animfiles.h"
+#include "anim/readanim.h"
 #include "scene/loadscene.h"
 
 namespace
@@ -20,6 +23,84 @@ std::string lowerextension(const std::string& path)
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// The joint animations of the run's animation files, and the ones that played on some model.
+struct runanims {
+    bool given = false; // --anim was given: the lines written count the animations
+    std::vector<animfile> files;
+    std::set<const jointanim*> played;
+};
+
+// The line with control bytes shown as \xNN: names from a damaged file cannot break it.
+std::string oneline(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+            continue;
+        }
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\x%02X", u);
+        out += esc;
+    }
+    return out;
+}
+
+void warn(const std::string& where, const std::string& text)
+{
+    std::fprintf(stderr, "tavrik-gltf: %s: warning: %s\n", oneline(where).c_str(),
+                 oneline(text).c_str());
+}
+
+const char* kindtext(animkind kind)
+{
+    switch (kind) {
+    case animkind::pattern:
+        return "texture pattern";
+    case animkind::srt:
+        return "texture transform";
+    case animkind::material:
+        return "material colour";
+    default:
+        return "joint";
+    }
+}
+
+// Reads the animation files, with a warning for each animation skipped and for each file whose
+// kind glTF cannot animate; false, with a line per file on standard error, when one is no
+// animation file or cannot be read.
+bool readanims(const gltfrun& run, runanims& a)
+{
+    std::vector<std::string> errors, warnings;
+    a.given = !run.anims.empty();
+    a.files = readanimfiles(run.anims, errors, warnings);
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "tavrik-gltf: %s\n", oneline(e).c_str());
+    if (!errors.empty()) return false;
+    for (animfile& f : a.files) {
+        for (const animwarning& w : f.skipped)
+            warn(f.path, warningline(w));
+        if (f.kind != animkind::joint)
+            warn(f.path, std::string(kindtext(f.kind)) +
+                             " animations are not exported: glTF 2.0 has no core form for them");
+        f.patterns.clear();
+        f.srts.clear();
+        f.materials.clear();
+    }
+    return true;
+}
+
+// A warning for each joint animation that played on no model exported.
+void warnunplayed(const runanims& a)
+{
+    for (const animfile& f : a.files)
+        for (const jointanim& j : f.joints)
+            if (!a.played.count(&j))
+                warn(f.path,
+                     "joint animation '" + j.name + "' plays on no model exported: skipped");
 }
 
 bool samefile(const fs::path& a, const fs::path& b)
@@ -49,10 +130,11 @@ std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::str
     return text;
 }
 
-// One model file to one output; false with `error` set. `warning` gets the line for a file
-// exported from damaged data.
-bool exportfile(const std::string& model, const std::string& out, const gltfoptions& o,
-                std::string& error, std::string& warning)
+// One model file to one output; false with `error` set. `warnings` gets the line for a file
+// exported from damaged data, then one for each node or material that an animation names and
+// a model lacks.
+bool exportfile(const std::string& model, const std::string& out, const gltfoptions& o, runanims& a,
+                std::string& error, std::vector<std::string>& warnings)
 {
     const gltfform form = lowerextension(out) == ".gltf" ? gltfform::separate : gltfform::binary;
     if (samefile(out, model)) {
@@ -61,10 +143,18 @@ bool exportfile(const std::string& model, const std::string& out, const gltfopti
     }
     std::optional<scene> s = loadscenefile(model, error);
     if (!s) return false;
+    std::vector<modelanims> anims;
+    std::vector<std::string> animwarnings;
+    if (!a.files.empty())
+        for (const scenemodel& m : s->models) {
+            anims.emplace_back();
+            if (o.model >= 0 && m.index != o.model) continue;
+            anims.back() = bindanims(*s, m, a.files, animwarnings);
+        }
     std::vector<std::string> problems;
     const pngset pngs = encodetextures(*s, o, problems);
     const std::string base = fs::path(out).stem().string();
-    std::optional<gltfdocument> d = makegltf(*s, pngs, o, form, base, error);
+    std::optional<gltfdocument> d = makegltf(*s, pngs, o, form, base, error, anims);
     if (!d) return false;
     const fs::path dir = fs::path(out).parent_path();
     for (const gltffile& f : d->files)
@@ -73,10 +163,15 @@ bool exportfile(const std::string& model, const std::string& out, const gltfopti
             return false;
         }
     if (!writegltf(*d, out, form, error)) return false;
-    std::printf("%s: %d models, %d meshes, %d textures\n", out.c_str(), d->models, d->meshes,
+    std::printf("%s: %d models, %d meshes, %d textures", out.c_str(), d->models, d->meshes,
                 d->textures);
+    if (a.given) std::printf(", %d animations", d->animations);
+    std::printf("\n");
     std::fflush(stdout);
-    warning = warningof(*s, o, problems);
+    if (std::string w = warningof(*s, o, problems); !w.empty()) warnings.push_back(w);
+    warnings.insert(warnings.end(), animwarnings.begin(), animwarnings.end());
+    for (const modelanims& m : anims)
+        a.played.insert(m.joints.begin(), m.joints.end());
     return true;
 }
 
@@ -115,15 +210,19 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
 
 int runall(const gltfrun& run)
 {
-    std::string error, warning;
+    runanims a;
+    if (!readanims(run, a)) return 1;
+    std::string error;
+    std::vector<std::string> warnings;
     if (!run.batch) {
         const std::string& model = run.files[0];
-        if (!exportfile(model, run.out, run.options, error, warning)) {
+        if (!exportfile(model, run.out, run.options, a, error, warnings)) {
             std::fprintf(stderr, "tavrik-gltf: %s: %s\n", model.c_str(), error.c_str());
             return 1;
         }
-        if (!warning.empty())
-            std::fprintf(stderr, "tavrik-gltf: %s: warning: %s\n", model.c_str(), warning.c_str());
+        for (const std::string& w : warnings)
+            warn(model, w);
+        warnunplayed(a);
         return 0;
     }
     std::set<std::string> written;
@@ -133,13 +232,13 @@ int runall(const gltfrun& run)
         const std::string& model = run.files[i];
         const std::string out =
             (fs::path(run.out) / (fs::path(model).stem().string() + ".glb")).string();
-        warning.clear();
+        warnings.clear();
         bool ok;
         if (!written.insert(out).second) {
             error = "its output " + out + " was already written for an earlier file";
             ok = false;
         } else {
-            ok = exportfile(model, out, run.options, error, warning);
+            ok = exportfile(model, out, run.options, a, error, warnings);
         }
         if (ok)
             std::fprintf(stderr, "tavrik-gltf: [%zu/%zu] %s -> %s\n", i + 1, count, model.c_str(),
@@ -147,10 +246,11 @@ int runall(const gltfrun& run)
         else
             std::fprintf(stderr, "tavrik-gltf: [%zu/%zu] %s: FAILED: %s\n", i + 1, count,
                          model.c_str(), error.c_str());
-        if (!warning.empty())
-            std::fprintf(stderr, "tavrik-gltf: %s: warning: %s\n", model.c_str(), warning.c_str());
+        for (const std::string& w : warnings)
+            warn(model, w);
         failed += ok ? 0 : 1;
     }
+    warnunplayed(a);
     if (failed == 0) return 0;
     std::fprintf(stderr, "tavrik-gltf: %zu of %zu files failed\n", failed, count);
     return 1;

@@ -10,6 +10,7 @@ struct gltfrun {
     std::vector<std::string> files; // the model files
     std::string out;                // the output file, or the folder in batch use
     bool batch = false;             // `out` is a folder: one NAME.glb per model file
+    std::vector<std::string> anims; // the animation files whose joint animations are exported
     gltfoptions options;
 };
 
@@ -18,4 +19,5 @@ struct gltfrun {
 bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& error);
 
 // Writes every file of `run`, with the lines that tavrik-gltf prints; gives the exit status.
+// An animation file that cannot be read fails the run before anything is written.
 int runall(const gltfrun& run);

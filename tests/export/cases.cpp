@@ -1,4 +1,4 @@
-// Fixture scenes built from stream and display-list bytes.
+// Fixture scenes built from stream and display-list bytes, and joint animations for them.
 #include "cases.h"
 
 #include <cmath>
@@ -40,6 +40,22 @@ glm::mat4 trsof(glm::vec3 t, glm::mat3 r = glm::mat3(1.0f), glm::vec3 s = glm::v
         m[c] *= s[c];
     m[3] = glm::vec4(t, 1);
     return m;
+}
+
+template <class T> track<T> constant(T v)
+{
+    track<T> t;
+    t.samples = {v};
+    return t;
+}
+
+template <class T> track<T> samples(std::vector<T> v)
+{
+    track<T> t;
+    t.constant = false;
+    t.last = static_cast<int>(v.size());
+    t.samples = std::move(v);
+    return t;
 }
 
 image imagewith(std::vector<std::uint8_t> alphas)
@@ -250,6 +266,113 @@ std::vector<namedscene> skincases()
         m.lists = {trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
                                 {{grestore(0)}, {grestore(1)}, {grestore(0)}})};
         out.push_back({"placed twice", scenewith(m)});
+    }
+    return out;
+}
+
+nodetracks still()
+{
+    return nodetracks{};
+}
+
+nodetracks moving()
+{
+    nodetracks n;
+    n.flags = 0;
+    return n;
+}
+
+nodetracks translating(const std::vector<float>& x)
+{
+    nodetracks n = moving();
+    n.transfrom = partfrom::track;
+    n.trans = {samples(x), constant(0.0f), constant(0.0f)};
+    return n;
+}
+
+nodetracks turning(int frames, float step, glm::vec3 axis)
+{
+    std::vector<glm::mat3> r;
+    for (int f = 0; f < frames; ++f)
+        r.push_back(turn(step * float(f), axis));
+    nodetracks n = moving();
+    n.rotfrom = partfrom::track;
+    n.rot = samples(r);
+    return n;
+}
+
+nodetracks scalingx(const std::vector<float>& x)
+{
+    std::vector<scalesample> s;
+    for (float v : x)
+        s.push_back({v, 1 / v});
+    nodetracks n = moving();
+    n.scalefrom = partfrom::track;
+    n.scale = {samples(s), constant(scalesample{}), constant(scalesample{})};
+    return n;
+}
+
+nodetracks holding(const glm::mat3& rotation)
+{
+    nodetracks n = moving();
+    n.rotfrom = partfrom::track;
+    n.rot = constant(rotation);
+    return n;
+}
+
+std::vector<animcase> animcases()
+{
+    std::vector<animcase> out;
+    {
+        // a full turn, from a rest pose that is not frame 0
+        modelbytes m;
+        m.nodes = {restnode("turning", {1, 0, 0}, turn(90, {1, 0, 0})),
+                   restnode("child", {0, 2, 0})};
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 0), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"full turn",
+                       scenewith(m),
+                       {"model", 0, 13, {turning(13, 30, {0, 0, 1}), still()}},
+                       {"turning rotation"},
+                       ""});
+    }
+    {
+        // the parent scaled unevenly only in the frames: the child's compensation needs its
+        // extra node there
+        modelbytes m;
+        m.scalingrule = 1;
+        m.nodes = {restnode("parent", {0, 1, 0}),
+                   restnode("child", {1, 0, 0}, turn(45, {0, 0, 1}), {1, 3, 1})};
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 0, 1), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"compensation in the frames",
+                       scenewith(m),
+                       {"model", 0, 4, {scalingx({1, 1.5f, 2, 3}), still()}},
+                       {"parent scale", "child (parent scale) scale"},
+                       "child (parent scale)"});
+    }
+    {
+        // drawn on a matrix that only the frames stretch unevenly
+        modelbytes m;
+        m.nodes = {restnode("stretched", {0, 0, 0}),
+                   restnode("sheared", {0, 1, 0}, turn(30, {0, 0, 1}))};
+        m.stream = cat({nodecommand(0, 0), nodecommand(1, 1), drawcommand(0, 0)});
+        m.lists = {trianglelist(triangle)};
+        out.push_back({"shear in the frames",
+                       scenewith(m),
+                       {"model", 0, 3, {scalingx({1, 2, 3}), still()}},
+                       {"stretched scale", "sheared rotation", "sheared (shear) rotation",
+                        "sheared (shear) scale"},
+                       "sheared (shear)"});
+    }
+    {
+        // a skin blend of two nodes, the second one turning
+        animcase c{"skin",
+                   skincases()[0].s,
+                   {"model", 0, 5, {still(), turning(5, 40, {1, 0, 0})}},
+                   {"b rotation"},
+                   ""};
+        out.push_back(std::move(c));
     }
     return out;
 }

@@ -1,5 +1,5 @@
 // The fixture scenes that several export tests use: node transforms with and without shear,
-// parents that the stream gives oddly, and skins.
+// parents that the stream gives oddly, skins, and joint animations played on such scenes.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include <tiny_gltf.h>
 
+#include "anim/records.h"
 #include "scene/records.h"
 
 struct namedscene {
@@ -44,3 +45,26 @@ scenematerial material(int texture, unsigned lights = 1, int alpha = 31);
 std::vector<materialcase> materialcases();
 // One triangle for each case, over three 2 x 2 textures: opaque, cutout and translucent.
 scene materialscene(const std::vector<materialcase>& cases);
+
+// Node tracks for the animation fixtures: a node that the animation does not list, a listed
+// one that keeps the model's values, and listed ones whose x translation, rotation (a turn of
+// `step` degrees a frame about `axis`), x scale or constant rotation the animation gives.
+nodetracks still();
+nodetracks moving();
+nodetracks translating(const std::vector<float>& x);
+nodetracks turning(int frames, float step, glm::vec3 axis);
+nodetracks scalingx(const std::vector<float>& x);
+nodetracks holding(const glm::mat3& rotation);
+
+// A fixture scene with a joint animation named as its model.
+struct animcase {
+    std::string name;
+    scene s;
+    jointanim anim;
+    std::vector<std::string> channels; // "NODE path" of each channel its export is to have
+    std::string extra;                 // an extra node that only the frames need; "" when none
+};
+
+// A full turn from a rest pose that is not frame 0, segment scale compensation and shear that
+// only the frames need, and a skin blend of two nodes with one of them turning.
+std::vector<animcase> animcases();

@@ -1,4 +1,4 @@
-// PATH lookup, the validator's runs and the exports they read.
+// PATH lookup, the validator's runs and the exports they read, the animated samples.
 #include "external.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "anim/animfiles.h"
 #include "export/gltf.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/samples.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +59,8 @@ std::map<std::string, std::string> validate(const std::vector<std::string>& file
     return out;
 }
 
-std::vector<std::string> exportboth(const scene& s, const std::string& dir, const std::string& name)
+std::vector<std::string> exportboth(const scene& s, const std::string& dir, const std::string& name,
+                                    const std::vector<modelanims>& anims)
 {
     std::vector<std::string> warnings;
     const pngset pngs = encodetextures(s, {}, warnings);
@@ -65,12 +68,47 @@ std::vector<std::string> exportboth(const scene& s, const std::string& dir, cons
     for (gltfform form : {gltfform::binary, gltfform::separate}) {
         const std::string path = dir + "/" + name + (form == gltfform::binary ? ".glb" : ".gltf");
         std::string error;
-        std::optional<gltfdocument> d = makegltf(s, pngs, {}, form, name, error);
+        std::optional<gltfdocument> d = makegltf(s, pngs, {}, form, name, error, anims);
         if (!d || !writegltf(*d, path, form, error)) {
             ADD_FAILURE() << name << ": " << error;
             continue;
         }
         paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<animatedsample> animatedsamples()
+{
+    const std::string dir = samplesdir();
+    if (dir.empty()) return {};
+    std::vector<animatedsample> out;
+    for (const std::string& name : samplenames()) {
+        animatedsample a{name, {}, 0};
+        for (const char* ext : {".nsbca", ".nsbta", ".nsbma", ".nsbtp"})
+            if (fs::exists(dir + "/" + name + ext)) a.anims.push_back(dir + "/" + name + ext);
+        std::vector<std::string> errors, warnings;
+        for (const animfile& f : readanimfiles(a.anims, errors, warnings))
+            for (const jointanim& j : f.joints)
+                a.frames = j.framecount;
+        if (a.frames > 0) out.push_back(std::move(a));
+    }
+    return out;
+}
+
+std::vector<std::string> exportanimated(const animatedsample& a, const std::string& dir)
+{
+    std::vector<std::string> paths;
+    for (const char* ext : {".glb", ".gltf"}) {
+        std::vector<std::string> args{samplesdir() + "/" + a.name + ".tavrik"};
+        for (const std::string& f : a.anims) {
+            args.push_back("--anim");
+            args.push_back(f);
+        }
+        paths.push_back(dir + "/" + a.name + "-animated" + ext);
+        args.push_back(paths.back());
+        const childrun r = runchild(TAVRIK_GLTF, args, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
     }
     return paths;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/animate.h"
 #include "scene/records.h"
 
 // The program's path on PATH, or "" when it is not there.
@@ -16,7 +17,19 @@ std::string novalidator();
 // Each file's validator line: "E errors, W warnings", then a line per error and warning.
 std::map<std::string, std::string> validate(const std::vector<std::string>& files);
 
-// The files of `s` exported into `dir` as NAME.glb and NAME.gltf (with its files); gives
-// their paths.
-std::vector<std::string> exportboth(const scene& s, const std::string& dir,
-                                    const std::string& name);
+// The files of `s` exported into `dir` as NAME.glb and NAME.gltf (with its files), with the
+// joint animations of `anims` (one per model, or none); gives their paths.
+std::vector<std::string> exportboth(const scene& s, const std::string& dir, const std::string& name,
+                                    const std::vector<modelanims>& anims = {});
+
+// A sample with the animation files beside it, and the frames of its joint animation.
+struct animatedsample {
+    std::string name;
+    std::vector<std::string> anims; // paths
+    int frames = 0;
+};
+// The samples that have animation files (none when the samples are absent).
+std::vector<animatedsample> animatedsamples();
+// The sample exported by the built tavrik-gltf with all its animation files, as DIR/NAME.glb
+// and DIR/NAME.gltf; gives their paths.
+std::vector<std::string> exportanimated(const animatedsample& a, const std::string& dir);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "animwriter.h"
 #include "displaylist.h"
 #include "readback.h"
 #include "support/capture.h"
@@ -35,6 +36,20 @@ wmodel boxmodel(const std::string& name)
 bytes modelfile(std::vector<wmodel> models)
 {
     return writebmd0({writemdl0(models)});
+}
+
+// A joint animation moving node 0 along x over four frames; with `nodes` 2, node 1 too.
+bytes walk(int nodes = 1)
+{
+    wjoint a;
+    a.frames = 4;
+    wnode n;
+    n.flags = 0x270; // x animated, y and z constant; no rotation, scale one
+    n.trans = {wpart{{0, 4096, 2 * 4096, 3 * 4096}, 4 << 16, -1}, wpart{{0}, 0, -1},
+               wpart{{0}, 0, -1}};
+    a.nodes.assign(static_cast<std::size_t>(nodes), n);
+    a.nodes.back().flags |= static_cast<std::uint32_t>(nodes - 1) << 24;
+    return writejoint(a);
 }
 
 } // namespace
@@ -170,4 +185,86 @@ TEST(tavrikgltf, batch)
                      "tavrik-gltf: 2 of 4 files failed\n");
     EXPECT_TRUE(readgltffile(dir.path("out/a.glb")));
     EXPECT_TRUE(readgltffile(dir.path("out/c.glb")));
+}
+
+TEST(tavrikgltf, animations)
+{
+    scratchdir dir;
+    dir.write("m.tavrik", modelfile({boxmodel("box")}));
+    dir.write("walk.nsbca", writeanimfile("BCA0", "JNT0", {{"box", walk()}}));
+    wsrt scroll;
+    scroll.frames = 2;
+    dir.write("scroll.nsbta", writeanimfile("BTA0", "SRT0", {{"box", writesrt(scroll)}}));
+    // the second animation's samples lie past the end of the file
+    wjoint far;
+    far.frames = 4;
+    far.nodes = {wnode{}};
+    far.nodes[0].flags = 0x270;
+    far.nodes[0].trans = {wpart{{}, 4 << 16, 0x7000}, wpart{{0}, 0, -1}, wpart{{0}, 0, -1}};
+    dir.write("damaged.nsbca",
+              writeanimfile("BCA0", "JNT0", {{"box", walk()}, {"far", writejoint(far)}}));
+    dir.write("other.nsbca", writeanimfile("BCA0", "JNT0", {{"other", walk(2)}}));
+    dir.write("junk.nsbca", bytes(100, 0x41));
+
+    struct animcase {
+        std::vector<std::string> args;
+        std::string out;
+        std::vector<std::string> err; // each line's start
+        int animations = 0;           // in the file written
+    };
+    const animcase cases[] = {
+        {{"m.tavrik", "--anim", "walk.nsbca", "--anim", "scroll.nsbta", "a.glb"},
+         "a.glb: 1 models, 1 meshes, 0 textures, 1 animations\n",
+         {"tavrik-gltf: scroll.nsbta: warning: texture transform animations are not exported: "
+          "glTF 2.0 has no core form for them"},
+         1},
+        {{"--anim", "damaged.nsbca", "m.tavrik", "b.glb"},
+         "b.glb: 1 models, 1 meshes, 0 textures, 1 animations\n",
+         {"tavrik-gltf: damaged.nsbca: warning: animation 'far' at 0x"},
+         1},
+        {{"m.tavrik", "c.gltf", "--anim", "other.nsbca"},
+         "c.gltf: 1 models, 1 meshes, 0 textures, 0 animations\n",
+         {"tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on no model "
+          "exported: skipped"},
+         0},
+    };
+    for (const animcase& c : cases) {
+        SCOPED_TRACE(c.out);
+        childrun r = rungltf(c.args, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        const std::vector<std::string> lines = splitlines(r.err);
+        ASSERT_EQ(lines.size(), c.err.size()) << r.err;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(c.err[i], 0), 0u) << lines[i];
+        std::optional<tinygltf::Model> g = readgltffile(dir.path(c.out.substr(0, c.out.find(':'))));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->animations.size(), static_cast<std::size_t>(c.animations));
+    }
+
+    // an animation file that cannot be read: one line, and nothing written
+    for (const char* bad : {"junk.nsbca", "missing.nsbca"}) {
+        SCOPED_TRACE(bad);
+        childrun r =
+            rungltf({"m.tavrik", "--anim", "walk.nsbca", "--anim", bad, "d.glb"}, dir.path(""));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("tavrik-gltf: " + std::string(bad) + ": ", 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(dir.path("d.glb")));
+    }
+
+    // in batch use every model file gets the animations that play on it
+    fs::create_directories(dir.path("out"));
+    dir.write("n.tavrik", modelfile({boxmodel("box")}));
+    childrun batch =
+        rungltf({"--anim", "walk.nsbca", "--anim", "other.nsbca", "m.tavrik", "n.tavrik", "out"},
+                dir.path(""));
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "out/m.glb: 1 models, 1 meshes, 0 textures, 1 animations\n"
+                         "out/n.glb: 1 models, 1 meshes, 0 textures, 1 animations\n");
+    EXPECT_EQ(batch.err, "tavrik-gltf: [1/2] m.tavrik -> out/m.glb\n"
+                         "tavrik-gltf: [2/2] n.tavrik -> out/n.glb\n"
+                         "tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on "
+                         "no model exported: skipped\n");
 }

@@ -1,4 +1,5 @@
-// tinygltf's loader on the exports, accessor reading and the skinning equation at rest.
+// tinygltf's loader on the exports, accessor reading, animation sampling and the skinning
+// equation.
 #include "readback.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,42 @@ std::vector<double> accessorvalues(const tinygltf::Model& g, int accessor)
             }
         }
     return out;
+}
+
+void poseat(tinygltf::Model& g, int animation, double time)
+{
+    const tinygltf::Animation& a = g.animations.at(static_cast<std::size_t>(animation));
+    for (const tinygltf::AnimationChannel& c : a.channels) {
+        const tinygltf::AnimationSampler& s = a.samplers.at(static_cast<std::size_t>(c.sampler));
+        const std::vector<double> times = accessorvalues(g, s.input);
+        const std::vector<double> values = accessorvalues(g, s.output);
+        const std::size_t n = values.size() / times.size();
+        // the key at or before the time, and how far on towards the next
+        std::size_t k = 0;
+        while (k + 1 < times.size() && times[k + 1] <= time)
+            ++k;
+        double t = 0;
+        if (k + 1 < times.size() && time > times[k])
+            t = (time - times[k]) / (times[k + 1] - times[k]);
+        if (s.interpolation == "STEP") t = 0;
+        const std::size_t next = std::min(k + 1, times.size() - 1);
+        std::vector<double> v(n);
+        if (n == 4) {
+            const auto quat = [&](std::size_t i) {
+                return glm::dquat(values[4 * i + 3], values[4 * i], values[4 * i + 1],
+                                  values[4 * i + 2]);
+            };
+            const glm::dquat q = glm::slerp(quat(k), quat(next), t);
+            v = {q.x, q.y, q.z, q.w};
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                v[i] = values[n * k + i] + (values[n * next + i] - values[n * k + i]) * t;
+        }
+        tinygltf::Node& node = g.nodes.at(static_cast<std::size_t>(c.target_node));
+        if (c.target_path == "translation") node.translation = v;
+        if (c.target_path == "rotation") node.rotation = v;
+        if (c.target_path == "scale") node.scale = v;
+    }
 }
 
 namespace

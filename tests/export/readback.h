@@ -24,6 +24,10 @@ std::optional<tinygltf::Model> exportandread(const scene& s, const gltfoptions& 
 // Every element of an accessor, its components as doubles.
 std::vector<double> accessorvalues(const tinygltf::Model& g, int accessor);
 
+// Sets the transforms of the nodes that animation `animation` drives to its values at `time`
+// (seconds), interpolated as its samplers say.
+void poseat(tinygltf::Model& g, int animation, double time);
+
 // Each node's world matrix within the scene that holds it (identity for nodes in none).
 std::vector<glm::dmat4> nodeworlds(const tinygltf::Model& g);
 

@@ -1,10 +1,11 @@
 // The Khronos glTF validator on the exports of every sample, the example, the fixtures and
-// damaged copies: no error and no warning in any of them.
+// damaged copies, with and without animations: no error and no warning in any of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
+#include "anim/readanim.h"
 #include "cases.h"
 #include "export/gltf.h"
 #include "external.h"
@@ -112,5 +113,59 @@ TEST(validator, damagedcopies)
         }
     }
     EXPECT_GT(files.size(), 100u);
+    expectclean(files);
+}
+
+// The samples exported by tavrik-gltf with their animation files, the animated fixtures, and
+// the samples with cut and mutated copies of their joint animation files.
+TEST(validator, animatedexports)
+{
+    if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
+    scratchdir dir;
+    std::vector<std::string> files;
+    for (const animatedsample& a : animatedsamples())
+        for (const std::string& f : exportanimated(a, dir.path("")))
+            files.push_back(f);
+    auto add = [&](scene& s, const std::vector<animfile>& anims, const std::string& name) {
+        std::vector<std::string> warnings;
+        std::vector<modelanims> bound;
+        for (const scenemodel& m : s.models)
+            bound.push_back(bindanims(s, m, anims, warnings));
+        for (const std::string& f : exportboth(s, dir.path(""), name, bound))
+            files.push_back(f);
+    };
+    for (animcase& c : animcases()) {
+        animfile f;
+        f.joints = {c.anim};
+        add(c.s, {f}, c.name);
+    }
+    std::mt19937 random(5);
+    int animated = 0;
+    for (const animatedsample& a : animatedsamples()) {
+        std::string error;
+        std::optional<scene> s = loadscenefile(samplesdir() + "/" + a.name + ".tavrik", error);
+        ASSERT_TRUE(s) << error;
+        const std::vector<std::uint8_t> anim = *readfile(samplesdir() + "/" + a.name + ".nsbca");
+        for (int k = 0; k < 32; ++k) {
+            std::vector<std::uint8_t> copy = anim;
+            if (k < 8) {
+                copy.resize(copy.size() * static_cast<std::size_t>(k + 8) / 16);
+                for (int i = 0; i < 4; ++i) // the size word agrees with the cut
+                    copy[8 + static_cast<std::size_t>(i)] =
+                        static_cast<std::uint8_t>(copy.size() >> (8 * i));
+            } else {
+                for (int n = 0; n < 2; ++n)
+                    copy[16 + random() % (copy.size() - 16)] = static_cast<std::uint8_t>(random());
+            }
+            std::optional<animfile> f = readanimfile(copy, error);
+            if (!f) continue;
+            animated += f->joints.empty() ? 0 : 1;
+            scene copied = *s;
+            add(copied, {*f}, a.name + "-anim" + std::to_string(k));
+        }
+    }
+    if (!animatedsamples().empty()) {
+        EXPECT_GE(animated, 16);
+    }
     expectclean(files);
 }

@@ -1,10 +1,13 @@
 // Damaged files through the glTF export: cut and mutated copies of the example and the
 // samples, exported in memory and by the built tavrik-gltf. Each either fails with one message
 // or gives a document that tinygltf reads, with every triangle the scene drew, and at most
-// one warning.
+// one warning. Damaged copies of the samples' animation files through tavrik-gltf --anim:
+// one message and no file, or a document whose animations are sound, with warnings only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -126,6 +129,91 @@ std::string judgerun(const programrun& r)
     return "";
 }
 
+// Every element of a float accessor; none when it lies outside its buffer.
+std::optional<std::vector<float>> floatsof(const tinygltf::Model& g, int accessor)
+{
+    if (accessor < 0 || static_cast<std::size_t>(accessor) >= g.accessors.size())
+        return std::nullopt;
+    const tinygltf::Accessor& a = g.accessors[static_cast<std::size_t>(accessor)];
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a.bufferView < 0) return std::nullopt;
+    const tinygltf::BufferView& v = g.bufferViews.at(static_cast<std::size_t>(a.bufferView));
+    const std::vector<unsigned char>& data = g.buffers.at(static_cast<std::size_t>(v.buffer)).data;
+    const std::size_t n = a.count * static_cast<std::size_t>(tinygltf::GetNumComponentsInType(
+                                        static_cast<std::uint32_t>(a.type)));
+    const std::size_t at = v.byteOffset + a.byteOffset;
+    if (at > data.size() || n > (data.size() - at) / 4) return std::nullopt;
+    std::vector<float> out(n);
+    std::memcpy(out.data(), data.data() + at, 4 * n);
+    return out;
+}
+
+// Empty when every animation of `g` is sound: channels on LINEAR samplers whose times rise
+// and whose values, as many as the times, are finite, rotations of unit length.
+std::string judgeanimations(const tinygltf::Model& g)
+{
+    for (const tinygltf::Animation& a : g.animations) {
+        if (a.channels.empty()) return "an animation without channels";
+        for (const tinygltf::AnimationChannel& c : a.channels) {
+            if (c.sampler < 0 || static_cast<std::size_t>(c.sampler) >= a.samplers.size())
+                return "a channel without its sampler";
+            const tinygltf::AnimationSampler& s = a.samplers[static_cast<std::size_t>(c.sampler)];
+            const std::optional<std::vector<float>> times = floatsof(g, s.input),
+                                                    values = floatsof(g, s.output);
+            if (!times || !values || times->empty()) return "a sampler's accessors are wrong";
+            if (s.interpolation != "LINEAR") return "interpolation " + s.interpolation;
+            for (std::size_t i = 0; i < times->size(); ++i)
+                if (!std::isfinite((*times)[i]) || (i > 0 && (*times)[i] <= (*times)[i - 1]))
+                    return "times that do not rise";
+            const std::size_t n = c.target_path == "rotation" ? 4 : 3;
+            if (values->size() != n * times->size()) return "values of the wrong count";
+            for (std::size_t i = 0; i < values->size(); i += n) {
+                double length = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (!std::isfinite((*values)[i + k])) return "a value that is not finite";
+                    length += double((*values)[i + k]) * (*values)[i + k];
+                }
+                if (n == 4 && std::abs(std::sqrt(length) - 1) > 1e-5)
+                    return "a rotation of length " + std::to_string(std::sqrt(length));
+            }
+        }
+    }
+    return "";
+}
+
+// Empty when a run with a damaged animation file `anim` is sound, else what is wrong with it.
+std::string judgeanimrun(const programrun& r, const std::string& anim)
+{
+    if (r.timedout) return "ran past its time bound";
+    if (r.errors.find("Sanitizer") != std::string::npos ||
+        r.errors.find("runtime error") != std::string::npos)
+        return "sanitizer report:\n" + r.errors;
+    const fs::path glb = fs::path(r.dir) / "m.glb";
+    if (r.status == 1) {
+        if (!r.output.empty() || lines(r.errors) != 1 ||
+            r.errors.rfind("tavrik-gltf: " + anim + ": ", 0) != 0)
+            return "status 1 without its one message: " + r.errors;
+        return fs::exists(glb) ? "status 1, and it wrote m.glb" : "";
+    }
+    if (r.status != 0) return "exit status " + std::to_string(r.status);
+    if (r.output.rfind("m.glb: ", 0) != 0 || lines(r.output) != 1 ||
+        r.output.find(" animations\n") == std::string::npos)
+        return "standard output: " + r.output;
+    std::size_t start = 0;
+    while (start < r.errors.size()) {
+        const std::size_t end = r.errors.find('\n', start);
+        const std::string line = r.errors.substr(start, end - start);
+        if (line.rfind("tavrik-gltf: ", 0) != 0 || line.find(": warning: ") == std::string::npos)
+            return "a line that is no warning: " + line;
+        start = end == std::string::npos ? r.errors.size() : end + 1;
+    }
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model g;
+    std::string error, warning;
+    if (!loader.LoadBinaryFromFile(&g, &error, &warning, glb.string()))
+        return "tinygltf refuses m.glb: " + error;
+    return judgeanimations(g);
+}
+
 struct faultcount {
     int faults = 0;
     void add(const std::string& label, const std::string& fault)
@@ -181,6 +269,58 @@ TEST(sweepgltf, program)
     faultcount count;
     for (std::size_t i = 0; i < runs.size(); ++i)
         count.add(labels[i], judgerun(runs[i]));
+    EXPECT_EQ(count.faults, 0);
+    fs::remove_all(work);
+}
+
+TEST(sweepgltf, animations)
+{
+    if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
+    const fs::path work =
+        fs::temp_directory_path() / ("tavrik-sweepgltfanim-" + std::to_string(getpid()));
+    std::vector<programrun> runs;
+    std::vector<std::string> labels, anims;
+    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".nsbca" && ext != ".nsbta" && ext != ".nsbma" && ext != ".nsbtp") continue;
+        const filebytes model = *readfile(fs::path(e.path()).replace_extension(".tavrik").string());
+        const filebytes bytes = *readfile(e.path().string());
+        // a joint animation file gets more copies, with single bytes changed past the header
+        // too (most keep the animation, with odd values): only its animations are exported
+        const bool joint = ext == ".nsbca";
+        const std::size_t count = joint ? 16 : 4;
+        std::vector<filebytes> copies = mutatefile(bytes, count, 13);
+        for (std::size_t k = 0; k < count; ++k) {
+            copies.push_back(cutfile(bytes, bytes.size() * k / count));
+            if (!joint) continue;
+            copies.push_back(bytes);
+            const std::size_t at = 0x40 + (k * 7919) % (bytes.size() - 0x40);
+            copies.back()[at] = static_cast<std::uint8_t>(copies.back()[at] ^ (1u << (k % 8)));
+        }
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            const std::string label = e.path().filename().string() + " copy " + std::to_string(k);
+            const fs::path dir = work / label;
+            fs::create_directories(dir);
+            const std::string anim = "a" + ext;
+            for (const auto& [name, data] :
+                 {std::pair<std::string, const filebytes*>{"m.tavrik", &model}, {anim, &copies[k]}})
+                std::ofstream(dir / name, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(data->data()),
+                           static_cast<std::streamsize>(data->size()));
+            programrun r;
+            r.program = TAVRIK_GLTF;
+            r.dir = dir.string();
+            r.args = {"m.tavrik", "--anim", anim};
+            runs.push_back(r);
+            labels.push_back(label);
+            anims.push_back(anim);
+        }
+    }
+    EXPECT_GE(runs.size(), 48u);
+    runprograms(runs, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), 10);
+    faultcount count;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        count.add(labels[i], judgeanimrun(runs[i], anims[i]));
     EXPECT_EQ(count.faults, 0);
     fs::remove_all(work);
 }
