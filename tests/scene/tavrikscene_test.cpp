@@ -102,6 +102,8 @@ TEST(tavrikscene, failures)
              ": model 0 'broken': damaged at byte 0xb4: render command stream: unknown code 1f\n",
          true},
         {{}, "tavrik-scene: MODEL is required (--help lists the options)\n", false},
+        // a file that never ends is refused at the size bound, not read until memory runs out
+        {{"/dev/zero"}, "tavrik-scene: /dev/zero: cannot be read: larger than 128 MiB\n", false},
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.err);
