@@ -3,6 +3,8 @@
 // same buffers in one call with one material; headless. Prints the ratio of the two at the end.
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -190,33 +192,6 @@ void baselineframe(benchmark::State& state)
     state.SetLabel(state.range(0) ? "no rasteriser" : "");
 }
 
-// The console's table, and at the end each drawview frame's time over its baseline's.
-class ratioreporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // the median of repetitions when there are some, else the one run
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration ||
-                (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
-                times[r.run_name.args][r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (auto& [args, byname] : times)
-            if (byname.count("drawview") && byname.count("baseline"))
-                std::printf("drawview / baseline (%s): %.2f\n",
-                            args == "0" ? "rasterised" : "no rasteriser",
-                            byname["drawview"] / byname["baseline"]);
-    }
-
-  private:
-    std::map<std::string, std::map<std::string, double>> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,7 +219,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("baseline", baselineframe)->Arg(discard);
     }
     benchmark::Initialize(&argc, argv);
-    ratioreporter reporter;
+    ratioreporter reporter({{"drawview/0", "baseline/0", "drawview / baseline (rasterised)"},
+                            {"drawview/1", "baseline/1", "drawview / baseline (no rasteriser)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     shared = nullptr;

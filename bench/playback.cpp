@@ -3,6 +3,8 @@
 // frame in tavrik-view's 512 x 512 view, headless, in the same run. Prints their ratio.
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -79,29 +81,6 @@ void animateframe(benchmark::State& state)
     v.meshview.reset(); // the mesh no longer shows the view's frame
 }
 
-class ratioreporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration ||
-                (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (times.count("animate") && times.count("draw"))
-            std::printf("animate / draw: %.2f (at most 1.5 wanted)\n",
-                        times["animate"] / times["draw"]);
-    }
-
-  private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,7 +117,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("draw", drawframe);
     benchmark::RegisterBenchmark("animate", animateframe);
     benchmark::Initialize(&argc, argv);
-    ratioreporter reporter;
+    ratioreporter reporter({{"animate", "draw", "animate / draw (at most 1.5 wanted)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     shared = nullptr;

@@ -9,6 +9,7 @@
 #include "anim/readers.h"
 #include "formats/bytestream.h"
 #include "formats/dictionary.h"
+#include "formats/printable.h"
 
 namespace
 {
@@ -31,28 +32,10 @@ constexpr std::size_t dictat = 8;      // a block's dictionary follows its tag a
 constexpr std::size_t entrysize = 4;   // an animation's offset from its block's start
 constexpr std::uint32_t byteorder = 0xFEFF;
 
-// The text with control bytes as \xNN, and with the bytes past 0x7E too unless `keephigh`
-// (names in a non-ASCII code page keep theirs).
-std::string escaped(std::string_view text, bool keephigh)
-{
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F && (keephigh || u < 0x7F)) {
-            out += c;
-            continue;
-        }
-        char esc[8];
-        std::snprintf(esc, sizeof esc, "\\x%02X", u);
-        out += esc;
-    }
-    return out;
-}
-
 // Four bytes of a magic or tag, quoted.
 std::string quoted(const std::uint8_t* p)
 {
-    return "'" + escaped({reinterpret_cast<const char*>(p), 4}, false) + "'";
+    return "'" + printable({reinterpret_cast<const char*>(p), 4}, false) + "'";
 }
 
 // Reads the animation at `at` into the file's list of its kind, or notes why it was skipped.
@@ -159,7 +142,7 @@ std::string warningline(const animwarning& w)
     char at[32];
     std::snprintf(at, sizeof at, "0x%zX", w.offset);
     // names come from the file: a control byte in one must not break the line
-    return escaped("animation '" + w.name + "' at " + at + " skipped: " + w.what, true);
+    return printable("animation '" + w.name + "' at " + at + " skipped: " + w.what, true);
 }
 
 const char* kindname(animkind kind)

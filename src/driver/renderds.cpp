@@ -7,7 +7,7 @@
 #include <new>
 
 #include "driver/renderfile.h"
-#include "dsdraw/messages.h"
+#include "scene/messages.h"
 #include "dsdraw/play.h"
 #include "dsdraw/view.h"
 #include "scene/loadscene.h"

@@ -3,6 +3,8 @@
 // file and per animation left out, one per failure.
 #include "programs/gltfrun.h"
 
+#include "formats/printable.h"
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -32,27 +34,10 @@ struct runanims {
     std::set<const jointanim*> played;
 };
 
-// The line with control bytes shown as \xNN: names from a damaged file cannot break it.
-std::string oneline(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F) {
-            out += c;
-            continue;
-        }
-        char esc[8];
-        std::snprintf(esc, sizeof esc, "\\x%02X", u);
-        out += esc;
-    }
-    return out;
-}
-
 void warn(const std::string& where, const std::string& text)
 {
-    std::fprintf(stderr, "tavrik-gltf: %s: warning: %s\n", oneline(where).c_str(),
-                 oneline(text).c_str());
+    std::fprintf(stderr, "tavrik-gltf: %s: warning: %s\n", printable(where).c_str(),
+                 printable(text).c_str());
 }
 
 const char* kindtext(animkind kind)
@@ -78,7 +63,7 @@ bool readanims(const gltfrun& run, runanims& a)
     a.given = !run.anims.empty();
     a.files = readanimfiles(run.anims, errors, warnings);
     for (const std::string& e : errors)
-        std::fprintf(stderr, "tavrik-gltf: %s\n", oneline(e).c_str());
+        std::fprintf(stderr, "tavrik-gltf: %s\n", printable(e).c_str());
     if (!errors.empty()) return false;
     for (animfile& f : a.files) {
         for (const animwarning& w : f.skipped)

@@ -1,11 +1,13 @@
 // tavrik-scene: prints every model of a model file as the DS draws it.
 #include <cstdio>
 
+#include "formats/printable.h"
 #include "programs/cli.h"
 #include "programs/printanims.h"
 #include "programs/printscene.h"
 #include "scene/animate.h"
 #include "scene/loadscene.h"
+#include "scene/messages.h"
 
 int main(int argc, char** argv)
 {
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     std::string error;
     std::optional<scene> s = loadscenefile(file, error);
     if (!s) {
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), error.c_str());
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), printable(error).c_str());
         return 1;
     }
     for (const scenemodel& m : s->models)
@@ -41,20 +43,18 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int status = errors.empty() ? 0 : 1;
     for (const std::string& line : errors)
-        std::fprintf(stderr, "tavrik-scene: %s\n", line.c_str());
+        std::fprintf(stderr, "tavrik-scene: %s\n", printable(line).c_str());
     for (const std::string& line : warnings)
-        std::fprintf(stderr, "tavrik-scene: %s\n", line.c_str());
+        std::fprintf(stderr, "tavrik-scene: %s\n", printable(line).c_str());
     for (const std::string& w : s->warnings)
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), w.c_str());
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), printable(w).c_str());
     for (const std::string& f : s->failures) {
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), f.c_str());
+        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), printable(f).c_str());
         status = 1;
     }
     for (const scenemodel& m : s->models)
         if (m.damaged) {
-            std::fprintf(stderr, "tavrik-scene: %s: model %d '%s': damaged at byte 0x%zx: %s\n",
-                         file.c_str(), m.index, m.name.c_str(), m.damaged->offset,
-                         m.damaged->what.c_str());
+            std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), damageline(m).c_str());
             status = 1;
         }
     return status;

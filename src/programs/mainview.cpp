@@ -5,10 +5,10 @@
 #include <CLI/CLI.hpp>
 
 #include "anim/animfiles.h"
-#include "dsdraw/messages.h"
 #include "dsdraw/play.h"
 #include "programs/viewwindow.h"
 #include "scene/loadscene.h"
+#include "scene/messages.h"
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,8 @@
 // nodes or materials it drives.
 #include "programs/printanims.h"
 
+#include "formats/printable.h"
+
 #include <string>
 
 #include "anim/readanim.h"
@@ -16,22 +18,22 @@ template <class A> std::string playson(const scene& s, const A& a)
     for (const scenemodel& m : s.models)
         if (applies(m, a))
             text += (text.empty() ? "" : ", ") + std::string("model ") + std::to_string(m.index) +
-                    " '" + m.name + "'";
+                    " '" + printable(m.name) + "'";
     return text.empty() ? "no model" : text;
 }
 
 void head(std::FILE* out, const char* kind, const std::string& name, const std::string& path,
           int frames, const std::string& models)
 {
-    std::fprintf(out, "  %s '%s' in %s: %d frames, plays on %s\n", kind, name.c_str(), path.c_str(),
-                 frames, models.c_str());
+    std::fprintf(out, "  %s '%s' in %s: %d frames, plays on %s\n", kind, printable(name).c_str(),
+                 printable(path).c_str(), frames, models.c_str());
 }
 
 template <class A> void materials(std::FILE* out, const A& a)
 {
     std::string text;
     for (const auto& e : a.materials)
-        text += (text.empty() ? "" : ", ") + ("'" + e.material + "'");
+        text += (text.empty() ? "" : ", ") + ("'" + printable(e.material) + "'");
     std::fprintf(out, "    drives materials: %s\n", text.empty() ? "none" : text.c_str());
 }
 
@@ -43,7 +45,7 @@ void joints(std::FILE* out, const scene& s, const jointanim& a)
     std::string text;
     for (std::size_t i = 0; i < a.nodes.size(); ++i) {
         if (a.nodes[i].flags & 1) continue;
-        std::string name = m && i < m->nodes.size() ? " '" + m->nodes[i].name + "'" : "";
+        std::string name = m && i < m->nodes.size() ? " '" + printable(m->nodes[i].name) + "'" : "";
         text += (text.empty() ? "" : ", ") + std::to_string(i) + name;
     }
     std::fprintf(out, "    drives nodes: %s\n", text.empty() ? "none" : text.c_str());

@@ -2,6 +2,8 @@
 // tools and keep their form exactly.
 #include "programs/printscene.h"
 
+#include "formats/printable.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -30,7 +32,8 @@ const char* boardname(billboard b)
 std::string nodename(const scenemodel& m, int node)
 {
     if (node < 0 || static_cast<std::size_t>(node) >= m.nodes.size()) return "none";
-    return std::to_string(node) + " '" + m.nodes[static_cast<std::size_t>(node)].name + "'";
+    return std::to_string(node) + " '" + printable(m.nodes[static_cast<std::size_t>(node)].name) +
+           "'";
 }
 
 void printnodes(std::FILE* out, const scenemodel& m)
@@ -38,9 +41,10 @@ void printnodes(std::FILE* out, const scenemodel& m)
     std::fprintf(out, "  nodes: %zu\n", m.nodes.size());
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         const scenenode& n = m.nodes[i];
-        std::fprintf(out, "    node %zu '%s': parent %s, at %s%s%s%s\n", i, n.name.c_str(),
-                     nodename(m, n.parent).c_str(), triple(glm::vec3(n.world[3])).c_str(),
-                     boardname(n.board), n.compensate ? ", compensates its parent's scale" : "",
+        std::fprintf(out, "    node %zu '%s': parent %s, at %s%s%s%s\n", i,
+                     printable(n.name).c_str(), nodename(m, n.parent).c_str(),
+                     triple(glm::vec3(n.world[3])).c_str(), boardname(n.board),
+                     n.compensate ? ", compensates its parent's scale" : "",
                      n.placed ? "" : ", not placed by the stream");
     }
 }
@@ -62,19 +66,20 @@ void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
         std::fprintf(out,
                      "    material %zu '%s': diffuse %s, ambient %s, specular %s, emission %s, "
                      "alpha %d%s, lights %s, %s\n",
-                     i, mat.name.c_str(), triple(mat.diffuse).c_str(), triple(mat.ambient).c_str(),
-                     triple(mat.specular).c_str(), triple(mat.emission).c_str(), mat.alpha,
-                     mat.alpha == 0 ? " (wireframe)" : "", mat.lights ? "on" : "off", faces);
+                     i, printable(mat.name).c_str(), triple(mat.diffuse).c_str(),
+                     triple(mat.ambient).c_str(), triple(mat.specular).c_str(),
+                     triple(mat.emission).c_str(), mat.alpha, mat.alpha == 0 ? " (wireframe)" : "",
+                     mat.lights ? "on" : "off", faces);
         if (mat.texture >= 0) {
             const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
             const std::string palette = t.palname.empty() ? "" : " palette '" + t.palname + "'";
-            std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n", t.texname.c_str(),
-                         palette.c_str(), t.img.width, t.img.height,
+            std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n",
+                         printable(t.texname).c_str(), palette.c_str(), t.img.width, t.img.height,
                          wrapname(wrapof(mat.repeats, mat.flips)),
                          wrapname(wrapof(mat.repeatt, mat.flipt)),
                          mat.texmatrix ? ", with a texture matrix" : "");
         } else if (!mat.texname.empty()) {
-            std::fprintf(out, "      texture '%s' not found\n", mat.texname.c_str());
+            std::fprintf(out, "      texture '%s' not found\n", printable(mat.texname).c_str());
         }
     }
 }
@@ -100,12 +105,13 @@ void printpolygons(std::FILE* out, const scenemodel& m)
     std::fprintf(out, "  polygons drawn: %zu\n", m.polygons.size());
     for (const scenepolygon& p : m.polygons) {
         const std::string mat =
-            p.material >= 0 ? std::to_string(p.material) + " '" +
-                                  m.materials[static_cast<std::size_t>(p.material)].name + "'"
-                            : "none";
+            p.material >= 0
+                ? std::to_string(p.material) + " '" +
+                      printable(m.materials[static_cast<std::size_t>(p.material)].name) + "'"
+                : "none";
         std::fprintf(out, "    polygon %d '%s': material %s, %s, %d triangles, %d quads\n",
-                     p.polygon, p.name.c_str(), mat.c_str(), movedby(m, p).c_str(), p.triangles,
-                     p.quads);
+                     p.polygon, printable(p.name).c_str(), mat.c_str(), movedby(m, p).c_str(),
+                     p.triangles, p.quads);
     }
 }
 
@@ -120,7 +126,7 @@ std::string shortfloat(float v)
 
 void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertices)
 {
-    std::fprintf(out, "model %d '%s'\n", m.index, m.name.c_str());
+    std::fprintf(out, "model %d '%s'\n", m.index, printable(m.name).c_str());
     printnodes(out, m);
     printmaterials(out, s, m);
     printpolygons(out, m);

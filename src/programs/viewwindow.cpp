@@ -3,6 +3,8 @@
 // by the time that has passed; the frame is the view's own.
 #include "programs/viewwindow.h"
 
+#include "formats/printable.h"
+
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ void status(const char* what, bool on)
 void modelstatus()
 {
     const scenemodel& m = shown->view.s.models[static_cast<std::size_t>(shown->view.model)];
-    std::printf("\tModel %d '%s'\n", m.index, m.name.c_str());
+    std::printf("\tModel %d '%s'\n", m.index, printable(m.name).c_str());
     std::fflush(stdout);
 }
 
@@ -96,7 +98,7 @@ void jointstatus()
         return;
     }
     const jointanim& j = *a->joints[static_cast<std::size_t>(v.joint)];
-    std::printf("\tJoint animation '%s', %d frames\n", j.name.c_str(), j.framecount);
+    std::printf("\tJoint animation '%s', %d frames\n", printable(j.name).c_str(), j.framecount);
     std::fflush(stdout);
 }
 

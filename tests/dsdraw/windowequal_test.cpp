@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "dsdraw/camera.h"
-#include "dsdraw/messages.h"
+#include "scene/messages.h"
 #include "dsfixture.h"
 #include "scene/loadscene.h"
 #include "support/capture.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "driver/load.h"
-#include "dsdraw/messages.h"
+#include "scene/messages.h"
 #include "formats/trace.h"
 #include "load/loadmodel.h"
 #include "scene/loadscene.h"

@@ -1,15 +1,17 @@
-// damageline and nothingtodraw.
-#include "dsdraw/messages.h"
+// damageline and nothingtodraw, with the names made printable.
+#include "scene/messages.h"
 
 #include <cstdio>
+
+#include "formats/printable.h"
 
 std::string damageline(const scenemodel& m)
 {
     if (!m.damaged) return {};
     char at[32];
     std::snprintf(at, sizeof at, "0x%zx", m.damaged->offset);
-    return "model " + std::to_string(m.index) + " '" + m.name + "': damaged at byte " + at + ": " +
-           m.damaged->what;
+    return "model " + std::to_string(m.index) + " '" + printable(m.name) + "': damaged at byte " +
+           at + ": " + printable(m.damaged->what);
 }
 
 std::string nothingtodraw(const scene& s)

@@ -1,5 +1,5 @@
 // The lines the DS programs print about a scene: a damaged model, and why a file has nothing
-// to draw. Used by tavrik-view and tavrik-render --ds.
+// to draw. Used by tavrik-scene, tavrik-view and tavrik-render --ds.
 #pragma once
 
 #include <string>
