@@ -112,7 +112,8 @@ TEST(validator, damagedcopies)
             files.push_back(dir.path(name + ".glb"));
         }
     }
-    EXPECT_GT(files.size(), 100u);
+    // most damaged copies still build a scene to export, without the samples too
+    EXPECT_GT(files.size(), 10 * modelfiles().size());
     expectclean(files);
 }
 
