@@ -151,3 +151,18 @@ const char* kindname(animkind kind)
         if (k.kind == kind) return k.name;
     return "unknown";
 }
+
+const char* kindwords(animkind kind)
+{
+    switch (kind) {
+    case animkind::pattern:
+        return "texture pattern";
+    case animkind::srt:
+        return "texture transform";
+    case animkind::material:
+        return "material colour";
+    case animkind::joint:
+        break;
+    }
+    return "joint";
+}

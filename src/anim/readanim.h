@@ -19,3 +19,6 @@ std::string warningline(const animwarning& w);
 
 // "joint", "pattern", "srt" or "material".
 const char* kindname(animkind kind);
+// The words the programs' lines use: "joint", "texture pattern", "texture transform" or
+// "material colour".
+const char* kindwords(animkind kind);

@@ -40,20 +40,6 @@ void warn(const std::string& where, const std::string& text)
                  printable(text).c_str());
 }
 
-const char* kindtext(animkind kind)
-{
-    switch (kind) {
-    case animkind::pattern:
-        return "texture pattern";
-    case animkind::srt:
-        return "texture transform";
-    case animkind::material:
-        return "material colour";
-    default:
-        return "joint";
-    }
-}
-
 // Reads the animation files, with a warning for each animation skipped and for each file whose
 // kind glTF cannot animate; false, with a line per file on standard error, when one is no
 // animation file or cannot be read.
@@ -69,7 +55,7 @@ bool readanims(const gltfrun& run, runanims& a)
         for (const animwarning& w : f.skipped)
             warn(f.path, warningline(w));
         if (f.kind != animkind::joint)
-            warn(f.path, std::string(kindtext(f.kind)) +
+            warn(f.path, std::string(kindwords(f.kind)) +
                              " animations are not exported: glTF 2.0 has no core form for them");
         f.patterns.clear();
         f.srts.clear();

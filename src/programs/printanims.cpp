@@ -58,19 +58,19 @@ void printanims(std::FILE* out, const scene& s, const std::vector<animfile>& fil
     std::fprintf(out, "animations\n");
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {
-            head(out, "joint", a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::joint), a.name, f.path, a.framecount, playson(s, a));
             joints(out, s, a);
         }
         for (const patternanim& a : f.patterns) {
-            head(out, "texture pattern", a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::pattern), a.name, f.path, a.framecount, playson(s, a));
             materials(out, a);
         }
         for (const srtanim& a : f.srts) {
-            head(out, "texture transform", a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::srt), a.name, f.path, a.framecount, playson(s, a));
             materials(out, a);
         }
         for (const materialanim& a : f.materials) {
-            head(out, "material colour", a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::material), a.name, f.path, a.framecount, playson(s, a));
             materials(out, a);
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "anim/evaluate.h"
+#include "anim/readanim.h"
 #include "scene/materials.h"
 #include "scene/stream.h"
 
@@ -151,14 +152,15 @@ modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>&
         }
         for (const patternanim& a : f.patterns)
             if (applies(m, a)) {
-                out.patterns.push_back(bindentries(m, a, "texture pattern", warnings));
+                out.patterns.push_back(bindentries(m, a, kindwords(animkind::pattern), warnings));
                 out.patternimages.push_back(patternimages(s, out.patterns.back()));
             }
         for (const srtanim& a : f.srts)
-            if (applies(m, a)) out.srts.push_back(bindentries(m, a, "texture transform", warnings));
+            if (applies(m, a))
+                out.srts.push_back(bindentries(m, a, kindwords(animkind::srt), warnings));
         for (const materialanim& a : f.materials)
             if (applies(m, a))
-                out.colours.push_back(bindentries(m, a, "material colour", warnings));
+                out.colours.push_back(bindentries(m, a, kindwords(animkind::material), warnings));
     }
     return out;
 }
