@@ -1,10 +1,12 @@
 // Decoding a 1024 x 1024 texture of each format (and one mirrored by repeat 15) against a
 // baseline that only writes as many RGBA texels as the decoder's image holds.
-#include "texture/decode.h"
+#include "core/decode.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
+using namespace tavrik::core;
 
 namespace
 {

@@ -15,16 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "driver/load.h"
-#include "formats/trace.h"
-#include "render/display.h"
-#include "render/letters.h"
-#include "render/matrix.h"
-#include "render/offscreen.h"
-#include "viewer/state.h"
+#include "classic/loadmodel.h"
+#include "classic/matrix.h"
+#include "classic/state.h"
+#include "core/trace.h"
+#include "gl/classic/display.h"
+#include "gl/classic/letters.h"
+#include "gl/egl/offscreen.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::gl;
 
 namespace
 {
+
+// the viewer state that every frame is drawn with
+viewerstate view;
 
 constexpr int side = 512; // the viewer's window
 
@@ -61,7 +68,7 @@ void record(const polyinfo& p, std::vector<glcall>& out, std::size_t& vertices)
 {
     static const GLenum primitives[] = {GL_TRIANGLES, GL_QUADS, GL_TRIANGLE_STRIP, GL_QUAD_STRIP};
     int slot = p.slot;
-    matrix m = slot >= 0 ? matrixstack[slot] : curmatrix;
+    matrix m = slot >= 0 ? view.matrixstack[slot] : view.curmatrix;
     vec3 reg;
     const auto& d = p.data;
     std::size_t at = 0;
@@ -86,7 +93,7 @@ void record(const polyinfo& p, std::vector<glcall>& out, std::size_t& vertices)
                 break;
             case 0x14:
                 slot = int(next());
-                if (slot != -1) m = matrixstack[slot];
+                if (slot != -1) m = view.matrixstack[slot];
                 break;
             case 0x1B: {
                 const float x = float(int(next()) / 4096.0), y = float(int(next()) / 4096.0),
@@ -164,11 +171,11 @@ void record(const polyinfo& p, std::vector<glcall>& out, std::size_t& vertices)
 // The polygon pass of drawmodel as calls, with the texture choices it makes.
 void recordframe(scene& s)
 {
-    loaded = &s.t;
-    drawframe(); // fills the slots with this frame's matrices
+    view.loaded = &s.t;
+    drawframe(view, bitmapletter); // fills the slots with this frame's matrices
     const modelinfo& m = s.t.models[0];
     for (const polyinfo& p : m.polys) {
-        if (texturing && !wireframe && s.t.textures && p.matid >= 0 &&
+        if (view.texturing && !view.wireframe && s.t.textures && p.matid >= 0 &&
             std::size_t(p.matid) < m.mats.size()) {
             const matinfo& mat = m.mats[p.matid];
             glcall c{glcall::texmatrix, std::uint32_t(p.matid + 1)};
@@ -285,9 +292,7 @@ tables builtmodel()
 
 bool loadquiet(const std::string& path, tables& t)
 {
-    traceout = nullptr;
-    askonunknown = false;
-    return loadmodelfile(path.c_str(), t) && !t.models.empty();
+    return !loadmodelfile(path.c_str(), t, {}) && !t.models.empty();
 }
 
 std::size_t listbytes(const tables& t)
@@ -306,7 +311,7 @@ std::vector<scene>& scenes()
 
 void setframe(scene& s, bool discard)
 {
-    loaded = &s.t;
+    view.loaded = &s.t;
     if (discard)
         glEnable(GL_RASTERIZER_DISCARD);
     else
@@ -318,7 +323,7 @@ void drawmodelframe(benchmark::State& state)
     scene& s = scenes()[std::size_t(state.range(0))];
     setframe(s, state.range(1));
     for (auto _ : state) {
-        drawframe();
+        drawframe(view, bitmapletter);
         glFinish();
     }
     state.SetLabel(s.name + (state.range(1) ? ", no rasteriser" : ""));
@@ -356,7 +361,7 @@ void addscene(const std::string& name, tables t)
     s.name = name;
     s.t = std::move(t);
     recordframe(s);
-    const auto want = feedback(drawframe);
+    const auto want = feedback([] { drawframe(view, bitmapletter); });
     const auto got = feedback([&] { replay(s.calls); });
     if (want.empty() || got != want) {
 
@@ -379,10 +384,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_drawmodel: %s\n", error.c_str());
         return 1;
     }
-    drawletter = bitmapletter;
-    zoom = 8;
-    rotx = 20;
-    roty = 30;
+    view.zoom = 8;
+    view.rotx = 20;
+    view.roty = 30;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glClearColor(0.2f, 0.2f, 0.2f, 1);

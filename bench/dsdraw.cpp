@@ -11,8 +11,11 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "dsdraw/view.h"
-#include "render/offscreen.h"
+#include "gl/ds/view.h"
+#include "gl/egl/offscreen.h"
+
+using namespace tavrik::gl;
+using namespace tavrik::ds;
 
 namespace
 {

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "anim/animfiles.h"
-#include "export/gltf.h"
-#include "load/filebytes.h"
-#include "scene/loadscene.h"
+#include "core/filebytes.h"
+#include "ds/anim/animfiles.h"
+#include "ds/export/gltf.h"
+#include "ds/scene/loadscene.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

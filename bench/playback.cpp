@@ -10,10 +10,13 @@
 #include <map>
 #include <string>
 
-#include "anim/animfiles.h"
-#include "dsdraw/play.h"
-#include "render/offscreen.h"
-#include "scene/loadscene.h"
+#include "ds/anim/animfiles.h"
+#include "ds/scene/loadscene.h"
+#include "gl/ds/play.h"
+#include "gl/egl/offscreen.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::gl;
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "load/filebytes.h"
-#include "driver/load.h"
-#include "formats/trace.h"
+#include "classic/loadmodel.h"
+#include "core/filebytes.h"
+#include "core/trace.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
 
 namespace
 {
@@ -52,17 +55,13 @@ void readbytesonly(benchmark::State& state)
 
 void readandbind(benchmark::State& state)
 {
-    std::FILE* saved = traceout;
-    traceout = nullptr;
-    askonunknown = false;
     for (auto _ : state)
         for (const std::string& name : files().models) {
             tables t;
-            bool ok = loadmodelfile(name.c_str(), t);
+            bool ok = !loadmodelfile(name.c_str(), t, {});
             benchmark::DoNotOptimize(ok);
             benchmark::DoNotOptimize(t);
         }
-    traceout = saved;
 }
 
 } // namespace

@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "driver/renderfile.h"
-#include "formats/trace.h"
-#include "render/display.h"
-#include "render/letters.h"
-#include "render/offscreen.h"
-#include "texture/decode.h"
-#include "texture/writepng.h"
-#include "viewer/state.h"
+#include "classic/state.h"
+#include "core/decode.h"
+#include "core/trace.h"
+#include "core/writepng.h"
+#include "gl/classic/display.h"
+#include "gl/classic/letters.h"
+#include "gl/egl/offscreen.h"
+#include "programs/render/renderfile.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::gl;
+using namespace tavrik::programs;
 
 namespace
 {
@@ -34,23 +39,15 @@ std::vector<std::string> modelfiles()
 
 const std::string pngpath = std::filesystem::temp_directory_path() / "bench-render.png";
 
-void setup()
-{
-    traceout = nullptr;
-    askonunknown = false;
-    drawletter = bitmapletter;
-}
-
 // The baseline: every file read and bound, every textured material decoded and mirrored.
 void readdecode(benchmark::State& state)
 {
-    setup();
     const std::vector<std::string> files = modelfiles();
     renderopts opts;
     for (auto _ : state)
         for (const std::string& f : files) {
             std::string error;
-            std::optional<tables> t = loadforrender(f, opts, error);
+            std::optional<tables> t = loadforrender(f, opts, nullptr, error);
             if (!t) continue;
             for (const modelinfo& m : t->models)
                 for (const matinfo& mat : m.mats)
@@ -63,7 +60,6 @@ void readdecode(benchmark::State& state)
 // The whole of a tavrik-render batch over the files, each stage timed on its own.
 void render(benchmark::State& state)
 {
-    setup();
     const std::vector<std::string> files = modelfiles();
     renderopts opts;
     using clock = std::chrono::steady_clock;
@@ -84,13 +80,13 @@ void render(benchmark::State& state)
         glFinish();
         lap(t0, stage[0]);
         for (const std::string& f : files) {
-            std::optional<tables> t = loadforrender(f, opts, error);
+            std::optional<tables> t = loadforrender(f, opts, nullptr, error);
             lap(t0, stage[1]);
             if (!t) continue;
-            prepareframe(*t, opts);
+            viewerstate v = prepareframe(*t, opts, nullptr);
             glFinish();
             lap(t0, stage[2]);
-            drawframe();
+            drawframe(v, bitmapletter);
             glFinish();
             lap(t0, stage[3]);
             image pic = readpicture(opts);
@@ -98,7 +94,6 @@ void render(benchmark::State& state)
             if (!writepng(pngpath, pic, error)) state.SkipWithError(error.c_str());
             lap(t0, stage[5]);
             resetgl(*t);
-            loaded = nullptr;
             glFinish();
             lap(t0, stage[6]);
         }
@@ -114,7 +109,6 @@ void render(benchmark::State& state)
 // its shaders (the first frame of a batch pays for that).
 void redraw(benchmark::State& state)
 {
-    setup();
     renderopts opts;
     std::string error;
     offscreenptr context = makeoffscreen(opts.width, opts.height, error);
@@ -126,18 +120,18 @@ void redraw(benchmark::State& state)
     for (auto _ : state)
         for (const std::string& f : files) {
             state.PauseTiming();
-            std::optional<tables> t = loadforrender(f, opts, error);
-            if (t) prepareframe(*t, opts);
+            std::optional<tables> t = loadforrender(f, opts, nullptr, error);
+            viewerstate v;
+            if (t) v = prepareframe(*t, opts, nullptr);
             glFinish();
             state.ResumeTiming();
             if (!t) continue;
-            drawframe();
+            drawframe(v, bitmapletter);
             glFinish();
             state.PauseTiming();
             resetgl(*t);
             state.ResumeTiming();
         }
-    loaded = nullptr;
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "formats/trace.h"
-#include "load/loadmodel.h"
-#include "scene/loadscene.h"
-#include "texture/decode.h"
+#include "classic/loadmodel.h"
+#include "core/decode.h"
+#include "core/trace.h"
+#include "ds/scene/loadscene.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::ds;
 
 namespace
 {
@@ -29,13 +33,10 @@ const std::vector<std::string>& samples()
 
 void loadsamples(benchmark::State& state)
 {
-    std::FILE* saved = traceout;
-    traceout = nullptr;
-    askonunknown = false;
     for (auto _ : state)
         for (const std::string& name : samples()) {
             tables t;
-            bool ok = loadmodelfile(name.c_str(), t);
+            bool ok = !loadmodelfile(name.c_str(), t, {});
             benchmark::DoNotOptimize(ok);
             for (const modelinfo& m : t.models)
                 for (const matinfo& mat : m.mats)
@@ -44,7 +45,6 @@ void loadsamples(benchmark::State& state)
                         benchmark::DoNotOptimize(img);
                     }
         }
-    traceout = saved;
 }
 
 void buildscenes(benchmark::State& state)

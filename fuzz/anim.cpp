@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "anim/evaluate.h"
-#include "anim/readanim.h"
+#include "ds/anim/evaluate.h"
+#include "ds/anim/readanim.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "load/loadmodel.h"
-#include "formats/records.h"
-#include "formats/trace.h"
+#include "classic/loadmodel.h"
+#include "classic/records.h"
+#include "core/trace.h"
 
 inline void fail(const char* what, int value)
 {
@@ -21,24 +21,24 @@ inline void fail(const char* what, int value)
 
 inline void checkslot(const char* what, int slot)
 {
-    if (slot < -1 || slot >= slotcount) fail(what, slot);
+    if (slot < -1 || slot >= tavrik::core::slotcount) fail(what, slot);
 }
 
-inline void checkmodel(const modelinfo& m)
+inline void checkmodel(const tavrik::classic::modelinfo& m)
 {
-    for (const polyinfo& p : m.polys) {
+    for (const tavrik::classic::polyinfo& p : m.polys) {
         if (p.matid < -1 || p.matid >= static_cast<int>(m.mats.size()))
             fail("polygon matid", p.matid);
         checkslot("polygon slot", p.slot);
     }
-    for (const matinfo& mat : m.mats) {
+    for (const tavrik::core::matinfo& mat : m.mats) {
         // what binding hands over is whole: the texels, index words and colours it counts
         if (mat.texdata.size() != mat.texsize) fail("texel bytes", int(mat.texdata.size()));
         if (mat.format == 5 && mat.spdata.size() != mat.texsize / 2)
             fail("index bytes", int(mat.spdata.size()));
         if (mat.paldata.size() != mat.palsize / 2) fail("palette colours", int(mat.paldata.size()));
     }
-    for (const objinfo& o : m.objs) {
+    for (const tavrik::classic::objinfo& o : m.objs) {
         checkslot("object storeslot", o.storeslot);
         checkslot("object restoreslot", o.restoreslot);
     }
@@ -47,17 +47,15 @@ inline void checkmodel(const modelinfo& m)
 // Input: a 4-byte little-endian length n, then n bytes of model file, then the companion
 // texture file (read only when the model file yields no texture table). Loads it as a run
 // does, silently; false when the run would end there.
-inline bool loadinput(const std::uint8_t* data, std::size_t size, tables& t)
+inline bool loadinput(const std::uint8_t* data, std::size_t size, tavrik::classic::tables& t)
 {
-    traceout = nullptr;
-    askonunknown = false;
     if (size < 4) return false;
     std::size_t n =
         data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24;
-    bytespan rest{data + 4, size - 4};
+    tavrik::core::bytespan rest{data + 4, size - 4};
     n = std::min(n, rest.size());
-    if (!loadmodelbytes(rest.first(n), rest.subspan(n), t)) return false;
-    for (const modelinfo& m : t.models)
+    if (tavrik::classic::loadmodelbytes(rest.first(n), rest.subspan(n), t, {})) return false;
+    for (const tavrik::classic::modelinfo& m : t.models)
         checkmodel(m);
     return true;
 }

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "texture/decode.h"
+#include "core/decode.h"
+
+using namespace tavrik::core;
 
 namespace
 {

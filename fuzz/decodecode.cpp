@@ -4,14 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "classic/decodecode.h"
 #include "common.h"
-#include "formats/decodecode.h"
-#include "formats/trace.h"
+#include "core/trace.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    traceout = nullptr;
-    askonunknown = false;
     if (size < 4) return 0;
     modelinfo m;
     m.objs.resize(data[0]);
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.mats.resize(data[2]);
     std::size_t past = data[3] & 0x80 ? data[3] & 0x7F : 0;
     bytestream s{{data, size}};
-    if (decodecode(s, 4, size + past, m)) checkmodel(m);
+    if (decodecode(s, 4, size + past, m, {})) checkmodel(m);
     return 0;
 }

@@ -11,16 +11,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/drawlist.h"
-#include "render/matrix.h"
-#include "render/offscreen.h"
-#include "viewer/state.h"
+#include "classic/matrix.h"
+#include "classic/state.h"
+#include "gl/classic/drawlist.h"
+#include "gl/egl/offscreen.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::gl;
 
 namespace
 {
 
 // never torn down: at exit llvmpipe's last flush can need LLVM objects that are gone already
 offscreen* context = nullptr;
+viewerstate state; // the slots of a frame, and the switches each input sets
 
 void setup()
 {
@@ -31,11 +35,11 @@ void setup()
         std::abort();
     }
     // distinct slots, some of them never stored (zero) as in a real frame
-    for (int k = 0; k < slotcount; ++k) {
+    for (int k = 0; k < tavrik::core::slotcount; ++k) {
         if (k % 4 == 3) continue;
-        matidentity(matrixstack[k]);
-        matscale(matrixstack[k], 0.5f + k / 8.0f, 1.0f, k % 2 ? -1.0f : 1.0f);
-        matrixstack[k][12] = k / 30.0f;
+        matidentity(state.matrixstack[k]);
+        matscale(state.matrixstack[k], 0.5f + k / 8.0f, 1.0f, k % 2 ? -1.0f : 1.0f);
+        state.matrixstack[k][12] = k / 30.0f;
     }
 }
 
@@ -45,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!context) setup();
     if (size < 3) return 0;
-    curslot = static_cast<std::int8_t>(data[0]);
-    vertexmode = data[1] & 1;
-    colouring = data[1] >> 1 & 1;
-    curvertex = data[2];
-    matidentity(curmatrix);
-    drawlist({data + 3, size - 3});
+    state.curslot = static_cast<std::int8_t>(data[0]);
+    state.vertexmode = data[1] & 1;
+    state.colouring = data[1] >> 1 & 1;
+    state.curvertex = data[2];
+    matidentity(state.curmatrix);
+    drawlist(state, {data + 3, size - 3});
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         std::fprintf(stderr, "fuzz_drawlist: OpenGL error 0x%04x after the list\n", error);

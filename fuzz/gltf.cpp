@@ -12,10 +12,13 @@
 
 #include <tiny_gltf.h>
 
-#include "anim/readanim.h"
-#include "export/gltf.h"
-#include "scene/animate.h"
-#include "scene/loadscene.h"
+#include "ds/anim/readanim.h"
+#include "ds/export/gltf.h"
+#include "ds/scene/animate.h"
+#include "ds/scene/loadscene.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

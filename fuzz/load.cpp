@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    tables t;
+    tavrik::classic::tables t;
     loadinput(data, size, t);
     return 0;
 }

@@ -8,9 +8,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "scene/loadscene.h"
-#include "scene/stream.h"
+#include "ds/scene/loadscene.h"
+#include "ds/scene/stream.h"
 #include "support/scenecheck.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

@@ -14,13 +14,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "classic/state.h"
 #include "common.h"
-#include "driver/startviewer.h"
-#include "render/display.h"
-#include "render/letters.h"
-#include "render/offscreen.h"
-#include "viewer/handlers.h"
-#include "viewer/state.h"
+#include "gl/classic/display.h"
+#include "gl/classic/letters.h"
+#include "gl/classic/setup.h"
+#include "gl/egl/offscreen.h"
+#include "programs/tavrik/handlers.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::gl;
+using namespace tavrik::programs;
 
 namespace
 {
@@ -28,25 +32,12 @@ namespace
 // never torn down: at exit llvmpipe's last flush can need LLVM objects that are gone already
 offscreen* context = nullptr;
 bool redraw = false;
+viewer window; // the viewer state, put back before every input, and its status lines dropped
 
-// The viewer state as the program starts, put back before every input.
-struct viewerstate {
-    float zoom, rotx, roty;
-    int texturing, colouring, culling, wireframe, filtering, polymode, vertexmode, showaxes;
-    int curmodel, curpoly, curvertex, rotating, zooming, lastx, lasty;
-};
-const viewerstate initial{zoom,      rotx,      roty,     texturing,  colouring, culling,
-                          wireframe, filtering, polymode, vertexmode, showaxes,  curmodel,
-                          curpoly,   curvertex, rotating, zooming,    lastx,     lasty};
-
-void resetstate()
+void resetstate(tables& t)
 {
-    zoom = initial.zoom, rotx = initial.rotx, roty = initial.roty;
-    texturing = initial.texturing, colouring = initial.colouring, culling = initial.culling;
-    wireframe = initial.wireframe, filtering = initial.filtering, polymode = initial.polymode;
-    vertexmode = initial.vertexmode, showaxes = initial.showaxes, curmodel = initial.curmodel;
-    curpoly = initial.curpoly, curvertex = initial.curvertex, rotating = initial.rotating;
-    zooming = initial.zooming, lastx = initial.lastx, lasty = initial.lasty;
+    window.state = viewerstate{};
+    window.state.loaded = &t;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
@@ -66,8 +57,7 @@ void setup()
         std::fprintf(stderr, "fuzz_viewer: %s\n", error.c_str());
         std::abort();
     }
-    drawletter = bitmapletter;
-    requestredraw = [] { redraw = true; };
+    window.redraw = [] { redraw = true; };
     setglstate();
 }
 
@@ -75,16 +65,16 @@ void runevent(const std::uint8_t* e)
 {
     switch (e[0] & 3) {
     case 0:
-        keyboard(e[1], e[2], 0);
+        keyboard(window, e[1], e[2], 0);
         break;
     case 1:
-        special(e[1], e[2], 0);
+        special(window, e[1], e[2], 0);
         break;
     case 2:
-        mouse(e[1] & 3, e[1] >> 2 & 1 ? GLUT_UP : GLUT_DOWN, e[2], e[2]);
+        mouse(window, e[1] & 3, e[1] >> 2 & 1 ? GLUT_UP : GLUT_DOWN, e[2], e[2]);
         break;
     default:
-        motion(e[1] * 4 - 512, e[2] * 4 - 512);
+        motion(window, e[1] * 4 - 512, e[2] * 4 - 512);
         break;
     }
 }
@@ -101,18 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 1 + 3 * count;
     tables t;
     if (!loadinput(data, size, t)) return 0;
-    resetstate();
-    texturepass(t);
+    resetstate(t);
+    texturepass(t, nullptr);
     checkgl("the texture pass");
-    loaded = &t;
-    drawframe();
+    drawframe(window.state, bitmapletter);
     for (std::size_t k = 0; k < count; ++k) {
         redraw = false;
         runevent(events + 3 * k);
         checkgl("an event");
-        if (redraw) drawframe();
+        if (redraw) drawframe(window.state, bitmapletter);
         checkgl("a frame");
     }
-    loaded = nullptr;
     return 0;
 }

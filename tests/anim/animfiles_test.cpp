@@ -2,9 +2,11 @@
 // ones beside a model file by their magic and the names they hold.
 #include <gtest/gtest.h>
 
-#include "anim/animfiles.h"
 #include "animtest.h"
+#include "ds/anim/animfiles.h"
 #include "support/capture.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

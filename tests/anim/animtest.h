@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "anim/readanim.h"
 #include "animwriter.h"
+#include "ds/anim/readanim.h"
 
 inline bytes jointfile(const wjoint& a)
 {
@@ -34,21 +34,21 @@ inline void set16at(bytes& out, std::size_t at, std::uint32_t v)
 }
 
 // The file's records; a failure (with its line) when the header is refused.
-inline animfile readgood(const bytes& file)
+inline tavrik::ds::animfile readgood(const bytes& file)
 {
     std::string error;
-    std::optional<animfile> f = readanimfile(file, error);
+    std::optional<tavrik::ds::animfile> f = tavrik::ds::readanimfile(file, error);
     EXPECT_TRUE(f) << error;
-    return f ? *f : animfile{};
+    return f ? *f : tavrik::ds::animfile{};
 }
 
 // The one line for the file's only animation when it was skipped, else "".
 inline std::string skipline(const bytes& file)
 {
-    animfile f = readgood(file);
+    tavrik::ds::animfile f = readgood(file);
     if (f.skipped.empty()) return "";
     EXPECT_EQ(f.skipped.size(), 1u);
-    return warningline(f.skipped.front());
+    return tavrik::ds::warningline(f.skipped.front());
 }
 
 // Orthonormal with determinant 1, to the precision that 12-bit fractions allow.

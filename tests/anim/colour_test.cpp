@@ -1,7 +1,9 @@
 // The material colour animation: 15-bit colours and alphas, constant and animated, and damaged
 // tracks.
-#include "anim/evaluate.h"
 #include "animtest.h"
+#include "ds/anim/evaluate.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <optional>
 
-#include "anim/evaluate.h"
 #include "animtest.h"
+#include "ds/anim/evaluate.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

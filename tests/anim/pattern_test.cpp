@@ -1,6 +1,8 @@
 // The texture pattern animation: keys to names at a frame, and damaged keys and tables.
-#include "anim/evaluate.h"
 #include "animtest.h"
+#include "ds/anim/evaluate.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

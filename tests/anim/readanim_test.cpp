@@ -2,8 +2,10 @@
 // counts at the ends of their range.
 #include <climits>
 
-#include "anim/evaluate.h"
 #include "animtest.h"
+#include "ds/anim/evaluate.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

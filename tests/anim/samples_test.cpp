@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 
-#include "anim/evaluate.h"
 #include "animtest.h"
-#include "load/filebytes.h"
+#include "core/filebytes.h"
+#include "ds/anim/evaluate.h"
 #include "support/samples.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

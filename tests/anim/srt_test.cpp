@@ -1,7 +1,9 @@
 // The texture transform animation: constant and animated parts, fx16 and fx32, steps, and
 // damaged tracks.
-#include "anim/evaluate.h"
 #include "animtest.h"
+#include "ds/anim/evaluate.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

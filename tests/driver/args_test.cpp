@@ -1,8 +1,10 @@
 // The command line: which argument is the file name, and when the usage text is printed.
 #include <gtest/gtest.h>
 
-#include "driver/args.h"
+#include "programs/tavrik/args.h"
 #include "support/capture.h"
+
+using namespace tavrik::programs;
 
 namespace
 {
@@ -49,7 +51,7 @@ TEST(findfilename, argumentcases)
         std::vector<char*> argv = argvof(storage);
         tracecapture capture;
         std::optional<std::string> name =
-            findfilename(static_cast<int>(storage.size()), argv.data());
+            findfilename(static_cast<int>(storage.size()), argv.data(), capture.sink());
         EXPECT_EQ(name.has_value(), c.filename != nullptr);
         if (name && c.filename) {
             EXPECT_EQ(*name, c.filename);

@@ -1,8 +1,11 @@
 // Binding textures and palettes to materials by name, each at most once.
 #include <gtest/gtest.h>
 
+#include "classic/bind.h"
 #include "support/capture.h"
-#include "texture/bind.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::core;
 
 namespace
 {
@@ -51,7 +54,7 @@ bound bind(std::vector<std::vector<matinfo>> models, std::vector<matinfo> table,
     b.t.texnum = texnum;
     b.t.palnum = palnum;
     tracecapture capture;
-    bindtextures(b.t);
+    bindtextures(b.t, capture.sink());
     b.out = capture.text();
     return b;
 }
@@ -141,6 +144,6 @@ TEST(bindtextures, tablewithoutmodels)
 
     tables none;
     none.texnum = 4; // left by a texture block that a failing one replaced
-    bindtextures(none);
+    bindtextures(none, nullptr);
     EXPECT_EQ(none.texcount, 0);
 }

@@ -1,8 +1,10 @@
 // The companion texture file: its candidate names and what each lookup outcome prints.
 #include <gtest/gtest.h>
 
-#include "load/companion.h"
+#include "core/companion.h"
 #include "support/capture.h"
+
+using namespace tavrik::core;
 
 TEST(companion, candidatenames)
 {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/filebytes.h"
 #include "example.h"
-#include "load/filebytes.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
 
 namespace
 {

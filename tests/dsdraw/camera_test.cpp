@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-#include "dsdraw/camera.h"
+#include "gl/ds/camera.h"
+
+using namespace tavrik::gl;
+using namespace tavrik::ds;
 
 namespace
 {

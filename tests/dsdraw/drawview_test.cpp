@@ -8,6 +8,10 @@
 #include "dsfixture.h"
 #include "support/glfeedback.h"
 
+using namespace tavrik::core;
+using namespace tavrik::ds;
+using namespace tavrik::gl;
+
 namespace
 {
 

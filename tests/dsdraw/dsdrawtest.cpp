@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 
-#include "dsdraw/play.h"
-#include "scene/loadscene.h"
+#include "ds/scene/loadscene.h"
+#include "gl/ds/play.h"
 #include "support/glfeedback.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::gl;
+using namespace tavrik::core;
 
 rgba frame::at(glm::vec3 p) const
 {

@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "animwriter.h"
+#include "core/dictionary.h"
 #include "displaylist.h"
-#include "formats/dictionary.h"
+
+using namespace tavrik::core;
 
 namespace
 {

@@ -3,15 +3,18 @@
 // mesh refilled in place, and the samples' skinned joint animation.
 #include <gtest/gtest.h>
 
-#include "anim/animfiles.h"
-#include "anim/readanim.h"
 #include "animwriter.h"
-#include "dsdraw/play.h"
+#include "ds/anim/animfiles.h"
+#include "ds/anim/readanim.h"
+#include "ds/scene/loadscene.h"
 #include "dsdrawtest.h"
 #include "dsfixture.h"
-#include "scene/loadscene.h"
+#include "gl/ds/play.h"
 #include "support/glfeedback.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::gl;
 
 namespace
 {

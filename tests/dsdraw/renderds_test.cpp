@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
+#include "ds/scene/loadscene.h"
 #include "dsdrawtest.h"
 #include "dsfixture.h"
-#include "scene/loadscene.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include "support/capture.h"
 #include "support/xwindow.h"
 
+using namespace tavrik::ds;
+
 namespace
 {
 

@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <thread>
 
-#include "dsdraw/camera.h"
-#include "scene/messages.h"
+#include "ds/scene/loadscene.h"
+#include "ds/scene/messages.h"
 #include "dsfixture.h"
-#include "scene/loadscene.h"
+#include "gl/ds/camera.h"
 #include "support/capture.h"
 #include "support/samples.h"
 #include "support/xwindow.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::gl;
 
 namespace
 {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "anim/animfiles.h"
 #include "cases.h"
+#include "ds/anim/animfiles.h"
+#include "ds/scene/loadscene.h"
 #include "fixture.h"
 #include "readback.h"
-#include "scene/loadscene.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 
+#include "ds/scene/loadscene.h"
 #include "external.h"
-#include "scene/loadscene.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
 
 TEST(blender, importstheexports)
 {

@@ -7,6 +7,9 @@
 
 #include "fixture.h"
 
+using namespace tavrik::core;
+using namespace tavrik::ds;
+
 namespace
 {
 

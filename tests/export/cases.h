@@ -7,12 +7,12 @@
 
 #include <tiny_gltf.h>
 
-#include "anim/records.h"
-#include "scene/records.h"
+#include "ds/anim/records.h"
+#include "ds/scene/records.h"
 
 struct namedscene {
     std::string name;
-    scene s;
+    tavrik::ds::scene s;
 };
 
 // A rotation stored in 1/4096 steps, segment scale compensation under a parent scaled
@@ -27,7 +27,7 @@ std::vector<namedscene> skincases();
 // One material of the materials fixture and what its glTF material is expected to be.
 struct materialcase {
     const char* name;
-    scenematerial mat;
+    tavrik::ds::scenematerial mat;
     bool normals = false; // the list gives normals
     bool colours = false; // the list gives two colours
     const char* alphamode = "OPAQUE";
@@ -40,27 +40,27 @@ struct materialcase {
 };
 
 // A lit, textured, repeating material with diffuse (0.5, 0.25, 1).
-scenematerial material(int texture, unsigned lights = 1, int alpha = 31);
+tavrik::ds::scenematerial material(int texture, unsigned lights = 1, int alpha = 31);
 // Materials for each alpha mode, faces, lighting and sampler.
 std::vector<materialcase> materialcases();
 // One triangle for each case, over three 2 x 2 textures: opaque, cutout and translucent.
-scene materialscene(const std::vector<materialcase>& cases);
+tavrik::ds::scene materialscene(const std::vector<materialcase>& cases);
 
 // Node tracks for the animation fixtures: a node that the animation does not list, a listed
 // one that keeps the model's values, and listed ones whose x translation, rotation (a turn of
 // `step` degrees a frame about `axis`), x scale or constant rotation the animation gives.
-nodetracks still();
-nodetracks moving();
-nodetracks translating(const std::vector<float>& x);
-nodetracks turning(int frames, float step, glm::vec3 axis);
-nodetracks scalingx(const std::vector<float>& x);
-nodetracks holding(const glm::mat3& rotation);
+tavrik::ds::nodetracks still();
+tavrik::ds::nodetracks moving();
+tavrik::ds::nodetracks translating(const std::vector<float>& x);
+tavrik::ds::nodetracks turning(int frames, float step, glm::vec3 axis);
+tavrik::ds::nodetracks scalingx(const std::vector<float>& x);
+tavrik::ds::nodetracks holding(const glm::mat3& rotation);
 
 // A fixture scene with a joint animation named as its model.
 struct animcase {
     std::string name;
-    scene s;
-    jointanim anim;
+    tavrik::ds::scene s;
+    tavrik::ds::jointanim anim;
     std::vector<std::string> channels; // "NODE path" of each channel its export is to have
     std::string extra;                 // an extra node that only the frames need; "" when none
 };

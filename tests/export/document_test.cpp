@@ -6,6 +6,9 @@
 #include "fixture.h"
 #include "support/capture.h"
 
+using namespace tavrik::ds;
+using namespace tavrik::core;
+
 TEST(makegltf, namesareutf8)
 {
     modelbytes m;

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "anim/animfiles.h"
-#include "export/gltf.h"
+#include "ds/anim/animfiles.h"
+#include "ds/export/gltf.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
 
 namespace fs = std::filesystem;
 

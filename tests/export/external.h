@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/animate.h"
-#include "scene/records.h"
+#include "ds/scene/animate.h"
+#include "ds/scene/records.h"
 
 // The program's path on PATH, or "" when it is not there.
 std::string findprogram(const std::string& name);
@@ -19,8 +19,9 @@ std::map<std::string, std::string> validate(const std::vector<std::string>& file
 
 // The files of `s` exported into `dir` as NAME.glb and NAME.gltf (with its files), with the
 // joint animations of `anims` (one per model, or none); gives their paths.
-std::vector<std::string> exportboth(const scene& s, const std::string& dir, const std::string& name,
-                                    const std::vector<modelanims>& anims = {});
+std::vector<std::string> exportboth(const tavrik::ds::scene& s, const std::string& dir,
+                                    const std::string& name,
+                                    const std::vector<tavrik::ds::modelanims>& anims = {});
 
 // A sample with the animation files beside it, and the frames of its joint animation.
 struct animatedsample {

@@ -8,7 +8,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "scene/stream.h"
+#include "ds/scene/stream.h"
+
+using namespace tavrik::ds;
 
 bytes nodecommand(int node, int parent, int attributes, int store, int restore)
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "displaylist.h"
+#include "ds/scene/records.h"
 #include "readback.h"
-#include "scene/records.h"
 
 // A node command (0x06 with store and restore variants): node, parent, attributes (bit 0:
 // compensates its parent's scale), then the slots; -1: none.
@@ -19,8 +19,8 @@ bytes drawcommand(int material, int polygon);
 bytes cat(std::initializer_list<bytes> parts);
 
 // A node at rest: translation, rotation (column-vector form) and scale.
-scenenode restnode(const std::string& name, glm::vec3 t, glm::mat3 r = glm::mat3(1.0f),
-                   glm::vec3 s = glm::vec3(1.0f));
+tavrik::ds::scenenode restnode(const std::string& name, glm::vec3 t, glm::mat3 r = glm::mat3(1.0f),
+                               glm::vec3 s = glm::vec3(1.0f));
 // A turn of `degrees` about the unit `axis`.
 glm::mat3 turn(float degrees, glm::vec3 axis);
 
@@ -32,20 +32,21 @@ bytes trianglelist(const std::vector<glm::vec3>& vertices,
 
 struct modelbytes {
     std::string name = "model";
-    std::vector<scenenode> nodes;
+    std::vector<tavrik::ds::scenenode> nodes;
     int scalingrule = 0;
     float posscale = 1; // what render code 0x0B scales by
     bytes stream;
     std::vector<bytes> lists;
     std::vector<std::array<float, 12>> envelopes; // per node: a 3 x 3 for row vectors, then
                                                   // the translation
-    std::vector<scenematerial> materials = {scenematerial{}};
+    std::vector<tavrik::ds::scenematerial> materials = {tavrik::ds::scenematerial{}};
 };
 
 // The model run in its rest pose, as the only model of a scene with `textures`.
-scene scenewith(const modelbytes& m, std::vector<scenetexture> textures = {});
+tavrik::ds::scene scenewith(const modelbytes& m,
+                            std::vector<tavrik::ds::scenetexture> textures = {});
 
 // Every drawn vertex of model `k` in the export is where the scene draws it, within `tolerance`
 // relative to the coordinates' size; and the triangles are the scene's.
-void expectsamedrawing(const scene& s, const tinygltf::Model& g, std::size_t k = 0,
+void expectsamedrawing(const tavrik::ds::scene& s, const tinygltf::Model& g, std::size_t k = 0,
                        double tolerance = 1e-5);

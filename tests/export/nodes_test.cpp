@@ -5,6 +5,8 @@
 #include "cases.h"
 #include "fixture.h"
 
+using namespace tavrik::ds;
+
 TEST(mapnodes, restposeexact)
 {
     for (const namedscene& c : nodecases()) {

@@ -9,6 +9,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+using namespace tavrik::ds;
+
 std::optional<tinygltf::Model> readglb(const std::vector<std::uint8_t>& glb)
 {
     tinygltf::TinyGLTF loader;

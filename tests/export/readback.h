@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 #include <tiny_gltf.h>
 
-#include "export/gltf.h"
-#include "scene/records.h"
+#include "ds/export/gltf.h"
+#include "ds/scene/records.h"
 
 // The .glb bytes of a document read back; none with a test failure added when the loader
 // refuses them.
@@ -19,7 +19,8 @@ std::optional<tinygltf::Model> readglb(const std::vector<std::uint8_t>& glb);
 std::optional<tinygltf::Model> readgltffile(const std::string& path);
 
 // The scene's whole export as .glb, read back.
-std::optional<tinygltf::Model> exportandread(const scene& s, const gltfoptions& o = {});
+std::optional<tinygltf::Model> exportandread(const tavrik::ds::scene& s,
+                                             const tavrik::ds::gltfoptions& o = {});
 
 // Every element of an accessor, its components as doubles.
 std::vector<double> accessorvalues(const tinygltf::Model& g, int accessor);
@@ -39,7 +40,7 @@ struct drawn {
 drawn drawnof(const tinygltf::Model& g, int scene);
 
 // The box of `positions`, or none when there are none.
-std::optional<extents> boxof(const std::vector<glm::dvec3>& positions);
+std::optional<tavrik::ds::extents> boxof(const std::vector<glm::dvec3>& positions);
 
 // The index of the node named `name`; -1 when there is none.
 int nodenamed(const tinygltf::Model& g, const std::string& name);

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ds/scene/loadscene.h"
 #include "readback.h"
-#include "scene/loadscene.h"
 #include "support/boxcheck.h"
 #include "support/picture.h"
 #include "support/samples.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

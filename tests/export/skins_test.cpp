@@ -7,6 +7,8 @@
 #include "cases.h"
 #include "fixture.h"
 
+using namespace tavrik::ds;
+
 namespace
 {
 

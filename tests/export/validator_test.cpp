@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <random>
 
-#include "anim/readanim.h"
 #include "cases.h"
-#include "export/gltf.h"
+#include "core/filebytes.h"
+#include "ds/anim/readanim.h"
+#include "ds/export/gltf.h"
+#include "ds/scene/loadscene.h"
 #include "external.h"
-#include "load/filebytes.h"
-#include "scene/loadscene.h"
 #include "support/capture.h"
 #include "support/samples.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

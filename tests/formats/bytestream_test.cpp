@@ -1,7 +1,9 @@
 // The read primitives at the end of the stream.
 #include <gtest/gtest.h>
 
-#include "formats/bytestream.h"
+#include "core/bytestream.h"
+
+using namespace tavrik::core;
 
 TEST(read32, pastend)
 {

@@ -1,8 +1,11 @@
 // The "BMD0" and "BTX0" headers, the block walk and their messages.
 #include <gtest/gtest.h>
 
-#include "formats/container.h"
+#include "classic/container.h"
 #include "support/capture.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::core;
 
 namespace
 {
@@ -150,14 +153,16 @@ TEST(readbtx0, headers)
          "DEBUG: no. of block != 1."},
         {"not TEX0", patched(good, 20, {'M', 'D', 'L', '0'}), btx0result::notexture,
          "DEBUG: no. of block != 1."},
-        {"texture block fails", broken, btx0result::failed, "ERROR readtex0"},
+        // the load step prints "ERROR readtex0" for it and ends the run
+        {"texture block fails", broken, btx0result::failed,
+         "tex  0 't               ': offset = 000000a4 size = 00000020 [W,H] = [8,8]"},
     };
     for (const btxcase& c : cases) {
         SCOPED_TRACE(c.name);
         tables t;
         tracecapture capture;
         bytestream s{c.file};
-        EXPECT_EQ(readbtx0(s, t), c.result);
+        EXPECT_EQ(readbtx0(s, t, capture.dump()), c.result);
         EXPECT_EQ(splitlines(capture.text()).back(), c.last);
         EXPECT_EQ(t.textures.has_value(), c.result == btx0result::loaded);
     }

@@ -1,8 +1,11 @@
 // The render command decoder over command streams placed in a byte buffer.
 #include <gtest/gtest.h>
 
-#include "formats/decodecode.h"
+#include "classic/decodecode.h"
 #include "support/capture.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::core;
 
 namespace
 {
@@ -32,7 +35,7 @@ decoded decode(const bytes& code, std::size_t end = 0)
     decoded d;
     tracecapture capture;
     bytestream s{file};
-    d.ok = decodecode(s, 16, end ? end : file.size(), d.m);
+    d.ok = decodecode(s, 16, end ? end : file.size(), d.m, capture.dump());
     d.out = capture.text();
     return d;
 }

@@ -4,6 +4,8 @@
 #include "displaylist.h"
 #include "support/capture.h"
 
+using namespace tavrik::classic;
+
 namespace
 {
 

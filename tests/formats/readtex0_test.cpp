@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
-#include "formats/readtex0.h"
+#include "core/readtex0.h"
 #include "support/capture.h"
+
+using namespace tavrik::core;
 
 namespace
 {
@@ -24,7 +26,7 @@ texread readblock(const bytes& block)
     tracecapture capture;
     bytestream s{file};
     s.pos = 24;
-    r.table = readtex0(s, 20, r.texnum, r.palnum);
+    r.table = readtex0(s, 20, r.texnum, r.palnum, capture.sink());
     r.out = capture.text();
     return r;
 }

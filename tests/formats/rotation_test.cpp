@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "formats/rotation.h"
+#include "core/rotation.h"
+
+using namespace tavrik::core;
 
 namespace
 {

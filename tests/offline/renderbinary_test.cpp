@@ -7,6 +7,8 @@
 #include "support/capture.h"
 #include "support/samples.h"
 
+using namespace tavrik::core;
+
 namespace
 {
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/renderopts.h"
+#include "programs/render/renderopts.h"
 #include "support/capture.h"
+
+using namespace tavrik::programs;
 
 namespace
 {

@@ -1,6 +1,8 @@
 // runrender and drawnpixels: the built tavrik-render as a child process, and its pictures.
 #include "runrender.h"
 
+using tavrik::core::rgba;
+
 childrun runrender(const std::vector<std::string>& args, const std::string& dir,
                    const std::vector<std::string>& env, bool heldinput)
 {

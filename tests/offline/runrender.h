@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/records.h"
+#include "classic/records.h"
 #include "support/childprocess.h"
 #include "support/picture.h"
 
@@ -14,6 +14,6 @@
 childrun runrender(const std::vector<std::string>& args, const std::string& dir = ".",
                    const std::vector<std::string>& env = {}, bool heldinput = false);
 
-constexpr rgba cleargrey{51, 51, 51, 255}; // the viewer's clear colour, 0.2 of 255
+constexpr tavrik::core::rgba cleargrey{51, 51, 51, 255}; // the viewer's clear colour, 0.2 of 255
 // Pixels that are not the clear colour (alpha ignored).
 std::size_t drawnpixels(const picture& p);

@@ -4,11 +4,15 @@
 
 #include <cmath>
 
-#include "render/display.h"
-#include "render/letters.h"
-#include "render/matrix.h"
+#include "classic/matrix.h"
+#include "classic/state.h"
+#include "gl/classic/display.h"
+#include "gl/classic/letters.h"
 #include "rendertest.h"
-#include "viewer/state.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::gl;
+using namespace tavrik::core;
 
 namespace
 {
@@ -61,14 +65,14 @@ matrix times(const matrix& a, const matrix& b)
 }
 
 // the camera of the viewer state, built by OpenGL itself
-matrix camera()
+matrix camera(const viewerstate& v)
 {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glTranslatef(0, 0, -zoom);
-    glRotatef(rotx, 1, 0, 0);
-    glRotatef(roty, 0, 1, 0);
+    glTranslatef(0, 0, -v.zoom);
+    glRotatef(v.rotx, 1, 0, 0);
+    glRotatef(v.roty, 0, 1, 0);
     matrix m;
     glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
     glPopMatrix();
@@ -109,7 +113,7 @@ class displaytest : public rendertest
     {
         rendertest::SetUp();
         glClearColor(0.25f, 0.25f, 0.25f, 1);
-        loaded = &t;
+        v.loaded = &t;
     }
     modelinfo& model()
     {
@@ -125,8 +129,8 @@ constexpr rgba grey{64, 64, 64, 255}, red{255, 0, 0, 255}, white{255, 255, 255, 
 // A polygon on a slot that an object stores is drawn with that object's matrix.
 TEST_F(displaytest, storedslot)
 {
-    rotx = 30;
-    roty = -50;
+    v.rotx = 30;
+    v.roty = -50;
     objinfo o = object(2, -1, {0.5f, 0.25f, -0.5f});
     o.haspivot = 1;
     o.pivot = 8; // x and y swapped
@@ -135,12 +139,12 @@ TEST_F(displaytest, storedslot)
     model().objs = {o};
     const vec3 a{0.2f, 0.1f, 0}, b{0.6f, 0.1f, 0.3f}, c{0.2f, 0.7f, -0.1f};
     model().polys = {poly(trianglelist(a, b, c), 2)};
-    const auto items = feedback(drawframe);
+    const auto items = feedback([&] { drawframe(v, bitmapletter); });
 
     matrix pivot;
     pivotmatrix(pivot, 8, 0, 0, 1);
-    const matrix want = times(times(camera(), translation(0.5f, 0.25f, -0.5f)), pivot);
-    expectmatrix(matrixstack[2], want);
+    const matrix want = times(times(camera(v), translation(0.5f, 0.25f, -0.5f)), pivot);
+    expectmatrix(v.matrixstack[2], want);
     const auto polys = polygons(items);
     ASSERT_EQ(polys.size(), 1u);
     ASSERT_EQ(polys[0].vertices.size(), 3u);
@@ -153,7 +157,7 @@ TEST_F(displaytest, storedslot)
 // they are drawn in front of the camera, whatever earlier frames or models left there.
 TEST_F(displaytest, neverstoredslot)
 {
-    roty = 20;
+    v.roty = 20;
     model().objs = {object(-1, -1)};
     model().polys = {poly(middle(), 0)};
     const vec3 a{-1, -1, 0}, b{1, -1, 0}, c{0, 1, 0};
@@ -163,21 +167,21 @@ TEST_F(displaytest, neverstoredslot)
             tables other;
             other.models.emplace_back();
             other.models[0].objs = {object(0, -1, {3, 3, 3})};
-            loaded = &other;
-            drawframe();
-            loaded = &t;
+            v.loaded = &other;
+            drawframe(v, bitmapletter);
+            v.loaded = &t;
         } else if (before[0] == 'g') {
-            for (matrix& m : matrixstack)
+            for (matrix& m : v.matrixstack)
                 m.fill(7);
         }
-        const auto polys = polygons(feedback(drawframe));
+        const auto polys = polygons(feedback([&] { drawframe(v, bitmapletter); }));
         ASSERT_EQ(polys.size(), 1u);
         ASSERT_EQ(polys[0].vertices.size(), 3u);
-        expectwindow(polys[0].vertices[0], project(camera(), a));
-        expectwindow(polys[0].vertices[1], project(camera(), b));
-        expectwindow(polys[0].vertices[2], project(camera(), c));
+        expectwindow(polys[0].vertices[0], project(camera(v), a));
+        expectwindow(polys[0].vertices[1], project(camera(v), b));
+        expectwindow(polys[0].vertices[2], project(camera(v), c));
 
-        drawframe();
+        drawframe(v, bitmapletter);
         EXPECT_EQ(pixelat(glsize / 2, glsize / 2), red);
         EXPECT_EQ(pixelat(2, glsize - 3), grey);
     }
@@ -186,7 +190,7 @@ TEST_F(displaytest, neverstoredslot)
 TEST_F(displaytest, noobjects)
 {
     model().polys = {poly(middle(), 12)};
-    drawframe();
+    drawframe(v, bitmapletter);
     EXPECT_EQ(pixelat(glsize / 2, glsize / 2), red);
 }
 
@@ -210,22 +214,22 @@ TEST_F(displaytest, objectpass)
         object(7, -7),             // still the sixth object's matrix
         object(8, 1 << 20, {0, 0, 1}),
     };
-    matrixstack[9] = translation(9, 9, 9); // left by an earlier frame
-    drawframe();
+    v.matrixstack[9] = translation(9, 9, 9); // left by an earlier frame
+    drawframe(v, bitmapletter);
 
     matrix p;
     pivotmatrix(p, 4, 0, 0.5f, 0.25f);
-    const matrix cam = camera();
+    const matrix cam = camera(v);
     const matrix m1 = times(times(cam, translation(1, 0, 0)), p);
-    expectmatrix(matrixstack[1], m1);
-    expectmatrix(matrixstack[3], times(m1, translation(0, 1, 0)));
-    expectmatrix(matrixstack[4], m1);
-    expectmatrix(matrixstack[5], m1);
-    expectmatrix(matrixstack[6], times(cam, translation(0, 0, 2)));
-    expectmatrix(matrixstack[7], times(cam, translation(0, 0, 2)));
-    expectmatrix(matrixstack[8], times(cam, translation(0, 0, 3)));
+    expectmatrix(v.matrixstack[1], m1);
+    expectmatrix(v.matrixstack[3], times(m1, translation(0, 1, 0)));
+    expectmatrix(v.matrixstack[4], m1);
+    expectmatrix(v.matrixstack[5], m1);
+    expectmatrix(v.matrixstack[6], times(cam, translation(0, 0, 2)));
+    expectmatrix(v.matrixstack[7], times(cam, translation(0, 0, 2)));
+    expectmatrix(v.matrixstack[8], times(cam, translation(0, 0, 3)));
     for (int slot : {0, 2, 9, 30})
-        expectmatrix(matrixstack[slot], cam);
+        expectmatrix(v.matrixstack[slot], cam);
     matrix modelview;
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
     matrix identity;
@@ -265,7 +269,7 @@ TEST_F(displaytest, texturematrix)
         model().mats[1].width = c.width;
         model().mats[1].height = c.height;
         model().polys = {poly(middle(), 0, 1)};
-        const auto polys = polygons(feedback(drawframe));
+        const auto polys = polygons(feedback([&] { drawframe(v, bitmapletter); }));
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, 2);
@@ -306,8 +310,8 @@ TEST_F(displaytest, untextured)
     const matrix mark = translation(1, 2, 3);
     for (const untexturedcase& c : cases) {
         SCOPED_TRACE(c.name);
-        texturing = c.texturing;
-        wireframe = c.wireframe;
+        v.texturing = c.texturing;
+        v.wireframe = c.wireframe;
         if (c.table)
             t.textures.emplace();
         else
@@ -317,7 +321,7 @@ TEST_F(displaytest, untextured)
         glBindTexture(GL_TEXTURE_2D, 5);
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(mark.data());
-        drawframe();
+        drawframe(v, bitmapletter);
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, 0);
@@ -333,16 +337,16 @@ TEST_F(displaytest, colouring)
 {
     model().polys = {poly(middle(31), 0),
                      poly(trianglelist({-1, 0.5f, 0}, {1, 0.5f, 0}, {0, 1, 0}, 0x7C00), 0)};
-    colouring = 0;
+    v.colouring = 0;
     glColor3f(0, 1, 0);
-    for (const fbitem& p : polygons(feedback(drawframe)))
+    for (const fbitem& p : polygons(feedback([&] { drawframe(v, bitmapletter); })))
         for (const fbvertex& v : p.vertices) {
             EXPECT_EQ(v.r, 1);
             EXPECT_EQ(v.g, 1);
             EXPECT_EQ(v.b, 1);
         }
-    colouring = 1;
-    const auto polys = polygons(feedback(drawframe));
+    v.colouring = 1;
+    const auto polys = polygons(feedback([&] { drawframe(v, bitmapletter); }));
     ASSERT_EQ(polys.size(), 2u);
     EXPECT_EQ(polys[0].vertices[0].r, 1);
     EXPECT_EQ(polys[0].vertices[0].b, 0);
@@ -370,12 +374,12 @@ TEST_F(displaytest, polygonmode)
             poly(trianglelist({-1, 0.5f * i - 1, 0}, {1, 0.5f * i - 1, 0}, {0, 0.5f * i, 0}), 0));
     for (const polymodecase& c : cases) {
         SCOPED_TRACE(c.name);
-        polymode = c.polymode;
-        curpoly = c.curpoly;
-        const auto polys = polygons(feedback(drawframe));
+        v.polymode = c.polymode;
+        v.curpoly = c.curpoly;
+        const auto polys = polygons(feedback([&] { drawframe(v, bitmapletter); }));
         ASSERT_EQ(polys.size(), c.drawn);
         if (c.drawn == 1) {
-            expectwindow(polys[0].vertices[0], project(camera(), {-1, -0.5f, 0}));
+            expectwindow(polys[0].vertices[0], project(camera(v), {-1, -0.5f, 0}));
         }
     }
 }
@@ -399,15 +403,16 @@ TEST_F(displaytest, nomodel)
         t.models.assign(c.models, modelinfo{});
         for (modelinfo& m : t.models)
             m.polys = {poly(middle(), 0)};
-        loaded = c.loaded ? &t : nullptr;
-        curmodel = c.curmodel;
-        EXPECT_TRUE(feedback(drawframe).empty());
-        drawframe();
+        v.loaded = c.loaded ? &t : nullptr;
+        v.curmodel = c.curmodel;
+        EXPECT_TRUE(feedback([&] { drawframe(v, bitmapletter); }).empty());
+        drawframe(v, bitmapletter);
         for (rgba p : readframe())
             ASSERT_EQ(p, grey);
-        showaxes = 1;
-        EXPECT_EQ(feedback(drawframe).size(), 6u); // three lines and three letters
-        showaxes = 0;
+        v.showaxes = 1;
+        EXPECT_EQ(feedback([&] { drawframe(v, bitmapletter); }).size(),
+                  6u); // three lines and three letters
+        v.showaxes = 0;
     }
 }
 
@@ -424,7 +429,7 @@ TEST_F(displaytest, aspect)
     for (const aspectcase& c : cases) {
         SCOPED_TRACE(c.name);
         glViewport(0, 0, c.width, c.height);
-        drawframe();
+        drawframe(v, bitmapletter);
         matrix p;
         glGetFloatv(GL_PROJECTION_MATRIX, p.data());
         EXPECT_FLOAT_EQ(p[0], c.p0);
@@ -438,34 +443,32 @@ void noletter(int) {}
 // letters at the tips.
 TEST_F(displaytest, axes)
 {
-    showaxes = 1;
-    rotx = 20;
-    roty = 30;
+    v.showaxes = 1;
+    v.rotx = 20;
+    v.roty = 30;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 3);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &red);
     glColor3f(1, 0, 0);
 
-    const auto items = feedback(drawframe);
+    const auto items = feedback([&] { drawframe(v, bitmapletter); });
     const vec3 tips[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     ASSERT_EQ(items.size(), 6u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(items[i].token, GLenum(GL_LINE_TOKEN));
-        expectwindow(items[i].vertices[0], project(camera(), {0, 0, 0}));
-        expectwindow(items[i].vertices[1], project(camera(), tips[i]));
+        expectwindow(items[i].vertices[0], project(camera(v), {0, 0, 0}));
+        expectwindow(items[i].vertices[1], project(camera(v), tips[i]));
         EXPECT_EQ(items[i].vertices[1].r, 1);
         EXPECT_EQ(items[i].vertices[1].b, 1);
         ASSERT_EQ(items[3 + i].token, GLenum(GL_BITMAP_TOKEN));
-        expectwindow(items[3 + i].vertices[0], project(camera(), tips[i]));
+        expectwindow(items[3 + i].vertices[0], project(camera(v), tips[i]));
     }
 
-    drawletter = noletter;
-    drawframe();
+    drawframe(v, noletter);
     const auto bare = readframe();
-    drawletter = bitmapletter;
-    drawframe();
+    drawframe(v, bitmapletter);
     const auto lettered = readframe();
     int near[3] = {};
     for (int y = 0; y < glsize; ++y)
@@ -479,7 +482,7 @@ TEST_F(displaytest, axes)
             // every letter pixel lies in its glyph's box at one of the tips
             int which = -1;
             for (int k = 0; k < 3; ++k) {
-                const vec3 tip = project(camera(), tips[k]);
+                const vec3 tip = project(camera(v), tips[k]);
                 if (x >= tip.x - 2 && x <= tip.x + 16 && y >= tip.y - 6 && y <= tip.y + 16)
                     which = k;
             }

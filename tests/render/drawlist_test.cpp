@@ -2,10 +2,13 @@
 // and lists that are damaged or cut short.
 #include <cmath>
 
-#include "render/drawlist.h"
-#include "render/matrix.h"
+#include "classic/matrix.h"
+#include "classic/state.h"
+#include "gl/classic/drawlist.h"
 #include "rendertest.h"
-#include "viewer/state.h"
+
+using namespace tavrik::classic;
+using namespace tavrik::gl;
 
 namespace
 {
@@ -22,12 +25,12 @@ class drawlisttest : public rendertest
         glMatrixMode(GL_PROJECTION);
         glOrtho(-range, range, -range, range, -range, range);
         glMatrixMode(GL_MODELVIEW);
-        curslot = -1;
+        v.curslot = -1;
     }
     // runs the list in feedback mode; `result` gets what drawlist returned
     std::vector<fbitem> run(const std::vector<std::uint8_t>& list, int& result)
     {
-        auto items = feedback([&] { result = drawlist(list); });
+        auto items = feedback([&] { result = drawlist(v, list); });
         EXPECT_EQ(glGetError(), GL_NO_ERROR);
         EXPECT_TRUE(nogroupopen());
         return items;
@@ -141,7 +144,7 @@ TEST_F(drawlisttest, colours)
     };
     for (const colourcase& c : cases) {
         SCOPED_TRACE(c.name);
-        colouring = c.colouring;
+        v.colouring = c.colouring;
         glColor3f(0.5f, 0.25f, 0.75f);
         int result = -1;
         const auto items = run(wordbytes({pack(colour, begin, v10, v10), c.word, 0, tens(0, 0, 0),
@@ -286,32 +289,32 @@ TEST_F(drawlisttest, vertexmode)
         bytesof({triangle(0), {pack(restore), 7}, triangle(64), triangle(128), triangle(192)});
     for (const vertexmodecase& c : cases) {
         SCOPED_TRACE(c.name);
-        vertexmode = c.vertexmode;
-        curvertex = c.curvertex;
-        curslot = -1;
-        for (matrix& m : matrixstack)
+        v.vertexmode = c.vertexmode;
+        v.curvertex = c.curvertex;
+        v.curslot = -1;
+        for (matrix& m : v.matrixstack)
             matidentity(m);
         int result = -1;
         EXPECT_EQ(polygons(run(list, result)).size(), c.triangles);
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(curslot, c.triangles == 1 ? -1 : 7);
+        EXPECT_EQ(v.curslot, c.triangles == 1 ? -1 : 7);
     }
 }
 
 TEST_F(drawlisttest, slotmatrix)
 {
-    matrixstack[3] = translation(1, 2, 3);
-    matrixstack[3][0] = 2; // and x doubled
-    curslot = 3;
+    v.matrixstack[3] = translation(1, 2, 3);
+    v.matrixstack[3][0] = 2; // and x doubled
+    v.curslot = 3;
     int result = -1;
     expectpoints(run(bytesof({triangle(64)}), result), {{3, 2, 3}, {5, 2, 3}, {3, 3, 3}});
-    EXPECT_EQ(curmatrix, matrixstack[3]);
+    EXPECT_EQ(v.curmatrix, v.matrixstack[3]);
 }
 
 TEST_F(drawlisttest, noslotdrawsasdecoded)
 {
-    curslot = -1;
-    curmatrix = translation(5, 5, 5);
+    v.curslot = -1;
+    v.curmatrix = translation(5, 5, 5);
     int result = -1;
     const auto items = run(bytesof({{pack(scale), 4096, 8192, 4096}, triangle(64)}), result);
     expectpoints(items, {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}});
@@ -319,7 +322,7 @@ TEST_F(drawlisttest, noslotdrawsasdecoded)
 
 TEST_F(drawlisttest, neverstoredslotcollapses)
 {
-    curslot = 4; // matrixstack holds zero matrices
+    v.curslot = 4; // matrixstack holds zero matrices
     int result = -1;
     expectpoints(run(bytesof({triangle(64)}), result), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
 }
@@ -328,9 +331,9 @@ TEST_F(drawlisttest, neverstoredslotcollapses)
 // its slot current when the list started without one.
 TEST_F(drawlisttest, scaleandrestore)
 {
-    matrixstack[2] = translation(1, 0, 0);
-    matrixstack[5] = translation(0, 0, -1);
-    curslot = 2;
+    v.matrixstack[2] = translation(1, 0, 0);
+    v.matrixstack[5] = translation(0, 0, -1);
+    v.curslot = 2;
     int result = -1;
     const auto items =
         run(bytesof({{pack(scale), 4096, 8192, 4096, pack(begin, v10, v10, v10), 0, tens(0, 64, 0),
@@ -339,23 +342,23 @@ TEST_F(drawlisttest, scaleandrestore)
             result);
     EXPECT_EQ(result, 1);
     expectpoints(items, {{1, 2, 0}, {2, 2, 0}, {1, 4, 0}, {0, 1, -1}, {1, 1, -1}, {0, 2, -1}});
-    EXPECT_EQ(curslot, 5);
-    EXPECT_EQ(curmatrix, matrixstack[5]);
+    EXPECT_EQ(v.curslot, 5);
+    EXPECT_EQ(v.curmatrix, v.matrixstack[5]);
 
-    curslot = -1;
+    v.curslot = -1;
     expectpoints(run(bytesof({{pack(restore), 2}, triangle(0)}), result),
                  {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}});
-    EXPECT_EQ(curslot, 2);
+    EXPECT_EQ(v.curslot, 2);
 }
 
 TEST_F(drawlisttest, restorenoslot)
 {
-    matrixstack[2] = translation(1, 0, 0);
-    curslot = 2;
+    v.matrixstack[2] = translation(1, 0, 0);
+    v.curslot = 2;
     int result = -1;
     expectpoints(run(bytesof({{pack(restore), 0xFFFFFFFF}, triangle(0)}), result),
                  {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    EXPECT_EQ(curslot, -1);
+    EXPECT_EQ(v.curslot, -1);
 }
 
 struct badslotcase {
@@ -377,9 +380,9 @@ TEST_F(drawlisttest, badslots)
     };
     for (const badslotcase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (matrix& m : matrixstack)
+        for (matrix& m : v.matrixstack)
             m = translation(1, 0, 0);
-        curslot = c.curslot;
+        v.curslot = c.curslot;
         int result = -1;
         const auto items = run(bytesof({{pack(begin, v10, v10, restore), 0, tens(0, 0, 0),
                                          tens(64, 0, 0), c.restoreword},
@@ -388,7 +391,7 @@ TEST_F(drawlisttest, badslots)
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(polygons(items).empty());
         if (c.curslot == 2) {
-            EXPECT_EQ(curslot, 2);
+            EXPECT_EQ(v.curslot, 2);
         }
     }
 }

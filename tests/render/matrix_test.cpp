@@ -1,7 +1,9 @@
 // The matrix helpers on the CPU: products in place, scale, points and pivot matrices.
 #include <gtest/gtest.h>
 
-#include "render/matrix.h"
+#include "classic/matrix.h"
+
+using namespace tavrik::classic;
 
 namespace
 {

@@ -1,48 +1,15 @@
-// The rendering fixture: state reset between tests; a translation matrix.
+// The rendering fixture: the viewer state at its initial values for each test; a translation
+// matrix.
 #include "rendertest.h"
 
-#include "render/letters.h"
-#include "render/matrix.h"
-#include "viewer/state.h"
+#include "classic/matrix.h"
 
-namespace
-{
-
-// The viewer state as the program starts, taken before any test changes it.
-struct viewerstate {
-    float zoom, rotx, roty;
-    int texturing, colouring, culling, wireframe, filtering, polymode, vertexmode, showaxes;
-    int curmodel, curpoly, curvertex;
-};
-const viewerstate initial{zoom,     rotx,      roty,      texturing, colouring,
-                          culling,  wireframe, filtering, polymode,  vertexmode,
-                          showaxes, curmodel,  curpoly,   curvertex};
-
-} // namespace
+using namespace tavrik::classic;
 
 void rendertest::SetUp()
 {
     if (!usecontext()) GTEST_SKIP();
-    zoom = initial.zoom;
-    rotx = initial.rotx;
-    roty = initial.roty;
-    texturing = initial.texturing;
-    colouring = initial.colouring;
-    culling = initial.culling;
-    wireframe = initial.wireframe;
-    filtering = initial.filtering;
-    polymode = initial.polymode;
-    vertexmode = initial.vertexmode;
-    showaxes = initial.showaxes;
-    curmodel = initial.curmodel;
-    curpoly = initial.curpoly;
-    curvertex = initial.curvertex;
-    loaded = nullptr;
-    matzero(curmatrix);
-    for (matrix& m : matrixstack)
-        matzero(m);
-    curslot = 0;
-    drawletter = bitmapletter;
+    v = viewerstate{};
 
     glViewport(0, 0, glsize, glsize);
     glClearColor(0, 0, 0, 1);

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/matrix.h"
+#include "classic/matrix.h"
+#include "classic/state.h"
 #include "support/glfeedback.h"
 #include "writer.h"
 
@@ -15,6 +16,7 @@ class rendertest : public ::testing::Test
 {
   protected:
     void SetUp() override;
+    tavrik::classic::viewerstate v; // the state that the drawing reads and the object pass writes
 };
 
 // a packed command word: four codes, the first in the lowest byte
@@ -24,4 +26,4 @@ constexpr std::uint32_t pack(std::uint32_t c0, std::uint32_t c1 = 0, std::uint32
     return c0 | c1 << 8 | c2 << 16 | c3 << 24;
 }
 
-matrix translation(float x, float y, float z);
+tavrik::classic::matrix translation(float x, float y, float z);

@@ -3,31 +3,28 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/load.h"
-#include "formats/trace.h"
-#include "render/display.h"
+#include "classic/listing.h"
+#include "classic/state.h"
+#include "gl/classic/display.h"
 #include "rendertest.h"
+#include "support/capture.h"
 #include "support/samples.h"
-#include "viewer/state.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::gl;
 
 namespace
 {
 
 bool loadsample(const std::string& name, tables& t)
 {
-    std::FILE* saved = traceout;
-    const bool savedask = askonunknown;
-    traceout = nullptr;
-    askonunknown = false;
-    const bool ok = loadmodelfile((samplesdir() + "/" + name + ".tavrik").c_str(), t);
-    traceout = saved;
-    askonunknown = savedask;
-    return ok;
+    return loadquietly(samplesdir() + "/" + name + ".tavrik", t);
 }
 
-int drawnpixels()
+int drawnpixels(viewerstate& v)
 {
-    drawframe();
+    drawframe(v, bitmapletter);
     int drawn = 0;
     for (rgba p : readframe())
         drawn += p != rgba{64, 64, 64, 255};
@@ -46,11 +43,11 @@ TEST_F(rendertest, samplesshowsomething)
         tables t;
         ASSERT_TRUE(loadsample(name, t));
         ASSERT_FALSE(t.models.empty());
-        loaded = &t;
+        v.loaded = &t;
         int most = 0;
         for (float distance : {2.5f, 10.0f, 30.0f}) {
-            zoom = distance;
-            most = std::max(most, drawnpixels());
+            v.zoom = distance;
+            most = std::max(most, drawnpixels(v));
         }
         EXPECT_GT(most, 100);
     }
@@ -68,8 +65,8 @@ TEST_F(rendertest, samplesonneverstoredslots)
         ASSERT_FALSE(t.models.empty());
         for (const objinfo& o : t.models[0].objs)
             EXPECT_EQ(o.storeslot, -1);
-        loaded = &t;
-        zoom = 10;
-        EXPECT_GT(drawnpixels(), glsize * glsize / 50);
+        v.loaded = &t;
+        v.zoom = 10;
+        EXPECT_GT(drawnpixels(v), glsize * glsize / 50);
     }
 }

@@ -2,12 +2,15 @@
 // materials' textures, texture matrices and colours at a frame, and frame 0 of real files.
 #include <gtest/gtest.h>
 
-#include "anim/readanim.h"
+#include "core/filebytes.h"
 #include "displaylist.h"
-#include "load/filebytes.h"
-#include "scene/animate.h"
-#include "scene/loadscene.h"
+#include "ds/anim/readanim.h"
+#include "ds/scene/animate.h"
+#include "ds/scene/loadscene.h"
 #include "support/samples.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "displaylist.h"
-#include "scene/displaylist.h"
+#include "ds/scene/displaylist.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "displaylist.h"
-#include "scene/loadscene.h"
+#include "ds/scene/loadscene.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::core;
 
 namespace
 {

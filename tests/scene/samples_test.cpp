@@ -1,9 +1,11 @@
 // The example and every sample, built as the DS draws them, against what their headers record.
 #include <gtest/gtest.h>
 
-#include "scene/loadscene.h"
+#include "ds/scene/loadscene.h"
 #include "support/boxcheck.h"
 #include "support/samples.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

@@ -5,7 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "displaylist.h"
-#include "scene/stream.h"
+#include "ds/scene/stream.h"
+
+using namespace tavrik::ds;
 
 namespace
 {

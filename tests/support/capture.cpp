@@ -9,22 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/args.h"
-#include "driver/load.h"
-#include "formats/container.h"
-#include "formats/trace.h"
+#include "classic/container.h"
+#include "classic/listing.h"
+#include "classic/loadmodel.h"
+#include "core/trace.h"
+#include "programs/tavrik/args.h"
 
-tracecapture::tracecapture()
-    : stream(open_memstream(&buffer, &length)), saved(traceout), savedask(askonunknown)
-{
-    traceout = stream;
-    askonunknown = false;
-}
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::programs;
+
+tracecapture::tracecapture() : stream(open_memstream(&buffer, &length)) {}
 
 tracecapture::~tracecapture()
 {
-    traceout = saved;
-    askonunknown = savedask;
     std::fclose(stream);
     std::free(buffer);
 }
@@ -77,12 +75,16 @@ dumprun rundump(const std::vector<std::string>& args)
 
     dumprun run;
     tracecapture capture;
-    std::optional<std::string> name = findfilename(static_cast<int>(storage.size()), argv.data());
-    if (!name || !loadmodelfile(name->c_str(), run.t)) {
+    std::optional<std::string> name =
+        findfilename(static_cast<int>(storage.size()), argv.data(), capture.sink());
+    std::optional<loadfault> fault;
+    if (name) fault = loadmodelfile(name->c_str(), run.t, capture.dump());
+    if (!name || fault) {
+        if (fault && !fault->line.empty()) traceline(capture.sink(), fault->line.c_str());
         run.status = 1;
     } else {
-        listobjects(run.t);
-        run.status = hasmodel(run.t) ? 0 : 1;
+        listobjects(run.t, capture.sink());
+        run.status = hasmodel(run.t, capture.sink()) ? 0 : 1;
     }
     run.out = capture.text();
     return run;
@@ -98,9 +100,16 @@ walkrun walkbmd0(const bytes& file)
     walkrun run;
     tracecapture capture;
     bytestream s{file};
-    run.ok = readbmd0(s, run.t);
+    std::optional<loadfault> fault = readbmd0(s, run.t, capture.dump());
+    if (fault && !fault->line.empty()) traceline(capture.sink(), fault->line.c_str());
+    run.ok = !fault;
     run.out = capture.text();
     return run;
+}
+
+bool loadquietly(const std::string& path, tables& t)
+{
+    return !loadmodelfile(path.c_str(), t, dumpto{});
 }
 
 std::vector<std::string> splitlines(const std::string& text)

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "formats/records.h"
+#include "classic/dumpto.h"
+#include "classic/records.h"
+#include "core/trace.h"
 #include "writer.h"
 
-// Sends the trace to memory for its lifetime (and never waits on standard input).
+// A trace sink in memory for its lifetime; the readings it is given to never wait on standard
+// input.
 class tracecapture
 {
   public:
@@ -17,13 +20,19 @@ class tracecapture
     tracecapture(const tracecapture&) = delete;
     tracecapture& operator=(const tracecapture&) = delete;
     std::string text(); // everything printed so far
+    tavrik::core::tracesink sink() const
+    {
+        return stream;
+    }
+    tavrik::classic::dumpto dump() const
+    {
+        return {stream, {}};
+    }
 
   private:
     char* buffer = nullptr;
     std::size_t length = 0;
     std::FILE* stream = nullptr;
-    std::FILE* saved = nullptr;
-    bool savedask = true;
 };
 
 // A fresh folder under /tmp, removed with its files at the end of the test.
@@ -46,7 +55,7 @@ class scratchdir
 struct dumprun {
     int status = 0;
     std::string out;
-    tables t;
+    tavrik::classic::tables t;
 };
 dumprun rundump(const std::vector<std::string>& args);
 // main's argv over `words` (which must outlive it), ending in a null pointer.
@@ -58,9 +67,11 @@ dumprun rundumpfile(const std::string& name);
 struct walkrun {
     bool ok = false;
     std::string out;
-    tables t;
+    tavrik::classic::tables t;
 };
 walkrun walkbmd0(const bytes& file);
+// A model file loaded as tavrik loads it, without a dump; whether the run would go on.
+bool loadquietly(const std::string& path, tavrik::classic::tables& t);
 
 std::vector<std::string> splitlines(const std::string& text);
 // A whole file as text; "" when it cannot be read.

@@ -5,7 +5,10 @@
 
 #include <string>
 
-#include "render/offscreen.h"
+#include "gl/egl/offscreen.h"
+
+using namespace tavrik::gl;
+using namespace tavrik::core;
 
 bool usecontext()
 {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "formats/records.h"
+#include "classic/records.h"
 
 constexpr int glsize = 256; // the offscreen framebuffer is glsize x glsize
 
@@ -31,8 +31,8 @@ std::vector<fbitem> feedback(const std::function<void()>& draw);
 std::vector<fbitem> polygons(const std::vector<fbitem>& items);
 
 // The framebuffer's pixel at (x, y), y counted from the bottom row.
-rgba pixelat(int x, int y);
-std::vector<rgba> readframe(); // all glsize x glsize pixels, bottom row first
+tavrik::core::rgba pixelat(int x, int y);
+std::vector<tavrik::core::rgba> readframe(); // all glsize x glsize pixels, bottom row first
 
 // True when no glBegin is left open: a glBegin then fails with GL_INVALID_OPERATION.
 bool nogroupopen();

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/records.h"
+#include "classic/records.h"
 
 struct picture {
     int width = 0, height = 0;
-    std::vector<rgba> pixels; // row by row, top row first
-    rgba at(int x, int y) const
+    std::vector<tavrik::core::rgba> pixels; // row by row, top row first
+    tavrik::core::rgba at(int x, int y) const
     {
         return pixels[static_cast<std::size_t>(y) * width + x];
     }

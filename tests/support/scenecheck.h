@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "scene/records.h"
+#include "ds/scene/records.h"
 
 namespace scenecheck
 {
@@ -26,28 +26,28 @@ template <class V> std::string notfinite(const char* what, const V& v)
 } // namespace scenecheck
 
 // Empty when model `m` of `s` is sound, else the first thing wrong with it.
-inline std::string checkscenemodel(const scene& s, const scenemodel& m)
+inline std::string checkscenemodel(const tavrik::ds::scene& s, const tavrik::ds::scenemodel& m)
 {
     using namespace scenecheck;
     std::string fault;
     auto check = [&](std::string f) {
         if (fault.empty()) fault = std::move(f);
     };
-    for (const scenenode& n : m.nodes) {
+    for (const tavrik::ds::scenenode& n : m.nodes) {
         check(badindex("node parent", n.parent, m.nodes.size()));
         for (int c = 0; c < 4; ++c)
             check(notfinite("node world", n.world[c]));
     }
-    for (const scenematerial& mat : m.materials)
+    for (const tavrik::ds::scenematerial& mat : m.materials)
         check(badindex("material texture", mat.texture, s.textures.size()));
-    for (const matrixsource& src : m.sources)
-        for (const influence& f : src.influences) {
+    for (const tavrik::ds::matrixsource& src : m.sources)
+        for (const tavrik::ds::influence& f : src.influences) {
             check(badindex("influence node", f.node, m.nodes.size()));
             if (!std::isfinite(f.weight)) check("influence weight is not finite");
             for (int c = 0; c < 4; ++c)
                 check(notfinite("influence bind", f.bind[c]));
         }
-    for (const scenepolygon& p : m.polygons) {
+    for (const tavrik::ds::scenepolygon& p : m.polygons) {
         check(badindex("polygon material", p.material, m.materials.size()));
         check(badindex("polygon node", p.node, m.nodes.size()));
         check(badindex("polygon", p.polygon, m.source.polygons.size(), false));
@@ -56,7 +56,7 @@ inline std::string checkscenemodel(const scene& s, const scenemodel& m)
         if (p.indices.size() != 3 * static_cast<std::size_t>(p.triangles + 2 * p.quads))
             check("polygon '" + p.name + "' has " + std::to_string(p.indices.size()) +
                   " indices for its counts");
-        for (const scenevertex& v : p.vertices) {
+        for (const tavrik::ds::scenevertex& v : p.vertices) {
             check(badindex("vertex source", v.source, m.sources.size()));
             check(notfinite("position", v.position));
             check(notfinite("normal", v.normal));

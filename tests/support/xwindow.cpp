@@ -18,6 +18,7 @@ namespace
 {
 
 using clock = std::chrono::steady_clock;
+using tavrik::core::rgba;
 
 bool onpath(const std::string& tool)
 {

@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "anim/readanim.h"
-#include "scene/animate.h"
-#include "scene/loadscene.h"
+#include "ds/anim/readanim.h"
+#include "ds/scene/animate.h"
+#include "ds/scene/loadscene.h"
 #include "support/capture.h"
 #include "support/scenecheck.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 #include "sweep/verdict.h"
+
+using namespace tavrik::ds;
 
 namespace fs = std::filesystem;
 

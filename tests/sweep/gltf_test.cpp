@@ -14,11 +14,14 @@
 
 #include <tiny_gltf.h>
 
-#include "export/gltf.h"
-#include "load/filebytes.h"
-#include "scene/loadscene.h"
+#include "core/filebytes.h"
+#include "ds/export/gltf.h"
+#include "ds/scene/loadscene.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
+
+using namespace tavrik::core;
+using namespace tavrik::ds;
 
 namespace
 {

@@ -8,10 +8,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "scene/loadscene.h"
-#include "scene/stream.h"
+#include "ds/scene/loadscene.h"
+#include "ds/scene/stream.h"
 #include "support/scenecheck.h"
 #include "sweep/damage.h"
+
+using namespace tavrik::ds;
+using namespace tavrik::core;
 
 namespace fs = std::filesystem;
 

@@ -14,16 +14,20 @@
 #include <string>
 #include <thread>
 
-#include "driver/load.h"
-#include "scene/messages.h"
-#include "formats/trace.h"
-#include "load/loadmodel.h"
-#include "scene/loadscene.h"
+#include "classic/listing.h"
+#include "classic/loadmodel.h"
+#include "core/trace.h"
+#include "ds/scene/loadscene.h"
+#include "ds/scene/messages.h"
 #include "support/xwindow.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 #include "sweep/verdict.h"
 #include "writer.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::ds;
 
 namespace fs = std::filesystem;
 
@@ -81,28 +85,27 @@ std::string checkrecords(const tables& t)
 // Runs `load` and the rest of main's steps before the viewer with the output captured and
 // a time bound, and judges the outcome; empty when it is sound.
 std::string judgeload(const filebytes& model, const std::string& label,
-                      const std::function<bool(tables&)>& load)
+                      const std::function<std::optional<loadfault>(tables&, const dumpto&)>& load)
 {
     char* text = nullptr;
     std::size_t textsize = 0;
     std::FILE* capture = open_memstream(&text, &textsize);
-    traceout = capture;
-    askonunknown = false;
     startbound(boundseconds, label);
     tables t;
-    bool ok = load(t);
+    std::optional<loadfault> fault = load(t, dumpto{capture, {}});
+    if (fault && !fault->line.empty()) traceline(capture, fault->line.c_str());
+    bool ok = !fault;
     if (ok) {
-        listobjects(t);
-        ok = hasmodel(t);
+        listobjects(t, capture);
+        ok = hasmodel(t, capture);
     }
     stopbound();
-    traceout = stdout;
     std::fclose(capture);
     std::string output(text, textsize);
     std::free(text);
-    std::string fault = judgerun(model, ok ? 0 : 1, output);
-    if (fault.empty() && ok) fault = checkrecords(t);
-    return fault.empty() ? fault : label + ": " + fault;
+    std::string verdict = judgerun(model, ok ? 0 : 1, output);
+    if (verdict.empty() && ok) verdict = checkrecords(t);
+    return verdict.empty() ? verdict : label + ": " + verdict;
 }
 
 struct faultcount {
@@ -124,15 +127,17 @@ void sweepcuts(const source& s, faultcount& count)
             filebytes cut = sizeword ? cutfile(s.model, len)
                                      : filebytes(s.model.begin(), s.model.begin() + len);
             std::string label = s.name + (sizeword ? " cut to " : " first ") + std::to_string(len);
-            count.add(judgeload(cut, label,
-                                [&](tables& t) { return loadmodelbytes(cut, companion, t); }));
+            count.add(judgeload(cut, label, [&](tables& t, const dumpto& d) {
+                return loadmodelbytes(cut, companion, t, d);
+            }));
         }
     if (!s.companion) return;
     for (std::size_t len = 0; len <= s.companion->size(); ++len) {
         filebytes cut = cutfile(*s.companion, len);
         std::string label = s.name + ".nsbtx cut to " + std::to_string(len);
-        count.add(judgeload(s.model, label,
-                            [&](tables& t) { return loadmodelbytes(s.model, bytespan(cut), t); }));
+        count.add(judgeload(s.model, label, [&](tables& t, const dumpto& d) {
+            return loadmodelbytes(s.model, bytespan(cut), t, d);
+        }));
     }
 }
 
@@ -143,7 +148,7 @@ void sweepmutations(const source& s, std::size_t mutations, faultcount& count)
     scratch work(s.name);
     fs::path modelpath = work.dir / (s.name + ".tavrik"),
              companionpath = work.dir / (s.name + ".nsbtx");
-    auto load = [&](tables& t) { return loadmodelfile(modelpath.c_str(), t); };
+    auto load = [&](tables& t, const dumpto& d) { return loadmodelfile(modelpath.c_str(), t, d); };
     if (s.companion) writebytes(companionpath, *s.companion);
     auto copies = mutatefile(s.model, mutations, 1);
     for (std::size_t k = 0; k < copies.size(); ++k) {

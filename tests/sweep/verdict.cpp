@@ -15,11 +15,13 @@ bool endswithmessage(const std::string& out)
         "No model to show.\n"};
     for (const char* m : messages)
         if (out.ends_with(m)) return true;
-    // "Unknown ID %c%c%c%c is not supported\n": the tag's four bytes may be anything
+    // "Unknown ID %c%c%c%c is not supported\n" on the last line: the tag's four bytes may be
+    // anything, control bytes shown as \xNN
     const std::string head = "Unknown ID ", tail = " is not supported\n";
-    std::size_t len = head.size() + 4 + tail.size();
-    return out.size() >= len && out.ends_with(tail) &&
-           out.compare(out.size() - len, head.size(), head) == 0;
+    if (!out.ends_with(tail)) return false;
+    const std::size_t line = out.find_last_of('\n', out.size() - 2);
+    const std::size_t at = out.rfind(head);
+    return at != std::string::npos && (line == std::string::npos || at > line);
 }
 
 std::uint32_t word(const filebytes& f, std::size_t at)

@@ -1,8 +1,10 @@
 // Tests of decode4x4: block layout, the four modes, colour mixing, and missing data.
-#include "texture/decode.h"
+#include "core/decode.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
+
+using namespace tavrik::core;
 
 namespace
 {

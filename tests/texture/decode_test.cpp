@@ -1,8 +1,10 @@
 // Tests of the per-texel formats, colour-0 transparency, the fallback for missing data,
 // and mirroring, through decodematerial.
-#include "texture/decode.h"
+#include "core/decode.h"
 
 #include <gtest/gtest.h>
+
+using namespace tavrik::core;
 
 namespace
 {

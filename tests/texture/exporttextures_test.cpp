@@ -1,6 +1,6 @@
 // Tests of the tavrik-textures program, run as a real process: usage, failures, file
 // names that stay inside OUTDIR, and the PNGs it writes for a sample.
-#include "driver/exporttextures.h"
+#include "programs/textures/exporttextures.h"
 #include "support/childprocess.h"
 #include "support/picture.h"
 #include "support/samples.h"
@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+using namespace tavrik::programs;
+using namespace tavrik::core;
 
 namespace
 {

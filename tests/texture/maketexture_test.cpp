@@ -1,21 +1,26 @@
 // Tests of maketexture in a headless OpenGL context: names, uploaded texels read back,
 // filters, trace lines, the mirrored size and the released buffers.
-#include "render/offscreen.h"
+#include "core/decode.h"
+#include "gl/classic/maketexture.h"
+#include "gl/egl/offscreen.h"
 #include "support/capture.h"
-#include "texture/decode.h"
-#include "texture/maketexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+using namespace tavrik::core;
+using namespace tavrik::gl;
+using namespace tavrik::classic;
 
 namespace
 {
 
 // Runs f with the trace going into a string, which it returns.
+// What `f` prints to the sink it is given.
 template <class F> std::string capture(F f)
 {
     tracecapture c;
-    f();
+    f(c.sink());
     return c.text();
 }
 
@@ -99,7 +104,7 @@ TEST_F(maketexturegl, uploadsdecodedimages)
         expect.push_back(m.format ? decodematerial(m) : image{});
 
     int result = 0;
-    std::string out = capture([&] { result = maketexture(model); });
+    std::string out = capture([&](tracesink out) { result = maketexture(model, out); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_FALSE(glIsTexture(1));
@@ -149,9 +154,9 @@ TEST_F(maketexturegl, namesstartagainpermodel)
     first.mats.push_back(material("a", "a", 4, 8, 8, 0));
     second.mats.push_back(material("b", "b", 7, 16, 8, 0));
     image expect = decodematerial(second.mats[0]);
-    std::string out = capture([&] {
-        maketexture(first);
-        maketexture(second);
+    std::string out = capture([&](tracesink out) {
+        maketexture(first, out);
+        maketexture(second, out);
     });
     EXPECT_NE(out.find("DEBUG: making texture for model 'second'...\nconvert matid = 0\n"),
               std::string::npos);
@@ -166,7 +171,7 @@ TEST_F(maketexturegl, notexture)
     model.name = "plain";
     model.mats.resize(2);
     model.mats[1].paldata = ramp(4); // a palette bound to a material without texture stays
-    std::string out = capture([&] { EXPECT_EQ(maketexture(model), 1); });
+    std::string out = capture([&](tracesink out) { EXPECT_EQ(maketexture(model, out), 1); });
     EXPECT_EQ(out, "DEBUG: making texture for model 'plain'...\n");
     EXPECT_EQ(model.mats[1].paldata.size(), 4u);
 }

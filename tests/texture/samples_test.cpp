@@ -1,16 +1,19 @@
 // Decodes every bound material of every sample model file and compares it with the
 // images that an independent check expects (samples/textures/NAME/, listed in index.tsv).
-#include "driver/load.h"
+#include "classic/listing.h"
+#include "core/decode.h"
 #include "support/capture.h"
 #include "support/picture.h"
 #include "support/samples.h"
-#include "texture/decode.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
 
 namespace
 {
@@ -44,14 +47,13 @@ TEST(decodematerial, samples)
 {
     TAVRIK_NEED_SAMPLES();
     const fs::path samples = samplesdir();
-    tracecapture quiet;
     int checked = 0;
     for (const std::string& name : samplenames()) {
         const fs::path index = samples / "textures" / name / "index.tsv";
         if (!fs::exists(index)) continue;
         SCOPED_TRACE(name);
         tables t;
-        ASSERT_TRUE(loadmodelfile((samples / (name + ".tavrik")).c_str(), t));
+        ASSERT_TRUE(loadquietly(samples / (name + ".tavrik"), t));
 
         std::vector<imagerow> rows = readindex(index);
         std::size_t bound = 0;

@@ -1,9 +1,11 @@
 // The PNG writer into memory: the same bytes as the file writer, read back to the same texels.
 #include <gtest/gtest.h>
 
+#include "core/writepng.h"
 #include "support/capture.h"
 #include "support/picture.h"
-#include "texture/writepng.h"
+
+using namespace tavrik::core;
 
 TEST(writepngbytes, samebytesasthefile)
 {

@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/trace.h"
-#include "render/offscreen.h"
-#include "viewer/handlers.h"
-#include "viewer/state.h"
+#include "classic/state.h"
+#include "core/trace.h"
+#include "gl/egl/offscreen.h"
+#include "programs/tavrik/handlers.h"
 
-namespace {
+using namespace tavrik::core;
+using namespace tavrik::classic;
+using namespace tavrik::gl;
+using namespace tavrik::programs;
 
-int redraws = 0;
-void countredraw()
+namespace
 {
-    ++redraws;
-}
 
 // A model with `polys` polygons and `mats` materials.
 modelinfo makemodel(int polys, int mats)
@@ -37,29 +37,23 @@ class handlers : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetstate();
         t.models = {makemodel(3, 1), makemodel(1, 1), makemodel(5, 2)};
-        loaded = &t;
-        requestredraw = countredraw;
+        resetstate();
         out = open_memstream(&buf, &len);
-        traceout = out;
+        w.out = out;
+        w.redraw = [this] { ++redraws; };
         redraws = 0;
     }
-    static void resetstate()
+    // the initial viewer state, on the fixture's tables
+    void resetstate()
     {
-        zoom = 2.5f;
-        rotx = roty = 0;
-        texturing = colouring = culling = 1;
-        wireframe = filtering = polymode = vertexmode = showaxes = 0;
-        curmodel = curpoly = curvertex = 0;
-        rotating = zooming = lastx = lasty = 0;
+        v = viewerstate{};
+        v.loaded = &t;
     }
     void TearDown() override
     {
-        traceout = stdout;
         std::fclose(out);
         std::free(buf);
-        loaded = nullptr;
     }
     // What the handlers printed and flushed; deliberately not flushed here, so that a handler
     // that forgets to flush shows up as a missing line.
@@ -75,6 +69,9 @@ class handlers : public ::testing::Test
         redraws = 0;
     }
     tables t;
+    viewer w;
+    viewerstate& v = w.state;
+    int redraws = 0;
     std::FILE* out = nullptr;
     char* buf = nullptr;
     std::size_t len = 0;
@@ -105,37 +102,37 @@ TEST_F(handlers, drags)
         SCOPED_TRACE(c.name);
         resetstate();
         clear();
-        rotx = c.rotxbefore;
-        mouse(c.button, GLUT_DOWN, 100, 100);
+        v.rotx = c.rotxbefore;
+        mouse(w, c.button, GLUT_DOWN, 100, 100);
         EXPECT_EQ(redraws, 0);
-        motion(c.x, c.y);
-        EXPECT_FLOAT_EQ(zoom, c.zoom);
-        EXPECT_FLOAT_EQ(rotx, c.rotx);
-        EXPECT_FLOAT_EQ(roty, c.roty);
+        motion(w, c.x, c.y);
+        EXPECT_FLOAT_EQ(v.zoom, c.zoom);
+        EXPECT_FLOAT_EQ(v.rotx, c.rotx);
+        EXPECT_FLOAT_EQ(v.roty, c.roty);
         EXPECT_EQ(redraws, c.redraws);
-        EXPECT_EQ(lastx, c.x);
-        EXPECT_EQ(lasty, c.y);
+        EXPECT_EQ(v.lastx, c.x);
+        EXPECT_EQ(v.lasty, c.y);
         EXPECT_EQ(printed(), "");
     }
 }
 
 TEST_F(handlers, bothbuttonsturnandzoom)
 {
-    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
-    mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 10, 10);
-    motion(20, 30);
-    EXPECT_FLOAT_EQ(roty, 10);
-    EXPECT_FLOAT_EQ(rotx, 20);
-    EXPECT_FLOAT_EQ(zoom, 2.7f);
+    mouse(w, GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
+    mouse(w, GLUT_RIGHT_BUTTON, GLUT_DOWN, 10, 10);
+    motion(w, 20, 30);
+    EXPECT_FLOAT_EQ(v.roty, 10);
+    EXPECT_FLOAT_EQ(v.rotx, 20);
+    EXPECT_FLOAT_EQ(v.zoom, 2.7f);
     EXPECT_EQ(redraws, 2);
-    mouse(GLUT_LEFT_BUTTON, GLUT_UP, 25, 35);
-    mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 25, 35);
-    EXPECT_EQ(rotating, 0);
-    EXPECT_EQ(zooming, 0);
-    EXPECT_EQ(lastx, 25);
-    motion(90, 90);
-    EXPECT_FLOAT_EQ(roty, 10);
-    EXPECT_FLOAT_EQ(zoom, 2.7f);
+    mouse(w, GLUT_LEFT_BUTTON, GLUT_UP, 25, 35);
+    mouse(w, GLUT_RIGHT_BUTTON, GLUT_UP, 25, 35);
+    EXPECT_EQ(v.rotating, 0);
+    EXPECT_EQ(v.zooming, 0);
+    EXPECT_EQ(v.lastx, 25);
+    motion(w, 90, 90);
+    EXPECT_FLOAT_EQ(v.roty, 10);
+    EXPECT_FLOAT_EQ(v.zoom, 2.7f);
     EXPECT_EQ(redraws, 2);
 }
 
@@ -148,12 +145,12 @@ TEST_F(handlers, toggles)
         bool startson;
     };
     const togglecase keys[] = {
-        {'b', &culling, "Culling", true},
-        {'c', &colouring, "Colouring", true},
-        {'f', &filtering, "Texture Filtering", false},
-        {'p', &polymode, "Polygon Mode", false},
-        {'t', &texturing, "Texturing", true},
-        {'w', &wireframe, "Wireframe", false},
+        {'b', &v.culling, "Culling", true},
+        {'c', &v.colouring, "Colouring", true},
+        {'f', &v.filtering, "Texture Filtering", false},
+        {'p', &v.polymode, "Polygon Mode", false},
+        {'t', &v.texturing, "Texturing", true},
+        {'w', &v.wireframe, "Wireframe", false},
     };
     for (const togglecase& c : keys) {
         for (unsigned char key : {c.key, static_cast<unsigned char>(c.key - 'a' + 'A')}) {
@@ -161,10 +158,10 @@ TEST_F(handlers, toggles)
             clear();
             std::string first = std::string("\t") + c.what + (c.startson ? " OFF\n" : " ON\n");
             std::string second = std::string("\t") + c.what + (c.startson ? " ON\n" : " OFF\n");
-            keyboard(key, 0, 0);
+            keyboard(w, key, 0, 0);
             EXPECT_EQ(printed(), first);
             EXPECT_EQ(*c.flag, c.startson ? 0 : 1);
-            keyboard(key, 0, 0);
+            keyboard(w, key, 0, 0);
             EXPECT_EQ(printed(), first + second);
             EXPECT_EQ(*c.flag, c.startson ? 1 : 0);
             EXPECT_EQ(redraws, 2);
@@ -175,85 +172,85 @@ TEST_F(handlers, toggles)
 TEST_F(handlers, otherkeysdonothing)
 {
     for (unsigned char key : {'a', 'x', 'Q', ' ', '\x1b', '1'})
-        keyboard(key, 0, 0);
+        keyboard(w, key, 0, 0);
     for (int key : {GLUT_KEY_F3, GLUT_KEY_F12, GLUT_KEY_LEFT, GLUT_KEY_INSERT})
-        special(key, 0, 0);
+        special(w, key, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(handlers, vertexmodeswitchespolygonmode)
 {
-    keyboard('V', 0, 0);
+    keyboard(w, 'V', 0, 0);
     EXPECT_EQ(printed(), "\tVertex Mode ON\n\tPolygon Mode ON\n");
-    EXPECT_EQ(vertexmode, 1);
-    EXPECT_EQ(polymode, 1);
+    EXPECT_EQ(v.vertexmode, 1);
+    EXPECT_EQ(v.polymode, 1);
     clear();
-    keyboard('p', 0, 0);
+    keyboard(w, 'p', 0, 0);
     EXPECT_EQ(printed(), "\tPolygon Mode OFF\n");
-    EXPECT_EQ(vertexmode, 1);
+    EXPECT_EQ(v.vertexmode, 1);
     clear();
-    keyboard('v', 0, 0);
+    keyboard(w, 'v', 0, 0);
     EXPECT_EQ(printed(), "\tVertex Mode OFF\n\tPolygon Mode OFF\n");
     EXPECT_EQ(redraws, 1);
 }
 
 TEST_F(handlers, vertexsteps)
 {
-    special(GLUT_KEY_F1, 0, 0);
-    special(GLUT_KEY_F2, 0, 0);
+    special(w, GLUT_KEY_F1, 0, 0);
+    special(w, GLUT_KEY_F2, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
-    vertexmode = polymode = 1;
-    curpoly = 2;
-    special(GLUT_KEY_F2, 0, 0);
-    special(GLUT_KEY_F1, 0, 0);
-    special(GLUT_KEY_F1, 0, 0);
-    special(GLUT_KEY_F2, 0, 0);
+    v.vertexmode = v.polymode = 1;
+    v.curpoly = 2;
+    special(w, GLUT_KEY_F2, 0, 0);
+    special(w, GLUT_KEY_F1, 0, 0);
+    special(w, GLUT_KEY_F1, 0, 0);
+    special(w, GLUT_KEY_F2, 0, 0);
     EXPECT_EQ(printed(), "\tModel 0 Polygon 2 Vertex 0\n\tModel 0 Polygon 2 Vertex 1\n"
                          "\tModel 0 Polygon 2 Vertex 2\n\tModel 0 Polygon 2 Vertex 1\n");
-    EXPECT_EQ(curvertex, 1);
+    EXPECT_EQ(v.curvertex, 1);
     EXPECT_EQ(redraws, 4);
 }
 
 TEST_F(handlers, axeskeyprintsnothing)
 {
-    special(GLUT_KEY_F5, 0, 0);
-    EXPECT_EQ(showaxes, 1);
-    special(GLUT_KEY_F5, 0, 0);
-    EXPECT_EQ(showaxes, 0);
+    special(w, GLUT_KEY_F5, 0, 0);
+    EXPECT_EQ(v.showaxes, 1);
+    special(w, GLUT_KEY_F5, 0, 0);
+    EXPECT_EQ(v.showaxes, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(handlers, polygonsteps)
 {
-    special(GLUT_KEY_PAGE_DOWN, 0, 0);
+    special(w, GLUT_KEY_PAGE_DOWN, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
-    polymode = 1;
-    special(GLUT_KEY_PAGE_UP, 0, 0);   // wraps to the last of 3
-    special(GLUT_KEY_PAGE_DOWN, 0, 0); // wraps to 0
-    special(GLUT_KEY_PAGE_DOWN, 0, 0);
+    v.polymode = 1;
+    special(w, GLUT_KEY_PAGE_UP, 0, 0);   // wraps to the last of 3
+    special(w, GLUT_KEY_PAGE_DOWN, 0, 0); // wraps to 0
+    special(w, GLUT_KEY_PAGE_DOWN, 0, 0);
     EXPECT_EQ(printed(), "\tModel 0 Polygon 2\n\tModel 0 Polygon 0\n\tModel 0 Polygon 1\n");
     EXPECT_EQ(redraws, 3);
 }
 
 TEST_F(handlers, modelsteps)
 {
-    curpoly = 2;
-    curvertex = 4;
-    special(GLUT_KEY_HOME, 0, 0); // wraps to model 2 of 5 polygons: curpoly stays
-    EXPECT_EQ(curpoly, 2);
-    special(GLUT_KEY_END, 0, 0); // wraps to model 0
-    special(GLUT_KEY_END, 0, 0); // model 1 has one polygon: clamped
+    v.curpoly = 2;
+    v.curvertex = 4;
+    special(w, GLUT_KEY_HOME, 0, 0); // wraps to model 2 of 5 polygons: curpoly stays
+    EXPECT_EQ(v.curpoly, 2);
+    special(w, GLUT_KEY_END, 0, 0); // wraps to model 0
+    special(w, GLUT_KEY_END, 0, 0); // model 1 has one polygon: clamped
     EXPECT_EQ(printed(), "\tModel 2\n\tModel 0\n\tModel 1\n");
-    EXPECT_EQ(curpoly, 0);
-    EXPECT_EQ(curvertex, 4);
+    EXPECT_EQ(v.curpoly, 0);
+    EXPECT_EQ(v.curvertex, 4);
     EXPECT_EQ(redraws, 3);
     clear();
-    polymode = 1;
-    special(GLUT_KEY_END, 0, 0);
+    v.polymode = 1;
+    special(w, GLUT_KEY_END, 0, 0);
     EXPECT_EQ(printed(), "\tModel 2 Polygon 0\n");
 }
 
@@ -261,17 +258,17 @@ TEST_F(handlers, modelsteps)
 TEST_F(handlers, nomodel)
 {
     t.models.clear();
-    polymode = vertexmode = 1;
+    v.polymode = v.vertexmode = 1;
     for (int key : {GLUT_KEY_HOME, GLUT_KEY_END, GLUT_KEY_PAGE_UP, GLUT_KEY_PAGE_DOWN})
-        special(key, 0, 0);
+        special(w, key, 0, 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(redraws, 0);
-    EXPECT_EQ(curmodel, 0);
-    special(GLUT_KEY_F1, 0, 0);
+    EXPECT_EQ(v.curmodel, 0);
+    special(w, GLUT_KEY_F1, 0, 0);
     EXPECT_EQ(printed(), "\tModel 0 Polygon 0 Vertex 1\n");
-    loaded = nullptr;
-    special(GLUT_KEY_END, 0, 0);
-    keyboard('f', 0, 0);
+    v.loaded = nullptr;
+    special(w, GLUT_KEY_END, 0, 0);
+    keyboard(w, 'f', 0, 0);
     EXPECT_EQ(printed(), "\tModel 0 Polygon 0 Vertex 1\n\tTexture Filtering ON\n");
 }
 
@@ -280,16 +277,16 @@ TEST_F(handlers, nomodel)
 TEST_F(handlers, modelwithoutpolygons)
 {
     t.models = {makemodel(2, 1), makemodel(0, 0)};
-    polymode = 1;
-    curpoly = 1;
-    special(GLUT_KEY_END, 0, 0);
-    EXPECT_EQ(curpoly, -1);
-    special(GLUT_KEY_PAGE_UP, 0, 0);
-    EXPECT_EQ(curpoly, -1);
-    special(GLUT_KEY_PAGE_DOWN, 0, 0);
-    EXPECT_EQ(curpoly, -1);
-    special(GLUT_KEY_HOME, 0, 0);
-    EXPECT_EQ(curpoly, 0);
+    v.polymode = 1;
+    v.curpoly = 1;
+    special(w, GLUT_KEY_END, 0, 0);
+    EXPECT_EQ(v.curpoly, -1);
+    special(w, GLUT_KEY_PAGE_UP, 0, 0);
+    EXPECT_EQ(v.curpoly, -1);
+    special(w, GLUT_KEY_PAGE_DOWN, 0, 0);
+    EXPECT_EQ(v.curpoly, -1);
+    special(w, GLUT_KEY_HOME, 0, 0);
+    EXPECT_EQ(v.curpoly, 0);
     EXPECT_EQ(printed(), "\tModel 1 Polygon -1\n\tModel 1 Polygon -1\n\tModel 1 Polygon -1\n"
                          "\tModel 0 Polygon 0\n");
     EXPECT_EQ(redraws, 4);
@@ -323,16 +320,16 @@ class handlersgl : public handlers
 TEST_F(handlersgl, cullingandwireframe)
 {
     glEnable(GL_CULL_FACE);
-    keyboard('b', 0, 0);
+    keyboard(w, 'b', 0, 0);
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    keyboard('B', 0, 0);
+    keyboard(w, 'B', 0, 0);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint mode[2] = {};
-    keyboard('w', 0, 0);
+    keyboard(w, 'w', 0, 0);
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_LINE);
     EXPECT_EQ(mode[1], GL_LINE);
-    keyboard('W', 0, 0);
+    keyboard(w, 'W', 0, 0);
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_FILL);
     EXPECT_EQ(mode[1], GL_FILL);
@@ -353,7 +350,7 @@ TEST_F(handlersgl, filtering)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    keyboard('f', 0, 0);
+    keyboard(w, 'f', 0, 0);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, static_cast<GLint>(last));
@@ -363,7 +360,7 @@ TEST_F(handlersgl, filtering)
         EXPECT_EQ(filter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     }
     EXPECT_EQ(filter(last + 1, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-    keyboard('F', 0, 0);
+    keyboard(w, 'F', 0, 0);
     for (GLuint name = 1; name <= last; ++name) {
         SCOPED_TRACE(name);
         EXPECT_EQ(filter(name, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
@@ -379,7 +376,7 @@ TEST_F(handlersgl, filteringwithouttexturetable)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    keyboard('f', 0, 0);
+    keyboard(w, 'f', 0, 0);
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);

@@ -8,11 +8,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/startviewer.h"
-#include "formats/trace.h"
-#include "render/offscreen.h"
+#include "core/trace.h"
+#include "gl/classic/setup.h"
+#include "gl/egl/offscreen.h"
+#include "programs/tavrik/startviewer.h"
 
-namespace {
+using namespace tavrik::core;
+using namespace tavrik::gl;
+using namespace tavrik::programs;
+using namespace tavrik::classic;
+
+namespace
+{
 
 class startup : public ::testing::Test
 {
@@ -23,12 +30,10 @@ class startup : public ::testing::Test
         context = makeoffscreen(16, 16, error);
         if (!context) GTEST_SKIP() << error;
         out = open_memstream(&buf, &len);
-        traceout = out;
     }
     void TearDown() override
     {
         if (!out) return;
-        traceout = stdout;
         std::fclose(out);
         std::free(buf);
     }
@@ -86,7 +91,7 @@ TEST_F(startup, notexturetable)
     t.models.resize(1);
     t.models[0].polys = {makepoly("p", 0)};
     t.models[0].mats = {makemat("t", "p")};
-    texturepass(t);
+    texturepass(t, out);
     EXPECT_EQ(printed(), "");
 }
 
@@ -103,7 +108,7 @@ TEST_F(startup, texturepasslisting)
     t.models[1].name = "second";
     t.models[1].mats = {makemat("stone", "")};
     t.models[1].polys = {makepoly("wall", 0)};
-    texturepass(t);
+    texturepass(t, out);
     EXPECT_EQ(printed(), equals +
                              "\n"
                              "DEBUG: making texture for model 'first'...\n"
@@ -123,7 +128,7 @@ TEST_F(startup, matidbeyondmaterials)
     t.models[0].name = "m";
     t.models[0].mats = {makemat("a", "b")};
     t.models[0].polys = {makepoly("far", 1), makepoly("neg", -7)};
-    texturepass(t);
+    texturepass(t, out);
     EXPECT_EQ(printed(), equals +
                              "\nDEBUG: making texture for model 'm'...\n"
                              "poly 0 'far': matid = 1, no such material\n"
@@ -133,7 +138,7 @@ TEST_F(startup, matidbeyondmaterials)
 
 TEST_F(startup, keyhelp)
 {
-    printkeyhelp();
+    printkeyhelp(out);
     EXPECT_EQ(printed(), " - Hold left mouse button to rotate\n"
                          " - Hold right mouse button to zoom\n"
                          " - T toggles texturing\n"

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "driver/load.h"
-#include "formats/trace.h"
+#include "classic/listing.h"
+#include "core/trace.h"
 #include "support/capture.h"
 #include "support/xwindow.h"
+
+using namespace tavrik::core;
+using namespace tavrik::classic;
 
 namespace fs = std::filesystem;
 
@@ -108,9 +111,7 @@ TEST_F(window, keysandmouse)
 {
     if (!fs::exists(example / "example.tavrik")) GTEST_SKIP() << "no example model";
     tables t;
-    traceout = nullptr;
-    ASSERT_TRUE(loadmodelfile((example / "example.tavrik").c_str(), t));
-    traceout = stdout;
+    ASSERT_TRUE(loadquietly(example / "example.tavrik", t));
     ASSERT_FALSE(t.models.empty());
     const int polys = static_cast<int>(t.models[0].polys.size());
     const int models = static_cast<int>(t.models.size());

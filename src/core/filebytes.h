@@ -1,0 +1,22 @@
+// Reading a whole file into memory; used by every program's load step and the companion lookup.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrik::core
+{
+
+// No model or texture file comes near this; a "file" that goes on past it (a FIFO that keeps
+// writing, /dev/zero) is refused rather than read until memory runs out.
+constexpr std::size_t maxfilesize = std::size_t{128} << 20;
+
+// The file's bytes, or none when it cannot be opened or read or is larger than maxfilesize;
+// `why`, when given, then says which in a few words.
+std::optional<std::vector<std::uint8_t>> readfile(const std::string& name,
+                                                  std::string* why = nullptr);
+
+} // namespace tavrik::core

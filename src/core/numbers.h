@@ -1,0 +1,39 @@
+// The file's fixed-point numbers and 15-bit colours as floats, and the one form of a byte offset
+// in the programs' lines; used by both readings' readers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace tavrik::core
+{
+
+// Signed 32-bit and 16-bit values with 12 fraction bits.
+inline float fx32(std::uint32_t v)
+{
+    return static_cast<float>(static_cast<std::int32_t>(v)) / 4096.0f;
+}
+
+inline float fx16(std::uint32_t v)
+{
+    return static_cast<float>(static_cast<std::int16_t>(v & 0xFFFF)) / 4096.0f;
+}
+
+// Red in bits 0-4, green 5-9, blue 10-14, each 0..31 to 0..1.
+inline glm::vec3 colour15(std::uint32_t c)
+{
+    return glm::vec3(c & 31, (c >> 5) & 31, (c >> 10) & 31) / 31.0f;
+}
+
+// A byte offset as the messages show it: lower-case hexadecimal after "0x".
+inline std::string hex(std::size_t v)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%zx", v);
+    return text;
+}
+
+} // namespace tavrik::core

@@ -1,0 +1,182 @@
+// The animation file's header, its blocks and their dictionaries, handing each animation to the
+// reader of the file's kind.
+#include "ds/anim/readanim.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "core/bytestream.h"
+#include "core/dictionary.h"
+#include "core/printable.h"
+#include "ds/anim/readers.h"
+
+namespace tavrik::ds
+{
+
+using core::bytestream;
+using core::dictentry;
+using core::fits;
+using core::printable;
+using core::read16;
+using core::read32;
+using core::readdictionary;
+using core::seekto;
+
+namespace
+{
+
+struct kindinfo {
+    const char* magic;
+    const char* tag; // of every block
+    animkind kind;
+    const char* name;
+};
+const kindinfo kinds[] = {
+    {"BCA0", "JNT0", animkind::joint, "joint"},
+    {"BTP0", "PAT0", animkind::pattern, "pattern"},
+    {"BTA0", "SRT0", animkind::srt, "srt"},
+    {"BMA0", "MAT0", animkind::material, "material"},
+};
+
+constexpr std::size_t headersize = 16; // the block offsets follow
+constexpr std::size_t dictat = 8;      // a block's dictionary follows its tag and size
+constexpr std::size_t entrysize = 4;   // an animation's offset from its block's start
+constexpr std::uint32_t byteorder = 0xFEFF;
+
+// Four bytes of a magic or tag, quoted.
+std::string quoted(const std::uint8_t* p)
+{
+    return "'" + printable({reinterpret_cast<const char*>(p), 4}, false) + "'";
+}
+
+// Reads the animation at `at` into the file's list of its kind, or notes why it was skipped.
+void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_t at,
+             samplebudget& budget, animfile& f)
+{
+    std::string why;
+    auto keep = [&](auto anim, auto& list) {
+        if (!anim) {
+            f.skipped.push_back({e.name, at, why});
+            return;
+        }
+        anim->name = e.name;
+        anim->offset = at;
+        list.push_back(std::move(*anim));
+    };
+    switch (f.kind) {
+    case animkind::joint:
+        keep(readjoint(bytes, at, budget, why), f.joints);
+        break;
+    case animkind::pattern:
+        keep(readpattern(bytes, at, budget, why), f.patterns);
+        break;
+    case animkind::srt:
+        keep(readsrt(bytes, at, budget, why), f.srts);
+        break;
+    case animkind::material:
+        keep(readmaterialanim(bytes, at, budget, why), f.materials);
+        break;
+    }
+}
+
+} // namespace
+
+std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::string& error)
+{
+    if (bytes.size() < headersize) {
+        error = "too short for an animation file (" + std::to_string(bytes.size()) + " bytes)";
+        return std::nullopt;
+    }
+    const kindinfo* kind = nullptr;
+    for (const kindinfo& k : kinds)
+        if (std::memcmp(bytes.data(), k.magic, 4) == 0) kind = &k;
+    if (!kind) {
+        error = "not an animation file: magic " + quoted(bytes.data());
+        return std::nullopt;
+    }
+    bytestream s{bytes, 4};
+    const std::uint32_t order = read16(s);
+    read16(s); // version, 1 in every file seen and not needed to read one
+    const std::uint32_t size = read32(s);
+    const std::uint32_t header = read16(s);
+    const std::size_t blocks = read16(s);
+    char text[160];
+    if (order != byteorder) {
+        std::snprintf(text, sizeof text, "byte-order mark 0x%04X is not 0xFEFF", order);
+    } else if (size != bytes.size()) {
+        std::snprintf(text, sizeof text, "the header's file size %u is not the file's %zu bytes",
+                      size, bytes.size());
+    } else if (header != headersize) {
+        std::snprintf(text, sizeof text, "header size %u is not 16", header);
+    } else if (blocks == 0) {
+        std::snprintf(text, sizeof text, "no blocks");
+    } else if (!fits(headersize, 4 * blocks, bytes.size())) {
+        std::snprintf(text, sizeof text, "%zu block offsets run past the end of the file", blocks);
+    } else {
+        text[0] = 0;
+    }
+    if (text[0]) {
+        error = text;
+        return std::nullopt;
+    }
+    animfile f;
+    f.kind = kind->kind;
+    samplebudget budget = budgetfor(bytes.size());
+    for (std::size_t b = 0; b < blocks; ++b) {
+        seekto(s, headersize + 4 * b);
+        const std::size_t block = read32(s);
+        if (!fits(block, dictat, bytes.size())) {
+            error = "block " + std::to_string(b) + " lies past the end of the file";
+            return std::nullopt;
+        }
+        if (std::memcmp(bytes.data() + block, kind->tag, 4) != 0) {
+            error = "block " + std::to_string(b) + " is " + quoted(bytes.data() + block) +
+                    ", not '" + kind->tag + "'";
+            return std::nullopt;
+        }
+        auto entries = readdictionary(bytes, block + dictat, entrysize);
+        if (!entries) {
+            error = "the animation dictionary of block " + std::to_string(b) +
+                    " runs past the end of the file";
+            return std::nullopt;
+        }
+        for (const dictentry& e : *entries) {
+            seekto(s, e.data);
+            readone(bytes, e, block + read32(s), budget, f);
+        }
+    }
+    return f;
+}
+
+std::string warningline(const animwarning& w)
+{
+    char at[32];
+    std::snprintf(at, sizeof at, "0x%zX", w.offset);
+    // names come from the file: a control byte in one must not break the line
+    return printable("animation '" + w.name + "' at " + at + " skipped: " + w.what, true);
+}
+
+const char* kindname(animkind kind)
+{
+    for (const kindinfo& k : kinds)
+        if (k.kind == kind) return k.name;
+    return "unknown";
+}
+
+const char* kindwords(animkind kind)
+{
+    switch (kind) {
+    case animkind::pattern:
+        return "texture pattern";
+    case animkind::srt:
+        return "texture transform";
+    case animkind::material:
+        return "material colour";
+    case animkind::joint:
+        break;
+    }
+    return "joint";
+}
+
+} // namespace tavrik::ds

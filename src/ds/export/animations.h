@@ -1,0 +1,34 @@
+// A model's joint animations as glTF animations: the stream's worlds at every frame, taken
+// through the node mapping of the rest pose. Called by makegltf around the node mapping.
+#pragma once
+
+#include <vector>
+
+#include "ds/export/build.h"
+#include "ds/export/nodes.h"
+#include "ds/scene/animate.h"
+
+namespace tavrik::ds
+{
+
+// One joint animation played on a model.
+struct playedanim {
+    const jointanim* anim = nullptr;
+    std::vector<framepose> poses;   // the distinct ones, in frame order
+    std::vector<std::size_t> frame; // per frame from 0: its pose in `poses`
+};
+
+// Every joint animation of `a` played on a copy of `m`, frame by frame (an animation of no
+// frames shows frame 0 once).
+std::vector<playedanim> playanims(const scene& s, const scenemodel& m, const modelanims& a);
+
+// Every pose of `played`, for the node mapping.
+std::vector<const framepose*> posesof(const std::vector<playedanim>& played);
+
+// One glTF animation per played animation, named by its dictionary name: a LINEAR channel at
+// the frame times (frame / 30 s) for each glTF node and path whose value leaves its rest value
+// at some frame. Gives the number added.
+int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
+                  const std::vector<playedanim>& played);
+
+} // namespace tavrik::ds

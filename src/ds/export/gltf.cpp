@@ -1,0 +1,277 @@
+// The document's assembly: images, nodes, materials and meshes of each chosen model, the
+// scenes, the buffer, and the .glb container or the .gltf file with its files.
+#include "ds/export/gltf.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "core/writepng.h"
+#include "ds/export/animations.h"
+#include "ds/export/materials.h"
+#include "ds/export/meshes.h"
+#include "ds/export/names.h"
+#include "ds/export/nodes.h"
+
+namespace tavrik::ds
+{
+
+namespace
+{
+
+std::vector<const scenemodel*> chosen(const scene& s, const gltfoptions& o)
+{
+    std::vector<const scenemodel*> out;
+    for (const scenemodel& m : s.models)
+        if (o.model < 0 || m.index == o.model) out.push_back(&m);
+    return out;
+}
+
+json nodejson(const gltfnode& n, float scale)
+{
+    json out;
+    out["name"] = n.name;
+    if (!n.children.empty()) out["children"] = n.children;
+    const trs& t = n.transform;
+    if (t.translation != glm::dvec3(0.0)) {
+        const glm::dvec3 v = t.translation * double(scale);
+        out["translation"] = {float(v.x), float(v.y), float(v.z)};
+    }
+    const glm::quat q(t.rotation);
+    if (q != glm::quat(1, 0, 0, 0)) out["rotation"] = {q.x, q.y, q.z, q.w};
+    if (t.scale != glm::dvec3(1.0))
+        out["scale"] = {float(t.scale.x), float(t.scale.y), float(t.scale.z)};
+    if (n.mesh >= 0) out["mesh"] = n.mesh;
+    if (n.skin >= 0) out["skin"] = n.skin;
+    return out;
+}
+
+// The parts of a buffer one after another, each padded with zeros to a multiple of 4.
+std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>>& parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const std::vector<std::uint8_t>& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        out.resize((out.size() + 3) / 4 * 4);
+    }
+    return out;
+}
+
+std::size_t buffersize(const std::vector<std::vector<std::uint8_t>>& parts)
+{
+    std::size_t size = 0;
+    for (const std::vector<std::uint8_t>& p : parts)
+        size += (p.size() + 3) / 4 * 4;
+    return size;
+}
+
+void put32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+}
+
+bool writebytes(const std::string& path, const void* data, std::size_t size, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (out) return true;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::string>& warnings)
+{
+    pngset out(s.textures.size());
+    std::vector<bool> done(s.textures.size());
+    for (const scenemodel* m : chosen(s, o))
+        for (const scenematerial& mat : m->materials) {
+            if (mat.texture < 0) continue;
+            const std::size_t t = static_cast<std::size_t>(mat.texture);
+            if (done[t]) continue;
+            done[t] = true;
+            std::string error;
+            if (!writepngbytes(s.textures[t].img, out[t], error)) {
+                out[t].clear();
+                warnings.push_back("texture '" + s.textures[t].texname + "': " + error);
+            }
+        }
+    return out;
+}
+
+std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
+                                     gltfform form, const std::string& base, std::string& error,
+                                     const std::vector<modelanims>& anims)
+{
+    const std::vector<const scenemodel*> models = chosen(s, o);
+    if (models.empty()) {
+        error = "it has no model " + std::to_string(o.model);
+        return std::nullopt;
+    }
+    gltfbuild b;
+    b.scale = o.scale;
+    gltfdocument d;
+
+    // the images, each once, in the order the materials first use them
+    std::vector<int> imageof(s.textures.size(), -1);
+    std::vector<std::size_t> used;
+    for (const scenemodel* m : models)
+        for (const scenematerial& mat : m->materials) {
+            if (mat.texture < 0) continue;
+            const std::size_t t = static_cast<std::size_t>(mat.texture);
+            if (imageof[t] >= 0 || t >= pngs.size() || pngs[t].empty()) continue;
+            imageof[t] = static_cast<int>(used.size());
+            used.push_back(t);
+            json image;
+            image["name"] = utf8name(s.textures[t].texname);
+            b.images.push_back(std::move(image));
+        }
+
+    json scenes = json::array();
+    for (const scenemodel* m : models) {
+        const std::size_t k = static_cast<std::size_t>(m - s.models.data());
+        const std::vector<playedanim> played =
+            k < anims.size() ? playanims(s, *m, anims[k]) : std::vector<playedanim>{};
+        const nodemap map = mapnodes(b, *m, posesof(played));
+        const materialset mats = addmaterials(b, s, *m, imageof);
+        std::vector<int> roots{map.root};
+        d.meshes += addmeshes(b, *m, map, mats, roots);
+        d.animations += addanimations(b, *m, map, played);
+        json sc;
+        sc["name"] = utf8name(m->name);
+        sc["nodes"] = roots;
+        scenes.push_back(std::move(sc));
+    }
+
+    placeviews(b);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const std::vector<std::uint8_t>& png = pngs[used[i]];
+        json& image = b.images[i];
+        if (form == gltfform::binary) {
+            image["mimeType"] = "image/png";
+            image["bufferView"] = addview(b, png);
+        } else {
+            const std::string name = base + "_" + std::to_string(i) + "_" +
+                                     safefilename(s.textures[used[i]].texname) + ".png";
+            image["uri"] = urireference(name);
+            d.files.push_back({name, png});
+        }
+    }
+
+    json doc;
+    doc["asset"] = {{"generator", "tavrik-gltf"}, {"version", "2.0"}};
+    if (!b.extensions.empty()) doc["extensionsUsed"] = b.extensions;
+    doc["scene"] = 0;
+    doc["scenes"] = std::move(scenes);
+    json nodes = json::array();
+    for (const gltfnode& n : b.nodes)
+        nodes.push_back(nodejson(n, b.scale));
+    doc["nodes"] = std::move(nodes);
+    const std::pair<const char*, json*> arrays[] = {
+        {"meshes", &b.meshes},          {"skins", &b.skins},
+        {"materials", &b.materials},    {"textures", &b.textures},
+        {"samplers", &b.samplers},      {"images", &b.images},
+        {"animations", &b.animations},  {"accessors", &b.accessors},
+        {"bufferViews", &b.bufferviews}};
+    for (const auto& [key, list] : arrays)
+        if (!list->empty()) doc[key] = std::move(*list);
+    if (b.size) {
+        json buffer;
+        buffer["byteLength"] = (b.size + 3) / 4 * 4;
+        if (form == gltfform::separate) {
+            buffer["uri"] = urireference(base + ".bin");
+            d.files.insert(d.files.begin(), gltffile{base + ".bin", joined(b.parts)});
+        }
+        doc["buffers"] = json::array({std::move(buffer)});
+    }
+    d.json = doc.dump(form == gltfform::separate ? 1 : -1);
+    if (form == gltfform::binary) d.buffer = std::move(b.parts);
+    d.models = static_cast<int>(models.size());
+    d.textures = static_cast<int>(used.size());
+    return d;
+}
+
+namespace
+{
+
+// The .glb container around the document: its header and the JSON chunk's header; the BIN
+// chunk's header goes before the buffer. Each chunk is padded to 4 bytes, the JSON with
+// spaces and the buffer with zeros.
+struct glblayout {
+    std::size_t text, bin, total;
+    explicit glblayout(const gltfdocument& d)
+        : text((d.json.size() + 3) / 4 * 4), bin(buffersize(d.buffer)),
+          total(12 + 8 + text + (bin ? 8 + bin : 0))
+    {
+    }
+    std::vector<std::uint8_t> head() const
+    {
+        std::vector<std::uint8_t> out;
+        put32(out, 0x46546C67); // "glTF"
+        put32(out, 2);
+        put32(out, static_cast<std::uint32_t>(total));
+        put32(out, static_cast<std::uint32_t>(text));
+        put32(out, 0x4E4F534A); // "JSON"
+        return out;
+    }
+    std::vector<std::uint8_t> binhead() const
+    {
+        std::vector<std::uint8_t> out;
+        put32(out, static_cast<std::uint32_t>(bin));
+        put32(out, 0x004E4942); // "BIN"
+        return out;
+    }
+};
+
+} // namespace
+
+std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
+{
+    const glblayout l(d);
+    std::vector<std::uint8_t> out = l.head();
+    out.reserve(l.total);
+    out.insert(out.end(), d.json.begin(), d.json.end());
+    out.resize(20 + l.text, ' ');
+    if (l.bin) {
+        const std::vector<std::uint8_t> head = l.binhead(), bin = joined(d.buffer);
+        out.insert(out.end(), head.begin(), head.end());
+        out.insert(out.end(), bin.begin(), bin.end());
+    }
+    return out;
+}
+
+bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, std::string& error)
+{
+    if (form == gltfform::binary) {
+        const glblayout l(d);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        auto put = [&](const void* data, std::size_t size) {
+            out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        };
+        const std::vector<std::uint8_t> head = l.head(), binhead = l.binhead();
+        const char spaces[3] = {' ', ' ', ' '}, zeros[3] = {};
+        put(head.data(), head.size());
+        put(d.json.data(), d.json.size());
+        put(spaces, l.text - d.json.size());
+        if (l.bin) {
+            put(binhead.data(), binhead.size());
+            for (const std::vector<std::uint8_t>& p : d.buffer) {
+                put(p.data(), p.size());
+                put(zeros, (4 - p.size() % 4) % 4);
+            }
+        }
+        out.close();
+        if (out) return true;
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (const gltffile& f : d.files)
+        if (!writebytes(dir + f.name, f.bytes.data(), f.bytes.size(), error)) return false;
+    return writebytes(path, d.json.data(), d.json.size(), error);
+}
+
+} // namespace tavrik::ds

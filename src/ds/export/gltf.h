@@ -1,0 +1,58 @@
+// The glTF 2.0 export of a scene: every model (or one) as a glTF scene with its nodes,
+// meshes, skin, materials, PNG textures and joint animations. Used by tavrik-gltf, its tests, the
+// fuzz target and the benchmark; knows nothing of OpenGL or the command stream.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ds/scene/animate.h"
+#include "ds/scene/records.h"
+
+namespace tavrik::ds
+{
+
+struct gltfoptions {
+    int model = -1;     // -1: every model; else only the model of that index in the file
+    float scale = 1.0f; // multiplies every position
+};
+
+// .glb holds its buffer and images; .gltf has them as files beside it.
+enum class gltfform { binary, separate };
+
+struct gltffile {
+    std::string name; // beside the .gltf file
+    std::vector<std::uint8_t> bytes;
+};
+
+struct gltfdocument {
+    std::string json;
+    // for a .glb file: its buffer (with the images) in parts, each starting at a multiple of 4
+    std::vector<std::vector<std::uint8_t>> buffer;
+    std::vector<gltffile> files; // for a .gltf file: the buffer and the images
+    int models = 0, meshes = 0, textures = 0, animations = 0;
+};
+
+using pngset = std::vector<std::vector<std::uint8_t>>; // one PNG per scene texture; empty: none
+
+// The PNGs of the textures that the chosen models' materials use. A texture that cannot be
+// encoded stays empty (its materials are written untextured) and adds a line to `warnings`.
+pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::string>& warnings);
+
+// The document; `base` names the files beside a .gltf file (BASE.bin, BASE_K_NAME.png).
+// `anims` holds what bindanims gave for each model of the scene (or nothing): each of their
+// joint animations becomes a glTF animation; the materials' animations are left out.
+// None, with `error` set, when the chosen model is not in the scene.
+std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
+                                     gltfform form, const std::string& base, std::string& error,
+                                     const std::vector<modelanims>& anims = {});
+
+// A binary document's .glb file.
+std::vector<std::uint8_t> glbbytes(const gltfdocument& d);
+
+// Writes the document to `path` (its files beside it); false, with `error` set, on failure.
+bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, std::string& error);
+
+} // namespace tavrik::ds

@@ -1,0 +1,469 @@
+// Primitives per material with their attributes, and the skin: a vertex moved by nodes
+// n_i with binds B_i (position = sum of w_i · world(n_i) · B_i · local) gets joints j_i with
+// inverse bind matrices inverse(world of j_i's glTF node) · world(n_i) · B_i, and
+// POSITION = local, so that glTF's skinning gives the DS position at rest and in every pose.
+#include "ds/export/meshes.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "ds/export/names.h"
+
+namespace tavrik::ds
+{
+
+namespace
+{
+
+constexpr std::size_t maxinfluences = 4; // JOINTS_0 and WEIGHTS_0
+constexpr std::size_t maxjoints = 65535; // JOINTS_0 holds unsigned shorts
+
+// Finite and within float range (a NaN fails every comparison).
+bool representable(const glm::dvec3& v)
+{
+    constexpr double limit = FLT_MAX / 2;
+    return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;
+}
+
+glm::dvec3 unitor0(const glm::dvec3& v)
+{
+    if (v == glm::dvec3(0.0)) return v;
+    const double len = glm::length(v);
+    return len > 1e-30 && len <= DBL_MAX ? v * (1 / len) : glm::dvec3(0.0);
+}
+
+struct primitivedata {
+    int material = -1;
+    std::vector<float> position, normal, colour, uv, weights;
+    std::vector<std::uint16_t> joints;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint8_t> nonormal; // made from the faces, when the primitive has normals
+    bool normals = false;               // some polygon gives normals
+    std::size_t count() const
+    {
+        return position.size() / 3;
+    }
+};
+
+struct meshdata {
+    std::vector<primitivedata> primitives;
+    primitivedata& of(int material)
+    {
+        for (primitivedata& p : primitives)
+            if (p.material == material) return p;
+        primitives.emplace_back();
+        primitives.back().material = material;
+        return primitives.back();
+    }
+};
+
+// One vertex as written: its position and normal (zero: none) in the mesh's space, and
+// its joints and weights in a skinned mesh.
+struct vertexdata {
+    glm::dvec3 position{0.0}, normal{0.0};
+    const std::vector<std::pair<int, double>>* influences = nullptr;
+};
+
+// Room for `n` more elements of `per` values at the end of `v`; gives where they start.
+template <class T> T* grow(std::vector<T>& v, std::size_t n, std::size_t per)
+{
+    const std::size_t at = v.size();
+    v.resize(at + n * per);
+    return v.data() + at;
+}
+
+void append(primitivedata& d, const scenepolygon& p, const std::vector<vertexdata>& vertices,
+            const materialuse& use, float scale, bool skinned)
+{
+    const std::size_t first = d.count(), n = vertices.size();
+    if (p.hasnormals && !d.normals) { // the vertices before have none
+        d.normals = true;
+        d.normal.assign(3 * first, 0.0f);
+        d.nonormal.assign(first, 1);
+    }
+    float* position = grow(d.position, n, 3);
+    float* normal = d.normals ? grow(d.normal, n, 3) : nullptr;
+    std::uint8_t* nonormal = d.normals ? grow(d.nonormal, n, 1) : nullptr;
+    float* colour = use.colours ? grow(d.colour, n, 3) : nullptr;
+    float* uv = use.textured ? grow(d.uv, n, 2) : nullptr;
+    std::uint16_t* joints = skinned ? grow(d.joints, n, maxinfluences) : nullptr;
+    float* weights = skinned ? grow(d.weights, n, maxinfluences) : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        const vertexdata& v = vertices[i];
+        const scenevertex& sv = p.vertices[i];
+        glm::dvec3 at = v.position * double(scale);
+        if (!representable(at)) at = glm::dvec3(0.0); // only a vertex far beyond any box
+        for (int c = 0; c < 3; ++c)
+            *position++ = static_cast<float>(at[c]);
+        if (normal) {
+            for (int c = 0; c < 3; ++c)
+                *normal++ = static_cast<float>(v.normal[c]);
+            *nonormal++ = v.normal == glm::dvec3(0.0);
+        }
+        if (colour)
+            for (int c = 0; c < 3; ++c)
+                *colour++ = sv.colour[c];
+        if (uv) {
+            *uv++ = sv.uv.x;
+            *uv++ = sv.uv.y;
+        }
+        if (skinned) {
+            float sum = 0;
+            for (std::size_t k = 0; k < maxinfluences; ++k) {
+                const bool used = k < v.influences->size();
+                joints[k] = used ? static_cast<std::uint16_t>((*v.influences)[k].first) : 0;
+                weights[k] = used ? static_cast<float>((*v.influences)[k].second) : 0.0f;
+                sum += weights[k];
+            }
+            weights[0] += 1.0f - sum; // the largest takes what rounding left over
+            joints += maxinfluences;
+            weights += maxinfluences;
+        }
+    }
+    std::uint32_t* index = grow(d.indices, p.indices.size() / 3, 3);
+    const std::uint32_t base = static_cast<std::uint32_t>(first);
+    for (std::size_t i = 0; i + 3 <= p.indices.size(); i += 3) {
+        const std::uint32_t a = p.indices[i], b = p.indices[i + 1], c = p.indices[i + 2];
+        *index++ = base + a;
+        *index++ = base + (use.flip ? c : b);
+        *index++ = base + (use.flip ? b : c);
+    }
+}
+
+// Normals for the vertices that have none, from the faces around them.
+void fillnormals(primitivedata& d)
+{
+    std::vector<glm::dvec3> sum(d.count(), glm::dvec3(0.0));
+    auto at = [&](std::uint32_t i) {
+        return glm::dvec3(d.position[3 * i], d.position[3 * i + 1], d.position[3 * i + 2]);
+    };
+    for (std::size_t i = 0; i + 3 <= d.indices.size(); i += 3) {
+        const std::uint32_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
+        const glm::dvec3 n = glm::cross(at(b) - at(a), at(c) - at(a));
+        if (!representable(n)) continue;
+        for (std::uint32_t k : {a, b, c})
+            sum[k] += n;
+    }
+    for (std::size_t i = 0; i < d.count(); ++i) {
+        if (!d.nonormal[i]) continue;
+        glm::dvec3 n = unitor0(sum[i]);
+        if (n == glm::dvec3(0.0)) n = glm::dvec3(0, 0, 1);
+        for (int c = 0; c < 3; ++c)
+            d.normal[3 * i + static_cast<std::size_t>(c)] = static_cast<float>(n[c]);
+    }
+}
+
+json primitivejson(gltfbuild& b, primitivedata& d, const materialset& mats, bool skinned)
+{
+    json p;
+    json& attributes = p["attributes"];
+    attributes["POSITION"] = addfloats(b, d.position, 3, true, arraybuffer);
+    if (d.normals) {
+        fillnormals(d);
+        attributes["NORMAL"] = addfloats(b, d.normal, 3, false, arraybuffer);
+    }
+    if (!d.colour.empty()) attributes["COLOR_0"] = addfloats(b, d.colour, 3, false, arraybuffer);
+    if (!d.uv.empty()) attributes["TEXCOORD_0"] = addfloats(b, d.uv, 2, false, arraybuffer);
+    if (skinned) {
+        attributes["JOINTS_0"] = addjoints(b, d.joints);
+        attributes["WEIGHTS_0"] = addfloats(b, d.weights, 4, false, arraybuffer);
+    }
+    p["indices"] = addindices(b, d.indices);
+    const int material = mats.use(d.material).index;
+    if (material >= 0) p["material"] = material;
+    p["mode"] = 4; // triangles
+    return p;
+}
+
+// Gives the mesh's index, or -1 when it has no triangles.
+int addmesh(gltfbuild& b, meshdata& mesh, const std::string& name, const materialset& mats,
+            bool skinned)
+{
+    json primitives = json::array();
+    for (primitivedata& d : mesh.primitives)
+        if (!d.indices.empty()) primitives.push_back(primitivejson(b, d, mats, skinned));
+    if (primitives.empty()) return -1;
+    json out;
+    out["name"] = name;
+    out["primitives"] = std::move(primitives);
+    b.meshes.push_back(std::move(out));
+    return static_cast<int>(b.meshes.size()) - 1;
+}
+
+struct joint {
+    int node = -1;                    // the scene node; -1: model space
+    glm::mat4 bind{1.0f};             // as the scene gives it: the joint's key with `node`
+    int gltfnode = -1;                // its glTF node
+    glm::dmat4 skin{1.0};             // world(node) · bind, what moves its vertices at rest
+    glm::dmat4 inverse{1.0};          // the inverse bind matrix
+    bool usable = false;              // its inverse bind matrix is finite in float
+    std::optional<glm::dmat4> unbind; // the inverse of `bind`
+};
+
+// The skin's joints: one per node and bind, a node's further binds on extra nodes below it.
+struct skinbuild {
+    gltfbuild& b;
+    const scenemodel& m;
+    const nodemap& map;
+    std::vector<joint> joints;
+    int origin = -1; // the glTF node of model space
+
+    int find(int node, const glm::mat4& bind) const
+    {
+        for (std::size_t i = 0; i < joints.size(); ++i)
+            if (joints[i].node == node && std::memcmp(&joints[i].bind, &bind, sizeof bind) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // -1 when the skin is full
+    int add(int node, const glm::mat4& bind)
+    {
+        if (int i = find(node, bind); i >= 0) return i;
+        if (joints.size() >= maxjoints - 1 && !(node < 0 && bind == glm::mat4(1.0f))) return -1;
+        joint j;
+        j.node = node;
+        j.bind = bind;
+        const bool first = std::none_of(joints.begin(), joints.end(),
+                                        [&](const joint& o) { return o.node == node; });
+        const std::string name =
+            node >= 0 ? utf8name(m.nodes[static_cast<std::size_t>(node)].name) : utf8name(m.name);
+        if (node < 0) {
+            if (origin < 0) origin = addnode(b, map.root, name + " (model space)");
+            j.gltfnode =
+                first
+                    ? origin
+                    : addnode(b, origin,
+                              name + " (model space, bind " + std::to_string(joints.size()) + ")");
+        } else {
+            const int at = map.node[static_cast<std::size_t>(node)];
+            j.gltfnode =
+                first ? at : addnode(b, at, name + " (bind " + std::to_string(joints.size()) + ")");
+        }
+        const glm::dmat4 world =
+            node >= 0 ? glm::dmat4(m.nodes[static_cast<std::size_t>(node)].world) : glm::dmat4(1.0);
+        j.skin = world * glm::dmat4(bind);
+        // where the glTF node flattens space, its world stands in for the DS's
+        const std::optional<glm::dmat4> inv =
+            affineinverse(b.nodes[static_cast<std::size_t>(j.gltfnode)].world);
+        j.inverse = inv ? *inv * j.skin : glm::dmat4(bind);
+        j.inverse[0][3] = j.inverse[1][3] = j.inverse[2][3] = 0;
+        j.inverse[3][3] = 1;
+        j.unbind = affineinverse(glm::dmat4(bind));
+        j.usable = true;
+        for (int c = 0; c < 4; ++c)
+            j.usable =
+                j.usable && representable(glm::dvec3(j.inverse[c]) * (c == 3 ? b.scale : 1.0));
+        joints.push_back(j);
+        return static_cast<int>(joints.size()) - 1;
+    }
+    // The joint for vertices of a single node, and the bind its POSITION is taken through:
+    // a bind the node already has in a blend where one is invertible, else its inverse world.
+    int single(int node, glm::dmat4& unbind)
+    {
+        for (std::size_t i = 0; i < joints.size(); ++i)
+            if (joints[i].node == node && joints[i].usable && joints[i].unbind) {
+                unbind = *joints[i].unbind;
+                return static_cast<int>(i);
+            }
+        const glm::dmat4 world(m.nodes[static_cast<std::size_t>(node)].world);
+        const std::optional<glm::dmat4> inv = affineinverse(world);
+        const glm::mat4 bind = inv ? glm::mat4(*inv) : glm::mat4(1.0f);
+        unbind = affineinverse(glm::dmat4(bind)).value_or(glm::dmat4(1.0));
+        return add(node, bind);
+    }
+};
+
+// How every vertex of one source is skinned: at most four joints with normalised weights,
+// the matrix that takes its local position to POSITION, and the rest-pose skin matrix that its
+// normals are taken back through. Not `ok` when they cannot move it (no weight, or a joint
+// that does not fit in float).
+struct weighting {
+    bool ok = false;
+    std::vector<std::pair<int, double>> influences;
+    glm::dmat4 unbind{1.0};
+    // a single node's vertices are taken back from where they are drawn instead: the scene
+    // keeps one world matrix for a node that the stream places twice
+    std::optional<glm::dmat4> unskin;
+    glm::dmat3 moved{0.0};
+};
+
+weighting weightingof(skinbuild& s, int source)
+{
+    weighting w;
+    std::vector<std::pair<int, double>> in;
+    if (source < 0) {
+        in.push_back({s.add(-1, glm::mat4(1.0f)), 1.0});
+    } else {
+        const matrixsource& src = s.m.sources[static_cast<std::size_t>(source)];
+        if (!src.blend) {
+            const int j = s.single(src.influences[0].node, w.unbind);
+            in.push_back({j, 1.0});
+            if (j >= 0) w.unskin = affineinverse(s.joints[static_cast<std::size_t>(j)].skin);
+        } else
+            for (const influence& f : src.influences)
+                in.push_back({s.add(f.node, f.bind), f.weight});
+    }
+    for (const auto& e : in) {
+        if (e.first < 0 || !s.joints[static_cast<std::size_t>(e.first)].usable) return w;
+        if (!(e.second > 0)) continue;
+        auto at = std::find_if(w.influences.begin(), w.influences.end(),
+                               [&](auto& m) { return m.first == e.first; });
+        if (at != w.influences.end())
+            at->second += e.second;
+        else
+            w.influences.push_back(e);
+    }
+    std::stable_sort(w.influences.begin(), w.influences.end(),
+                     [](auto& a, auto& b) { return a.second > b.second; });
+    if (w.influences.size() > maxinfluences) w.influences.resize(maxinfluences);
+    double total = 0;
+    for (const auto& e : w.influences)
+        total += e.second;
+    if (!(total > 0) || !std::isfinite(total)) return w;
+    for (auto& e : w.influences) {
+        e.second /= total;
+        w.moved += e.second * glm::dmat3(s.joints[static_cast<std::size_t>(e.first)].skin);
+    }
+    w.ok = true;
+    return w;
+}
+
+// The skinned vertices of a polygon; a vertex in model space, or one that its joints cannot
+// move, stays where the DS draws it at rest, on the model-space joint.
+void skinnedvertices(skinbuild& s, std::vector<std::optional<weighting>>& weightings,
+                     const scenepolygon& p, std::vector<vertexdata>& out)
+{
+    auto of = [&](int source) -> const weighting& {
+        std::optional<weighting>& w = weightings[static_cast<std::size_t>(source + 1)];
+        if (!w) w = weightingof(s, source);
+        return *w;
+    };
+    out.assign(p.vertices.size(), vertexdata{});
+    for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+        const scenevertex& v = p.vertices[i];
+        const weighting& w = of(v.source);
+        vertexdata& d = out[i];
+        d.position = w.unskin ? glm::dvec3(*w.unskin * glm::dvec4(glm::dvec3(v.position), 1.0))
+                              : glm::dvec3(w.unbind * glm::dvec4(glm::dvec3(v.local), 1.0));
+        if (v.source >= 0 && w.ok && representable(d.position * double(s.b.scale))) {
+            d.influences = &w.influences;
+            d.normal = unitor0(glm::transpose(w.moved) * glm::dvec3(v.normal));
+            if (!representable(d.normal)) d.normal = glm::dvec3(0.0);
+        } else {
+            d.influences = &of(-1).influences;
+            d.position = glm::dvec3(v.position);
+            d.normal = unitor0(glm::dvec3(v.normal));
+        }
+    }
+}
+
+// A rigid polygon in the space of the glTF node `at`; false when a position does not fit.
+bool rigidvertices(const gltfbuild& b, int at, const scenepolygon& p, std::vector<vertexdata>& out)
+{
+    const glm::dmat4& world = b.nodes[static_cast<std::size_t>(at)].world;
+    const std::optional<glm::dmat4> inv = affineinverse(world);
+    // glTF turns normals by the inverse transpose of the node's matrix
+    const glm::dmat3 normals = glm::transpose(glm::dmat3(world));
+    out.assign(p.vertices.size(), vertexdata{});
+    for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+        const scenevertex& v = p.vertices[i];
+        if (inv) {
+            out[i].position = glm::dvec3(*inv * glm::dvec4(glm::dvec3(v.position), 1.0));
+            out[i].normal = unitor0(normals * glm::dvec3(v.normal));
+        } else {
+            // a node that flattens space: its own local coordinates, as near as it gets
+            out[i].position = glm::dvec3(v.local);
+            out[i].normal = unitor0(glm::dvec3(v.localnormal));
+        }
+        if (!representable(out[i].position * double(b.scale))) return false;
+    }
+    return true;
+}
+
+bool inmodelspace(const scenepolygon& p)
+{
+    return std::all_of(p.vertices.begin(), p.vertices.end(),
+                       [](const scenevertex& v) { return v.source < 0; });
+}
+
+} // namespace
+
+int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const materialset& mats,
+              std::vector<int>& roots)
+{
+    std::vector<meshdata> rigid(m.nodes.size());
+    meshdata modelspace, skinned;
+    skinbuild skin{b, m, map, {}};
+    std::vector<const scenepolygon*> skinpolygons;
+    std::vector<vertexdata> vertices;
+    for (const scenepolygon& p : m.polygons) {
+        if (p.indices.empty()) continue;
+        const materialuse& use = mats.use(p.material);
+        if (p.node >= 0 && !p.skinned) {
+            const std::size_t k = static_cast<std::size_t>(p.node);
+            if (rigidvertices(b, map.node[k], p, vertices)) {
+                append(rigid[k].of(p.material), p, vertices, use, b.scale, false);
+                continue;
+            }
+        } else if (!inmodelspace(p)) {
+            skinpolygons.push_back(&p);
+            continue;
+        }
+        rigidvertices(b, map.root, p, vertices);
+        append(modelspace.of(p.material), p, vertices, use, b.scale, false);
+    }
+    // every blend's joints first, so that single-node vertices can share their binds
+    std::vector<bool> drawn(m.sources.size());
+    for (const scenepolygon* p : skinpolygons)
+        for (const scenevertex& v : p->vertices)
+            if (v.source >= 0) drawn[static_cast<std::size_t>(v.source)] = true;
+    for (std::size_t k = 0; k < m.sources.size(); ++k)
+        if (drawn[k] && m.sources[k].blend)
+            for (const influence& f : m.sources[k].influences)
+                skin.add(f.node, f.bind);
+    std::vector<std::optional<weighting>> weightings(m.sources.size() + 1);
+    for (const scenepolygon* p : skinpolygons) {
+        skinnedvertices(skin, weightings, *p, vertices);
+        append(skinned.of(p->material), *p, vertices, mats.use(p->material), b.scale, true);
+    }
+
+    int count = 0;
+    auto attach = [&](meshdata& mesh, int node, const std::string& name) {
+        const int k = addmesh(b, mesh, name, mats, false);
+        if (k < 0) return;
+        b.nodes[static_cast<std::size_t>(node)].mesh = k;
+        ++count;
+    };
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+        attach(rigid[i], map.node[i], utf8name(m.nodes[i].name));
+    attach(modelspace, map.root, utf8name(m.name));
+    if (skinpolygons.empty()) return count;
+
+    const std::string name = utf8name(m.name) + " (skinned)";
+    const int mesh = addmesh(b, skinned, name, mats, true);
+    std::vector<float> inverses;
+    json joints = json::array();
+    for (const joint& j : skin.joints) {
+        joints.push_back(j.gltfnode);
+        // a joint whose matrix does not fit in float moves no vertex: the identity stands in
+        const glm::dmat4 inverse = j.usable ? j.inverse : glm::dmat4(1.0);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                inverses.push_back(
+                    static_cast<float>(inverse[c][r] * (c == 3 && r < 3 ? b.scale : 1.0)));
+    }
+    json s;
+    s["name"] = utf8name(m.name);
+    s["inverseBindMatrices"] = addfloats(b, inverses, 16, false, 0);
+    s["joints"] = std::move(joints);
+    b.skins.push_back(std::move(s));
+    const int node = addnode(b, -1, name);
+    b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
+    b.nodes[static_cast<std::size_t>(node)].skin = static_cast<int>(b.skins.size()) - 1;
+    roots.push_back(node);
+    return count + 1;
+}
+
+} // namespace tavrik::ds

@@ -1,0 +1,194 @@
+// Matching animations to a model by name or by what they name, and applying their values at a
+// frame: node poses through the stream, materials' textures, texture matrices and colours.
+#include "ds/scene/animate.h"
+
+#include <algorithm>
+
+#include "ds/anim/evaluate.h"
+#include "ds/anim/readanim.h"
+#include "ds/scene/materials.h"
+#include "ds/scene/stream.h"
+
+namespace tavrik::ds
+{
+
+namespace
+{
+
+int materialnamed(const scenemodel& m, const std::string& name)
+{
+    for (std::size_t i = 0; i < m.materials.size(); ++i)
+        if (m.materials[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// An animation of materials applies by its name, or when every material it names exists.
+template <class A> bool appliesbymaterials(const scenemodel& m, const A& a)
+{
+    if (a.name == m.name) return true;
+    if (a.materials.empty()) return false;
+    return std::all_of(a.materials.begin(), a.materials.end(),
+                       [&](const auto& e) { return materialnamed(m, e.material) >= 0; });
+}
+
+template <class A>
+boundanim<A> bindentries(const scenemodel& m, const A& a, const char* kind,
+                         std::vector<std::string>& warnings)
+{
+    boundanim<A> b{&a, {}};
+    for (const auto& e : a.materials) {
+        const int k = materialnamed(m, e.material);
+        if (k < 0)
+            warnings.push_back(std::string(kind) + " animation '" + a.name + "' drives material '" +
+                               e.material + "', which model '" + m.name + "' lacks: skipped");
+        b.material.push_back(k);
+    }
+    return b;
+}
+
+// The images that each key of each bound entry shows, decoded now.
+std::vector<std::vector<int>> patternimages(scene& s, const boundanim<patternanim>& b)
+{
+    std::vector<std::vector<int>> out;
+    for (std::size_t k = 0; k < b.anim->materials.size(); ++k) {
+        std::vector<int> images;
+        for (const patternkey& key : b.anim->materials[k].keys) {
+            const std::string& tex = b.anim->texnames[static_cast<std::size_t>(key.texindex)];
+            const std::string pal =
+                key.palindex >= 0 ? b.anim->palnames[static_cast<std::size_t>(key.palindex)] : "";
+            images.push_back(
+                s.table && b.material[k] >= 0 ? imagefor(s.textures, *s.table, tex, pal) : -1);
+        }
+        out.push_back(std::move(images));
+    }
+    return out;
+}
+
+// The key that entry k of a pattern shows at the frame: the last at or before it.
+std::size_t keyat(const patterntracks& t, int frame)
+{
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < t.keys.size(); ++i)
+        if (t.keys[i].frame <= frame) shown = i;
+    return shown;
+}
+
+void applymaterials(scenemodel& m, const modelanims& a, int frame)
+{
+    m.materials = a.rest;
+    for (std::size_t p = 0; p < a.patterns.size(); ++p) {
+        const boundanim<patternanim>& b = a.patterns[p];
+        const int f = wrapframe(frame, b.anim->framecount);
+        for (std::size_t k = 0; k < b.material.size(); ++k) {
+            if (b.material[k] < 0 || b.anim->materials[k].keys.empty()) continue;
+            const int image = a.patternimages[p][k][keyat(b.anim->materials[k], f)];
+            if (image >= 0) m.materials[static_cast<std::size_t>(b.material[k])].texture = image;
+        }
+    }
+    for (const boundanim<srtanim>& b : a.srts)
+        for (std::size_t k = 0; k < b.material.size(); ++k) {
+            if (b.material[k] < 0) continue;
+            const std::optional<texsrt> t = evaluatesrt(*b.anim, k, frame);
+            scenematerial& mat = m.materials[static_cast<std::size_t>(b.material[k])];
+            mat.texmatrix = true;
+            mat.texscale = glm::vec2(t->scales, t->scalet);
+            mat.texsin = t->rotation.sin;
+            mat.texcos = t->rotation.cos;
+            mat.textranslation = glm::vec2(t->transs, t->transt);
+        }
+    for (const boundanim<materialanim>& b : a.colours)
+        for (std::size_t k = 0; k < b.material.size(); ++k) {
+            if (b.material[k] < 0) continue;
+            const std::optional<materialcolours> c = evaluatematerial(*b.anim, k, frame);
+            scenematerial& mat = m.materials[static_cast<std::size_t>(b.material[k])];
+            mat.diffuse = c->diffuse;
+            mat.ambient = c->ambient;
+            mat.specular = c->specular;
+            mat.emission = c->emission;
+            mat.alpha = c->alpha;
+        }
+}
+
+} // namespace
+
+bool applies(const scenemodel& m, const jointanim& a)
+{
+    if (a.name == m.name) return true;
+    // by what it names: nodes by their index, each animated one inside the model
+    for (std::size_t i = m.nodes.size(); i < a.nodes.size(); ++i)
+        if (!(a.nodes[i].flags & 1)) return false;
+    return !a.nodes.empty();
+}
+
+bool applies(const scenemodel& m, const patternanim& a)
+{
+    return appliesbymaterials(m, a);
+}
+
+bool applies(const scenemodel& m, const srtanim& a)
+{
+    return appliesbymaterials(m, a);
+}
+
+bool applies(const scenemodel& m, const materialanim& a)
+{
+    return appliesbymaterials(m, a);
+}
+
+modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files,
+                     std::vector<std::string>& warnings)
+{
+    modelanims out;
+    out.rest = m.materials;
+    for (const animfile& f : files) {
+        for (const jointanim& a : f.joints) {
+            if (!applies(m, a)) continue;
+            std::size_t lacking = 0;
+            for (std::size_t i = m.nodes.size(); i < a.nodes.size(); ++i)
+                lacking += a.nodes[i].flags & 1 ? 0 : 1;
+            if (lacking > 0)
+                warnings.push_back("joint animation '" + a.name + "' drives " +
+                                   std::to_string(lacking) + " node(s) past the " +
+                                   std::to_string(m.nodes.size()) + " of model '" + m.name +
+                                   "': skipped");
+            out.joints.push_back(&a);
+        }
+        for (const patternanim& a : f.patterns)
+            if (applies(m, a)) {
+                out.patterns.push_back(bindentries(m, a, kindwords(animkind::pattern), warnings));
+                out.patternimages.push_back(patternimages(s, out.patterns.back()));
+            }
+        for (const srtanim& a : f.srts)
+            if (applies(m, a))
+                out.srts.push_back(bindentries(m, a, kindwords(animkind::srt), warnings));
+        for (const materialanim& a : f.materials)
+            if (applies(m, a))
+                out.colours.push_back(bindentries(m, a, kindwords(animkind::material), warnings));
+    }
+    return out;
+}
+
+std::vector<nodetransform> jointpose(const scenemodel& m, const jointanim& a, int frame)
+{
+    std::vector<nodetransform> pose = restpose(m);
+    for (std::size_t i = 0; i < pose.size() && i < a.nodes.size(); ++i) {
+        const nodepose p = evaluatenode(a, i, frame);
+        if (p.trans) pose[i].translation = *p.trans;
+        if (p.rot) pose[i].rotation = *p.rot;
+        if (p.scale) pose[i].scale = *p.scale;
+    }
+    return pose;
+}
+
+void showframe(const scene& s, scenemodel& m, const modelanims& a, int joint, int frame,
+               const glm::mat4& view)
+{
+    applymaterials(m, a, frame);
+    const std::vector<nodetransform> pose =
+        joint >= 0 && static_cast<std::size_t>(joint) < a.joints.size()
+            ? jointpose(m, *a.joints[static_cast<std::size_t>(joint)], frame)
+            : restpose(m);
+    runstream(m, pose, view, s.textures);
+}
+
+} // namespace tavrik::ds

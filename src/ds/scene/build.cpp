@@ -1,0 +1,46 @@
+// The model dictionary of a model block, each model read and run in its rest pose.
+#include "ds/scene/build.h"
+
+#include "core/dictionary.h"
+#include "ds/scene/readmodel.h"
+#include "ds/scene/stream.h"
+
+namespace tavrik::ds
+{
+
+using core::bytestream;
+using core::dictentry;
+using core::read32;
+using core::readdictionary;
+using core::seekto;
+using core::texturetable;
+
+std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
+                                std::optional<texturetable> table, std::string& error)
+{
+    std::optional<std::vector<dictentry>> entries = readdictionary(file, block + 8, 4);
+    if (!entries) {
+        error = "its model dictionary runs past the end of the file";
+        return std::nullopt;
+    }
+    scene s;
+    bytestream b{file};
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const dictentry& e = (*entries)[i];
+        seekto(b, e.data);
+        std::string why;
+        std::optional<scenemodel> m = readmodel(file, block + read32(b), e.name, why);
+        if (m) {
+            m->index = static_cast<int>(i);
+            s.models.push_back(std::move(*m));
+        } else
+            s.failures.push_back("model " + std::to_string(i) + " '" + e.name + "': " + why);
+    }
+    if (table) s.textures = bindmaterials(s.models, *table);
+    s.table = std::move(table);
+    for (scenemodel& m : s.models)
+        runstream(m, restpose(m), glm::mat4(1.0f), s.textures);
+    return s;
+}
+
+} // namespace tavrik::ds

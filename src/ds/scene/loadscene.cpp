@@ -1,0 +1,134 @@
+// The block walk of the DS view: the same container tests, texture reader and companion file as
+// tavrik's load step, with the model block read by the scene's own reader and no dump.
+#include "ds/scene/loadscene.h"
+
+#include <cstring>
+
+#include "core/companion.h"
+#include "core/container.h"
+#include "core/filebytes.h"
+#include "core/numbers.h"
+#include "core/readtex0.h"
+#include "ds/scene/build.h"
+
+namespace tavrik::ds
+{
+
+using core::bytespan;
+using core::bytestream;
+using core::companionlookup;
+using core::fits;
+using core::givencompanion;
+using core::headerfault;
+using core::hex;
+using core::readbmd0header;
+using core::readfile;
+using core::seekto;
+using core::texturetable;
+
+namespace
+{
+
+const char* faultmessage(headerfault fault)
+{
+    switch (fault) {
+    case headerfault::magic:
+        return "not a model file (it does not start with BMD0)";
+    case headerfault::magic2:
+        return "not a model file of a known version (no FF FE 02 00 after BMD0)";
+    case headerfault::size:
+        return "its size word is not its length: the file is cut short or padded";
+    case headerfault::noblocks:
+        return "its header lists no blocks";
+    case headerfault::table:
+        return "its block table runs past the end of the file";
+    case headerfault::notone:
+    case headerfault::none:
+        break;
+    }
+    return "";
+}
+
+std::optional<core::texturetable> readtexblock(core::bytestream& s, std::uint32_t at)
+{
+    core::texturetable t;
+    std::optional<std::vector<core::matinfo>> entries =
+        core::readtex0(s, at, t.texnum, t.palnum, nullptr);
+    if (!entries) return std::nullopt;
+    t.entries = std::move(*entries);
+    return t;
+}
+
+} // namespace
+
+std::optional<scene> loadscene(bytespan model, const companionlookup& companion, std::string& error)
+{
+    bytestream s{model};
+    std::vector<std::uint32_t> offsets;
+    if (headerfault fault = readbmd0header(s, offsets); fault != headerfault::none) {
+        error = faultmessage(fault);
+        return std::nullopt;
+    }
+    std::optional<std::size_t> modelblock;
+    std::optional<texturetable> table;
+    std::vector<std::string> warnings;
+    for (std::uint32_t offset : offsets) {
+        if (!fits(offset, 4, model.size())) {
+            warnings.push_back("a block at " + hex(offset) + " lies past the end of the file");
+            continue;
+        }
+        const char* tag = reinterpret_cast<const char*>(model.data() + offset);
+        s.overrun = false;
+        seekto(s, offset + 4);
+        if (std::memcmp(tag, "MDL0", 4) == 0) {
+            modelblock = offset;
+        } else if (std::memcmp(tag, "TEX0", 4) == 0) {
+            table = readtexblock(s, offset);
+            if (!table) warnings.push_back("its texture block is damaged: drawn without textures");
+        } else {
+            warnings.push_back("a block of unknown kind '" + std::string(tag, 4) + "' is skipped");
+        }
+    }
+    if (!modelblock) {
+        error = "it holds no model block";
+        return std::nullopt;
+    }
+    if (!table) {
+        if (std::optional<std::vector<std::uint8_t>> bytes = companion()) {
+            core::bytestream c{*bytes};
+            if (core::readbtx0header(c) == core::headerfault::none)
+                table = readtexblock(c, core::btx0block);
+            if (!table)
+                warnings.push_back("its companion texture file cannot be read: drawn without "
+                                   "textures");
+        }
+    }
+    std::optional<scene> sc = buildscene(model, *modelblock, std::move(table), error);
+    if (!sc) return std::nullopt;
+    if (sc->models.empty()) {
+        error = sc->failures.empty() ? "its model block holds no model" : sc->failures[0];
+        return std::nullopt;
+    }
+    sc->warnings.insert(sc->warnings.begin(), warnings.begin(), warnings.end());
+    return sc;
+}
+
+std::optional<scene> loadscenefile(const std::string& path, std::string& error)
+{
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> bytes = readfile(path, &why);
+    if (!bytes) {
+        error = "cannot be read: " + why;
+        return std::nullopt;
+    }
+    return loadscene(
+        *bytes, [&] { return core::findcompanion(path, nullptr); }, error);
+}
+
+std::optional<scene> loadscenebytes(bytespan model, std::optional<bytespan> companion,
+                                    std::string& error)
+{
+    return loadscene(model, givencompanion(companion), error);
+}
+
+} // namespace tavrik::ds

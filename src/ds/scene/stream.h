@@ -1,0 +1,28 @@
+// The render command stream as the DS runs it; called by buildscene for the rest pose and
+// again for every pose and view that a program asks for.
+#pragma once
+
+#include <span>
+
+#include "ds/scene/records.h"
+
+namespace tavrik::ds
+{
+
+// Runs the model's stream with each node's local transform taken from `pose` (one per node; a
+// pose of another length gives the rest pose)
+// and, for nodes that face the viewer, the view matrix `view` (model space to view space).
+// Sets the nodes' parents, placement and world matrices, the polygons, the matrix sources,
+// the counts, the box and the first damage; `textures` gives the sizes that texture
+// coordinates are normalised by.
+void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::mat4& view,
+               std::span<const scenetexture> textures);
+
+// A node's local matrix T · R · S; with `parentscale`, T · S_parent⁻¹ · R · S, the form that
+// segment scale compensation gives a node.
+glm::mat4 localmatrix(const nodetransform& t, const glm::vec3* parentscale = nullptr);
+
+// The rest transforms of the model's nodes, the pose that runstream builds the rest pose with.
+std::vector<nodetransform> restpose(const scenemodel& m);
+
+} // namespace tavrik::ds

@@ -1,0 +1,77 @@
+// Binding animation files to a file's models and the cycle of what plays on one.
+#include "gl/ds/play.h"
+
+#include <algorithm>
+
+namespace tavrik::gl
+{
+
+using ds::animfile;
+using ds::modelanims;
+using ds::scene;
+using ds::scenemodel;
+
+namespace
+{
+
+bool any(const modelanims& a)
+{
+    return !a.joints.empty() || !a.patterns.empty() || !a.srts.empty() || !a.colours.empty();
+}
+
+// Whether some animation of `f` plays on some model of `s`.
+bool playsonany(const scene& s, const animfile& f)
+{
+    auto on = [&](const auto& list) {
+        for (const auto& a : list)
+            for (const scenemodel& m : s.models)
+                if (applies(m, a)) return true;
+        return false;
+    };
+    return on(f.joints) || on(f.patterns) || on(f.srts) || on(f.materials);
+}
+
+} // namespace
+
+std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files,
+                                std::vector<std::string>& warnings)
+{
+    std::vector<modelanims> out;
+    for (const scenemodel& m : s.models)
+        out.push_back(bindanims(s, m, files, warnings));
+    for (const animfile& f : files)
+        if (!playsonany(s, f))
+            warnings.push_back("no animation of " + f.path + " plays on a model of this file");
+    return out;
+}
+
+const modelanims* playing(const dsview& v)
+{
+    const std::size_t i = static_cast<std::size_t>(v.model);
+    return i < v.anims.size() && any(v.anims[i]) ? &v.anims[i] : nullptr;
+}
+
+int framecycle(const dsview& v)
+{
+    const modelanims* a = playing(v);
+    if (!a) return 0;
+    if (v.joint >= 0 && static_cast<std::size_t>(v.joint) < a->joints.size())
+        return a->joints[static_cast<std::size_t>(v.joint)]->framecount;
+    int longest = 0;
+    for (const auto& b : a->patterns)
+        longest = std::max(longest, b.anim->framecount);
+    for (const auto& b : a->srts)
+        longest = std::max(longest, b.anim->framecount);
+    for (const auto& b : a->colours)
+        longest = std::max(longest, b.anim->framecount);
+    return longest;
+}
+
+void setjoint(dsview& v, int joint)
+{
+    const modelanims* a = playing(v);
+    v.joint = a && joint >= 0 && static_cast<std::size_t>(joint) < a->joints.size() ? joint : -1;
+    v.frame = 0;
+}
+
+} // namespace tavrik::gl

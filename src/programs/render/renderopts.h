@@ -1,0 +1,58 @@
+// The command line of tavrik-render: the picture's size, the viewer state it is drawn with,
+// the model files and where the pictures go; called by its main.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavrik::programs
+{
+
+struct renderopts {
+    int width = 512;
+    int height = 512;
+    int model = 0;          // Home / End
+    float rotx = 0;         // left drag, up and down; -360..360 like the viewer keeps it
+    float roty = 0;         // left drag, left and right
+    float zoom = 2.5f;      // right drag; never below 0; with `ds` a factor of the default distance
+    bool zoomgiven = false; // --zoom was given: under `ds` the default factor is 1
+    int texturing = 1;      // T
+    int colouring = 1;      // C
+    int wireframe = 0;      // W
+    int culling = 1;        // B
+    int filtering = 0;      // F
+    int polymode = 0;       // P, with `poly` as the polygon (Page Up / Page Down)
+    int poly = 0;
+    int vertexmode = 0; // V, with `vertex` groups beyond the first (F1 / F2)
+    int vertex = 0;
+    int showaxes = 0;               // F5
+    bool dump = false;              // the dump of each model file on standard error
+    bool keepalpha = false;         // the framebuffer's alpha instead of an opaque picture
+    bool ds = false;                // the DS view (tavrik-view's picture) instead of tavrik's
+    int lighting = 1;               // L, in the DS view
+    std::vector<std::string> anims; // animation files played, in the DS view
+    int frame = 0;                  // the frame drawn (, and .)
+    bool framegiven = false;
+    int joint = 0; // the joint animation played: index among those that apply (A)
+    bool jointgiven = false;
+    bool sequence = false;             // --frames: one picture per frame, `out` holding "%d"
+    int firstframe = 0, lastframe = 0; // the frames drawn, both included
+    int framestep = 1;
+    std::vector<std::string> files; // the model files
+    std::string out;                // OUT.png for one file, else the output folder
+    bool batch = false;             // `out` is a folder: one NAME.png per model file
+};
+
+// usage: no arguments at all; help: --help or -h.
+enum class parseresult { run, usage, help, fail };
+
+// Fills `opts`; on fail `error` holds one line saying what is wrong.
+parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error);
+void renderusage(std::FILE* to);
+// The batch picture name of a model file: its name without folder and extension, then ".png".
+std::string pngname(const std::string& modelfile);
+// The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number.
+std::string framename(const std::string& out, int frame);
+
+} // namespace tavrik::programs

@@ -1,0 +1,24 @@
+// Parsing a command line with CLI11: help on standard output, a wrong command line in one line.
+#include "programs/shared/cli.h"
+
+#include <cstdio>
+
+namespace tavrik::programs
+{
+
+std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv)
+{
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "%s: %s (--help lists the options)\n", app.get_name().c_str(),
+                     e.what());
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace tavrik::programs

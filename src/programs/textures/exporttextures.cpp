@@ -1,0 +1,123 @@
+// tavrik-textures: arguments, loading as tavrik does, and one PNG per textured material.
+#include "programs/textures/exporttextures.h"
+
+#include "classic/loadmodel.h"
+#include "core/decode.h"
+#include "core/writepng.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string_view>
+
+namespace tavrik::programs
+{
+
+using classic::tables;
+using core::decodematerial;
+using core::image;
+using core::matinfo;
+using core::writepng;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const char* const usagetext =
+    "tavrik-textures: writes the textures of a DS model file as PNG images.\n"
+    "usage:   tavrik-textures MODEL OUTDIR\n"
+    "         tavrik-textures --help\n"
+    "MODEL is read as tavrik reads it, with its companion texture file (.nsbtx or .btx) when\n"
+    "it has no textures of its own. Every textured material's image, decoded and mirrored as\n"
+    "tavrik uploads it, is written to OUTDIR (made when missing) as an RGBA PNG named\n"
+    "m<model>_mat<material>_<texture name>.png, rows in the order of the texel data.\n"
+    "One line is printed for each file written. Exit status 0 on success, 1 on any failure.\n";
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "tavrik-textures: %s\n", message.c_str());
+    return 1;
+}
+
+// Loads with no dump and nobody to ask about an unknown render code.
+bool loadquietly(const char* model, classic::tables& t)
+{
+    return !classic::loadmodelfile(model, t, classic::dumpto{});
+}
+
+} // namespace
+
+std::string texturefilename(std::size_t model, std::size_t material, const std::string& texname)
+{
+    std::string name = "m" + std::to_string(model) + "_mat" + std::to_string(material);
+    if (!texname.empty()) name += '_';
+    for (char c : texname) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_';
+        name += keep ? c : '_';
+    }
+    return name + ".png";
+}
+
+int exporttextures(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(usagetext, stdout);
+            return 0;
+        }
+    if (argc != 3) {
+        std::fputs(usagetext, stderr);
+        return 1;
+    }
+    const char* model = argv[1];
+    const fs::path outdir = argv[2];
+
+    if (fs::is_directory(model))
+        return fail("cannot open '" + std::string(model) + "': it is a directory");
+    if (!std::ifstream(model, std::ios::binary))
+        return fail("cannot open '" + std::string(model) + "': " + std::strerror(errno));
+    tables t;
+    if (!loadquietly(model, t))
+        return fail("cannot read '" + std::string(model) +
+                    "': it is damaged or not a model file (tavrik shows where reading stops)");
+
+    std::error_code ec;
+    if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))
+        return fail("cannot make the directory '" + outdir.string() +
+                    "': a file of that name is in the way");
+    fs::create_directories(outdir, ec);
+    if (ec) return fail("cannot make the directory '" + outdir.string() + "': " + ec.message());
+
+    int written = 0;
+    for (std::size_t mi = 0; mi < t.models.size(); ++mi)
+        for (std::size_t k = 0; k < t.models[mi].mats.size(); ++k) {
+            const matinfo& m = t.models[mi].mats[k];
+            if (m.format == 0) continue;
+            image img;
+            try {
+                img = decodematerial(m);
+            } catch (const std::bad_alloc&) {
+                return fail("out of memory decoding material " + std::to_string(k) + " of model " +
+                            std::to_string(mi));
+            }
+            const fs::path file = outdir / texturefilename(mi, k, m.texname);
+            std::string error;
+            if (!writepng(file.string(), img, error))
+                return fail("cannot write '" + file.string() + "': " + error);
+            std::printf("%s %dx%d %s\n", file.c_str(), img.width, img.height,
+                        core::formatname(m.format));
+            ++written;
+        }
+    std::fflush(stdout);
+    if (!written)
+        std::fprintf(stderr, "tavrik-textures: '%s' has no textured material; nothing written\n",
+                     model);
+    return 0;
+}
+
+} // namespace tavrik::programs

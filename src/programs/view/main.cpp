@@ -1,0 +1,69 @@
+// tavrik-view: a window that shows the models of a model file as the DS draws them, playing
+// their animations.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "ds/anim/animfiles.h"
+#include "ds/scene/loadscene.h"
+#include "ds/scene/messages.h"
+#include "gl/ds/play.h"
+#include "programs/view/viewwindow.h"
+
+int main(int argc, char** argv)
+{
+    using namespace tavrik;
+    CLI::App app{"tavrik-view: shows the models of a DS model file as the DS draws them, in a "
+                 "window: the first model, framed from the front and above. The keys and the "
+                 "mouse are listed on standard output when the window opens. Damaged models "
+                 "show what was built before the damage, with one line on standard error each. "
+                 "The animations of the files given that apply to the model play at 30 frames "
+                 "a second; with no file given, those of the animation files beside the model "
+                 "file that name one of its models."};
+    bool oneframe = false;
+    std::string file;
+    std::vector<std::string> animations;
+    app.add_flag("--one-frame", oneframe,
+                 "draw the first frame, then close the window and end (for scripts and tests)");
+    app.add_option("MODEL", file, "the model file")->required();
+    app.add_option("ANIMATION", animations,
+                   "animation files (joint, texture pattern, texture transform, material colour) "
+                   "to play");
+    CLI11_PARSE(app, argc, argv);
+
+    std::string error;
+    std::optional<ds::scene> s = ds::loadscenefile(file, error);
+    if (!s) {
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), error.c_str());
+        return 1;
+    }
+    if (std::string nothing = ds::nothingtodraw(*s); !nothing.empty()) {
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), nothing.c_str());
+        return 1;
+    }
+    for (const std::string& w : s->warnings)
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), w.c_str());
+    for (const std::string& f : s->failures)
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), f.c_str());
+    for (const ds::scenemodel& m : s->models)
+        if (m.damaged)
+            std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), damageline(m).c_str());
+    if (animations.empty()) {
+        std::vector<std::string> names;
+        for (const ds::scenemodel& m : s->models)
+            names.push_back(m.name);
+        animations = ds::findanimfiles(file, names);
+    }
+    // an animation file that cannot be played leaves the model to show without it
+    std::vector<std::string> errors, warnings;
+    const std::vector<ds::animfile> files = ds::readanimfiles(animations, errors, warnings);
+    for (const std::string& line : errors)
+        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
+    warnings.clear();
+    std::vector<ds::modelanims> anims = gl::bindall(*s, files, warnings);
+    for (const std::string& line : warnings)
+        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), line.c_str());
+    return programs::runviewwindow(std::move(*s), files, std::move(anims), file, oneframe);
+}

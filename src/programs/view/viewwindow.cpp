@@ -1,0 +1,393 @@
+// The window's callbacks: each key changes the view, prints its status line at once and asks
+// for a frame; the drags and the wheel move the camera; a timer advances the animations' frame
+// by the time that has passed; the frame is the view's own.
+#include "programs/view/viewwindow.h"
+
+#include "core/printable.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "ds/anim/evaluate.h"
+#include "gl/ds/play.h"
+
+namespace tavrik::programs
+{
+
+using core::printable;
+using ds::animfile;
+using ds::jointanim;
+using ds::modelanims;
+using ds::scene;
+using ds::scenemodel;
+using ds::wrapframe;
+using gl::drawsettings;
+using gl::drawview;
+using gl::dscamera;
+using gl::dscontext;
+using gl::dsview;
+using gl::framecycle;
+using gl::makedscontext;
+using gl::maxzoomsteps;
+using gl::panby;
+using gl::playing;
+using gl::resetcamera;
+using gl::setjoint;
+using gl::showmodel;
+using gl::zoomfactor;
+
+namespace
+{
+
+constexpr int wheelsteps = 10;      // zoom steps per wheel click
+constexpr int framespersecond = 30; // of the animations, as the DS plays them
+
+const char* const keyhelp[] = {
+    " - Hold left mouse button to orbit",
+    " - Hold right mouse button or turn the wheel to zoom",
+    " - Hold middle mouse button to pan",
+    " - R resets the view",
+    " - T toggles texturing",
+    " - C toggles vertex colours",
+    " - W toggles wireframe",
+    " - B toggles backface culling",
+    " - F toggles texture filtering",
+    " - L toggles lighting",
+    " - Space pauses and plays the animations",
+    " - , and . step one frame back and forward",
+    " - A shows the next joint animation",
+    " - Home and End show the previous and next model",
+};
+
+enum class drag { none, orbit, zoom, pan };
+
+// The animations' clock: while playing, the frame shown is `startframe` plus the frames of the
+// time since `startms`, wrapped at the cycle of what plays.
+struct player {
+    bool playing = true;
+    int startms = 0; // GLUT_ELAPSED_TIME when `startframe` was the frame
+    int startframe = 0;
+    int timer = 0; // the number of the timer that runs; a timer with another number is stale
+};
+
+struct window {
+    std::unique_ptr<dscontext> gl;
+    dsview view;
+    int width = 512, height = 512;
+    drag dragging = drag::none;
+    int lastx = 0, lasty = 0;
+    int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
+    bool oneframe = false;
+    std::string file;  // the model file, for the title
+    std::string title; // as last set
+    player play;
+};
+
+window* shown = nullptr;
+
+void status(const char* what, bool on)
+{
+    std::printf("\t%s %s\n", what, on ? "ON" : "OFF");
+    std::fflush(stdout);
+}
+
+void modelstatus()
+{
+    const scenemodel& m = shown->view.s.models[static_cast<std::size_t>(shown->view.model)];
+    std::printf("\tModel %d '%s'\n", m.index, printable(m.name).c_str());
+    std::fflush(stdout);
+}
+
+void say(const char* line)
+{
+    std::printf("\t%s\n", line);
+    std::fflush(stdout);
+}
+
+void saidframe(const char* what)
+{
+    std::printf("\t%s%d\n", what, shown->view.frame);
+    std::fflush(stdout);
+}
+
+void jointstatus()
+{
+    const dsview& v = shown->view;
+    const modelanims* a = playing(v);
+    if (v.joint < 0 || !a) {
+        say("No joint animation: rest pose");
+        return;
+    }
+    const jointanim& j = *a->joints[static_cast<std::size_t>(v.joint)];
+    std::printf("\tJoint animation '%s', %d frames\n", printable(j.name).c_str(), j.framecount);
+    std::fflush(stdout);
+}
+
+// "tavrik-view: FILE, frame F" while animations play on the model shown, else "tavrik-view".
+void settitle()
+{
+    std::string title = "tavrik-view";
+    if (playing(shown->view))
+        title += ": " + shown->file + ", frame " + std::to_string(shown->view.frame);
+    if (title == shown->title) return;
+    shown->title = title;
+    glutSetWindowTitle(title.c_str());
+}
+
+// The frame that the time since the clock started gives.
+int clockframe()
+{
+    const player& p = shown->play;
+    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - p.startms;
+    const std::int64_t f = p.startframe + elapsed * framespersecond / 1000;
+    const int cycle = framecycle(shown->view);
+    return cycle > 0 ? static_cast<int>(f % cycle) : 0;
+}
+
+// Milliseconds from now to the next frame of the clock.
+unsigned untilnextframe()
+{
+    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - shown->play.startms;
+    const std::int64_t next = elapsed * framespersecond / 1000 + 1;
+    const std::int64_t at = (next * 1000 + framespersecond - 1) / framespersecond;
+    return static_cast<unsigned>(std::max<std::int64_t>(1, at - elapsed));
+}
+
+void tick(int timer)
+{
+    if (!shown || timer != shown->play.timer || !shown->play.playing) return;
+    const int f = clockframe();
+    if (f != shown->view.frame) {
+        shown->view.frame = f;
+        settitle();
+        glutPostRedisplay();
+    }
+    glutTimerFunc(untilnextframe(), tick, timer);
+}
+
+// The clock counts on from the frame shown now; a stopped clock's timer ends.
+void restartclock()
+{
+    player& p = shown->play;
+    p.startms = glutGet(GLUT_ELAPSED_TIME);
+    p.startframe = shown->view.frame;
+    ++p.timer;
+    if (p.playing && playing(shown->view)) glutTimerFunc(untilnextframe(), tick, p.timer);
+    settitle();
+}
+
+// Space, `,`, `.` and A. False when no animation plays on the model shown.
+bool playkey(unsigned char key)
+{
+    dsview& v = shown->view;
+    player& p = shown->play;
+    const modelanims* a = playing(v);
+    if (!a) {
+        say("No animation");
+        return false;
+    }
+    if (key == 'a' || key == 'A') {
+        const int next = v.joint + 1;
+        setjoint(v, static_cast<std::size_t>(next) < a->joints.size() ? next : -1);
+        restartclock();
+        jointstatus();
+        return true;
+    }
+    const bool wasplaying = p.playing;
+    if (p.playing) {
+        v.frame = clockframe();
+        p.playing = false;
+    } else if (key == ' ') {
+        p.playing = true;
+    }
+    if (key == ',' || key == '.')
+        v.frame = wrapframe(v.frame + (key == '.' ? 1 : -1), framecycle(v));
+    restartclock();
+    if (key == ' ')
+        p.playing ? say("Playing") : saidframe("Paused at frame ");
+    else
+        saidframe(wasplaying ? "Paused at frame " : "Frame ");
+    return true;
+}
+
+void display()
+{
+    drawview(*shown->gl, shown->view, shown->width, shown->height);
+    glutSwapBuffers();
+    if (shown->oneframe) glutLeaveMainLoop();
+}
+
+void reshape(int width, int height)
+{
+    shown->width = width;
+    shown->height = height;
+    glutPostRedisplay();
+}
+
+void mouse(int button, int state, int x, int y)
+{
+    shown->lastx = x;
+    shown->lasty = y;
+    if (button == 3 || button == 4) { // the wheel: away zooms in
+        if (state != GLUT_DOWN) return;
+        shown->zoomsteps = std::clamp(shown->zoomsteps + (button == 3 ? -wheelsteps : wheelsteps),
+                                      -maxzoomsteps, maxzoomsteps);
+        shown->view.camera.zoom = zoomfactor(shown->zoomsteps);
+        glutPostRedisplay();
+        return;
+    }
+    const drag d = button == GLUT_LEFT_BUTTON     ? drag::orbit
+                   : button == GLUT_RIGHT_BUTTON  ? drag::zoom
+                   : button == GLUT_MIDDLE_BUTTON ? drag::pan
+                                                  : drag::none;
+    if (state == GLUT_DOWN)
+        shown->dragging = d;
+    else if (shown->dragging == d)
+        shown->dragging = drag::none;
+}
+
+void motion(int x, int y)
+{
+    const int dx = x - shown->lastx, dy = y - shown->lasty;
+    shown->lastx = x;
+    shown->lasty = y;
+    dscamera& c = shown->view.camera;
+    switch (shown->dragging) {
+    case drag::orbit:
+        c.yaw += static_cast<float>(dx);
+        c.pitch += static_cast<float>(dy);
+        break;
+    case drag::zoom:
+        shown->zoomsteps = std::clamp(shown->zoomsteps + dy, -maxzoomsteps, maxzoomsteps);
+        c.zoom = zoomfactor(shown->zoomsteps);
+        break;
+    case drag::pan:
+        panby(c, dx, dy, shown->width, shown->height);
+        break;
+    case drag::none:
+        return;
+    }
+    glutPostRedisplay();
+}
+
+bool flip(bool& flag)
+{
+    flag = !flag;
+    return flag;
+}
+
+void keyboard(unsigned char key, int, int)
+{
+    drawsettings& s = shown->view.settings;
+    switch (key) {
+    case 'B':
+    case 'b':
+        status("Culling", flip(s.culling));
+        break;
+    case 'C':
+    case 'c':
+        status("Colouring", flip(s.colouring));
+        break;
+    case 'F':
+    case 'f':
+        status("Texture Filtering", flip(s.filtering));
+        break;
+    case 'L':
+    case 'l':
+        status("Lighting", flip(s.lighting));
+        break;
+    case 'T':
+    case 't':
+        status("Texturing", flip(s.texturing));
+        break;
+    case 'W':
+    case 'w':
+        status("Wireframe", flip(s.wireframe));
+        break;
+    case 'R':
+    case 'r':
+        resetcamera(shown->view);
+        shown->zoomsteps = 0;
+        say("View reset");
+        break;
+    case ' ':
+    case ',':
+    case '.':
+    case 'A':
+    case 'a':
+        if (!playkey(key)) return;
+        break;
+    default:
+        return;
+    }
+    glutPostRedisplay();
+}
+
+void special(int key, int, int)
+{
+    const int count = static_cast<int>(shown->view.s.models.size());
+    const int at = shown->view.model;
+    if (key == GLUT_KEY_HOME)
+        showmodel(shown->view, at - 1 < 0 ? count - 1 : at - 1);
+    else if (key == GLUT_KEY_END)
+        showmodel(shown->view, at + 1 >= count ? 0 : at + 1);
+    else
+        return;
+    shown->zoomsteps = 0;
+    restartclock();
+    modelstatus();
+    if (playing(shown->view)) jointstatus();
+    glutPostRedisplay();
+}
+
+} // namespace
+
+int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<modelanims> anims,
+                  const std::string& file, bool oneframe)
+{
+    int argc = 1;
+    char name[] = "tavrik-view";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv); // without a display freeglut says so and ends the run with status 1
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(512, 512);
+    glutInitWindowPosition(100, 100);
+    glutCreateWindow("tavrik-view");
+    // closing the window returns from the main loop instead of ending the process
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+
+    window w;
+    std::string error;
+    w.gl = makedscontext(error);
+    if (!w.gl) {
+        std::fprintf(stderr, "tavrik-view: %s\n", error.c_str());
+        return 1;
+    }
+    w.oneframe = oneframe;
+    w.file = file;
+    w.title = "tavrik-view";
+    startview(w.view, std::move(s), 0, std::move(anims));
+    shown = &w;
+    glutDisplayFunc(display);
+    glutReshapeFunc(reshape);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutKeyboardFunc(keyboard);
+    glutSpecialFunc(special);
+    for (const char* line : keyhelp)
+        std::printf("%s\n", line);
+    for (const animfile& f : files)
+        std::printf("\tAnimation file %s\n", f.path.c_str());
+    modelstatus();
+    if (playing(w.view)) jointstatus();
+    restartclock();
+    glutMainLoop();
+    shown = nullptr;
+    return 0;
+}
+
+} // namespace tavrik::programs
