@@ -59,17 +59,24 @@ std::optional<container> readarchive(const region& r, std::string& error)
         }
         if (sh->size() < 8) break;
         const std::uint32_t size = u32(*sh, 4);
-        if (size < 8 || !fits(at, size, r.size)) {
-            c.damage.push_back("section '" + std::string(sh->begin(), sh->begin() + 4) + "' of " +
-                               std::to_string(size) + " bytes at " + std::to_string(at) +
-                               " does not fit the archive");
+        const std::string tag(sh->begin(), sh->begin() + 4);
+        if (size < 8) {
+            c.damage.push_back("section '" + tag + "' at " + std::to_string(at) + " of " +
+                               std::to_string(size) + " bytes, less than its head");
             break;
+        }
+        std::uint64_t inside = size;
+        if (!fits(at, size, r.size)) {
+            // a cut archive: what is left of the section is read
+            c.damage.push_back("section '" + tag + "' at " + std::to_string(at) + " of " +
+                               std::to_string(size) + " bytes runs past the archive's end");
+            inside = r.size - at;
         }
         section* s = std::memcmp(sh->data(), "BTAF", 4) == 0   ? &btaf
                      : std::memcmp(sh->data(), "BTNF", 4) == 0 ? &btnf
                      : std::memcmp(sh->data(), "GMIF", 4) == 0 ? &gmif
                                                                : nullptr;
-        if (s && !s->found) *s = {at + 8, size - 8u, true};
+        if (s && !s->found) *s = {at + 8, inside - 8, true};
         at += size;
     }
     if (!btaf.found || !gmif.found) {
@@ -103,7 +110,10 @@ std::optional<container> readarchive(const region& r, std::string& error)
         e.path = std::to_string(k);
         e.number = k;
         const std::uint32_t start = u32(*table, 8 * k), end = u32(*table, 8 * k + 4);
-        if (start > end || end > data.size)
+        if (start > end)
+            e.damage =
+                "starts at " + std::to_string(start) + ", after its end " + std::to_string(end);
+        else if (end > data.size)
             e.damage = "bytes " + std::to_string(start) + " to " + std::to_string(end) +
                        " lie outside the archive's data of " + std::to_string(data.size);
         else

@@ -4,6 +4,7 @@
 #include "files/source.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tavrik::files
 {
@@ -32,6 +33,12 @@ struct reader {
     {
         out.damage.push_back(path.empty() ? "name table: " + what
                                           : "name table: '" + path + "': " + what);
+    }
+    static std::string folderid(std::uint32_t id)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04X", id);
+        return text;
     }
     static std::string join(const std::string& folder, const std::string& name)
     {
@@ -68,10 +75,10 @@ struct reader {
             at += 2;
             const std::uint32_t sub = id - rootid;
             if (id < rootid || sub >= foldercount)
-                damage(join(path, name), "folder number " + std::to_string(id) + " out of range");
+                damage(join(path, name), "folder number " + folderid(id) + " out of range");
             else if (seen[sub])
                 damage(join(path, name),
-                       "folder number " + std::to_string(id) + " reached twice (a loop)");
+                       "folder number " + folderid(id) + " reached twice (a loop)");
             else
                 readfolder(sub, join(path, name));
         }

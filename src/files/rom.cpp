@@ -70,7 +70,10 @@ std::optional<container> readrom(const region& r, std::string& error)
         const std::uint32_t start = u32(*fat, 8 * f.number), end = u32(*fat, 8 * f.number + 4);
         if (f.number < names.firstfile)
             e.damage = "file number " + std::to_string(f.number) + " is an overlay's";
-        else if (start > end || end > r.size)
+        else if (start > end)
+            e.damage =
+                "starts at " + std::to_string(start) + ", after its end " + std::to_string(end);
+        else if (end > r.size)
             e.damage = "bytes " + std::to_string(start) + " to " + std::to_string(end) +
                        " lie outside the image's " + std::to_string(r.size);
         else
