@@ -150,11 +150,12 @@ bytes writerom(const wrom& rom)
         all.push_back(&o);
     all.insert(all.end(), files.begin(), files.end());
 
-    bytes out(0x4000, 0);
+    bytes out(rom.compact ? 0x200 : 0x4000, 0);
     std::copy_n(rom.title.begin(), std::min<std::size_t>(rom.title.size(), 12), out.begin());
     std::copy_n("TVRK01", 6, out.begin() + 12);
-    auto align = [&out] {
-        while (out.size() % 0x200)
+    const std::size_t alignment = rom.compact ? 4 : 0x200;
+    auto align = [&out, alignment] {
+        while (out.size() % alignment)
             out.push_back(0xFF);
     };
     const bytes program(64, 0); // an ARM9 and an ARM7 program that do nothing
@@ -193,7 +194,7 @@ bytes writerom(const wrom& rom)
         align();
     }
     set32(out, 0x80, std::uint32_t(out.size()));
-    set32(out, 0x84, 0x4000);
+    set32(out, 0x84, rom.compact ? 0x200 : 0x4000);
     set16(out, 0x15C, 0xCF56);
     set16(out, 0x15E, romcrc(out, 0x15E));
     return out;

@@ -29,6 +29,8 @@ struct wrom {
     std::string title = "TAVRIK"; // up to 12 characters
     std::vector<bytes> overlays;  // the first file numbers, below the root's first file
     std::vector<wentry> root;     // the file system, numbered as in a named archive
+    bool compact = false;         // the parts right after the 0x200-byte header, 4-aligned, instead
+                                  // of after the 0x4000 bytes reserved for it, 0x200-aligned
 };
 // A ROM image: header with its CRC, programs, name table, allocation table, overlays, files.
 bytes writerom(const wrom& rom);

@@ -58,11 +58,15 @@ namespace
 {
 
 const char* const endsearly = "the compressed stream ends before its stated size";
+const char* const pastsize = "a copy runs past the stated size";
 
-std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
-                 std::span<std::uint8_t> out)
+// Decodes `want` bytes into `out`, or only checks that the stream gives them when `out` is
+// null. `whole`: `want` is the stated size, which a copy or run may not pass; else a peek,
+// whose last copy is cut where it has enough.
+std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer, std::uint8_t* out,
+                 std::size_t want, bool whole)
 {
-    const std::size_t end = in.size(), want = out.size();
+    const std::size_t end = in.size();
     std::size_t n = 0;
     while (n < want) {
         if (pos >= end) return endsearly;
@@ -70,7 +74,8 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
         for (int bit = 7; bit >= 0 && n < want; --bit) {
             if (!(flags >> bit & 1)) {
                 if (pos >= end) return endsearly;
-                out[n++] = in[pos++];
+                if (out) out[n] = in[pos];
+                ++n, ++pos;
                 continue;
             }
             if (end - pos < 2) return endsearly;
@@ -91,37 +96,53 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
                 len = (b0 >> 4) + 1, dist = ((b0 & 15) << 8 | b1) + 1, pos += 2;
             }
             if (dist > n) return "a copy reaches before the start of the output";
-            // a copy past the stated size is cut there, as the output is complete
-            len = std::min(len, want - n);
+            if (len > want - n) {
+                if (whole) return pastsize;
+                len = want - n;
+            }
             // byte by byte: the copy may overlap what it writes
-            for (std::size_t k = 0; k < len; ++k, ++n)
-                out[n] = out[n - dist];
+            if (out)
+                for (std::size_t k = 0; k < len; ++k)
+                    out[n + k] = out[n + k - dist];
+            n += len;
         }
     }
     return "";
 }
 
-std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::span<std::uint8_t> out)
+std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
+                  std::size_t want, bool whole)
 {
-    const std::size_t end = in.size(), want = out.size();
+    const std::size_t end = in.size();
     std::size_t n = 0;
     while (n < want) {
         if (pos >= end) return endsearly;
         const std::uint8_t f = in[pos++];
+        std::size_t len = f & 0x80 ? (f & 127) + 3 : (f & 127) + 1;
+        if (len > want - n) {
+            if (whole) return "a run runs past the stated size";
+            len = want - n;
+        }
         if (f & 0x80) {
             if (pos >= end) return endsearly;
-            const std::size_t len = std::min<std::size_t>((f & 127) + 3, want - n);
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(n), len, in[pos++]);
-            n += len;
+            if (out) std::fill_n(out + n, len, in[pos]);
+            ++pos;
         } else {
-            std::size_t len = std::min<std::size_t>((f & 127) + 1, want - n);
             if (end - pos < len) return endsearly;
-            std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(pos), len,
-                        out.begin() + static_cast<std::ptrdiff_t>(n));
-            pos += len, n += len;
+            if (out) std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(pos), len, out + n);
+            pos += len;
         }
+        n += len;
     }
     return "";
+}
+
+std::string decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
+                   std::size_t want)
+{
+    const bool whole = want == p.size;
+    if (p.form == stored::rle) return unrle(file, p.start, out, want, whole);
+    return unlz(file, p.start, p.form == stored::lz11, out, want, whole);
 }
 
 } // namespace
@@ -129,9 +150,12 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::span<s
 std::string unpack(std::span<const std::uint8_t> file, const packing& p,
                    std::span<std::uint8_t> out)
 {
-    if (out.size() > p.size) out = out.first(p.size);
-    if (p.form == stored::rle) return unrle(file, p.start, out);
-    return unlz(file, p.start, p.form == stored::lz11, out);
+    return decode(file, p, out.data(), std::min<std::uint64_t>(out.size(), p.size));
+}
+
+std::string checkstream(std::span<const std::uint8_t> file, const packing& p)
+{
+    return decode(file, p, nullptr, p.size);
 }
 
 } // namespace tavrik::files

@@ -30,10 +30,13 @@ struct packing {
 // the size is more than `length` bytes could produce in that form (or more than maxunpacked).
 std::optional<packing> readpacking(std::span<const std::uint8_t> file, std::uint64_t length);
 
-// Decodes the stream of `file` (whole, or its first bytes when `out` is short) until `out`,
-// at most p.size bytes, is full. "" when it is; else why not: the stream ends first, or a copy
-// reaches before the start of the output.
+// Decodes the stream of `file` until `out`, at most p.size bytes, is full. "" when it is; else
+// why not: the stream ends first, a copy reaches before the start of the output, or (when `out`
+// has the stated size) a copy or run goes past it. A shorter `out` is a peek, its last copy cut.
 std::string unpack(std::span<const std::uint8_t> file, const packing& p,
                    std::span<std::uint8_t> out);
+// What unpack would say of the whole stream, without its output: so that nothing is allocated
+// for a stream that does not give its stated size.
+std::string checkstream(std::span<const std::uint8_t> file, const packing& p);
 
 } // namespace tavrik::files

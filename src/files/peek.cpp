@@ -46,8 +46,12 @@ std::optional<region> unpackfile(const fileinfo& f, std::string& error)
         error = "cannot be read";
         return std::nullopt;
     }
-    buffer out(f.pack.size);
-    std::string why = unpack(*in, f.pack, out);
+    std::string why = checkstream(*in, f.pack);
+    buffer out;
+    if (why.empty()) {
+        out.resize(f.pack.size);
+        why = unpack(*in, f.pack, out);
+    }
     if (!why.empty()) {
         error = std::string(storedname(f.form)) + ": " + why;
         return std::nullopt;
