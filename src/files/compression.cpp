@@ -3,6 +3,7 @@
 #include "files/compression.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrik::files
 {
@@ -63,6 +64,7 @@ const char* const pastsize = "a copy runs past the stated size";
 // Decodes `want` bytes into `out`, or only checks that the stream gives them when `out` is
 // null. `whole`: `want` is the stated size, which a copy or run may not pass; else a peek,
 // whose last copy is cut where it has enough.
+template <bool write>
 std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer, std::uint8_t* out,
                  std::size_t want, bool whole)
 {
@@ -74,7 +76,7 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
         for (int bit = 7; bit >= 0 && n < want; --bit) {
             if (!(flags >> bit & 1)) {
                 if (pos >= end) return endsearly;
-                if (out) out[n] = in[pos];
+                if constexpr (write) out[n] = in[pos];
                 ++n, ++pos;
                 continue;
             }
@@ -100,16 +102,22 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
                 if (whole) return pastsize;
                 len = want - n;
             }
-            // byte by byte: the copy may overlap what it writes
-            if (out)
-                for (std::size_t k = 0; k < len; ++k)
-                    out[n + k] = out[n + k - dist];
+            if constexpr (write) {
+                if (dist >= len) {
+                    std::memcpy(out + n, out + n - dist, len);
+                } else {
+                    // byte by byte: the copy overlaps what it writes
+                    for (std::size_t k = 0; k < len; ++k)
+                        out[n + k] = out[n + k - dist];
+                }
+            }
             n += len;
         }
     }
     return "";
 }
 
+template <bool write>
 std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
                   std::size_t want, bool whole)
 {
@@ -125,11 +133,12 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_
         }
         if (f & 0x80) {
             if (pos >= end) return endsearly;
-            if (out) std::fill_n(out + n, len, in[pos]);
+            if constexpr (write) std::fill_n(out + n, len, in[pos]);
             ++pos;
         } else {
             if (end - pos < len) return endsearly;
-            if (out) std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(pos), len, out + n);
+            if constexpr (write)
+                std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(pos), len, out + n);
             pos += len;
         }
         n += len;
@@ -140,9 +149,12 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_
 std::string decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
                    std::size_t want)
 {
-    const bool whole = want == p.size;
-    if (p.form == stored::rle) return unrle(file, p.start, out, want, whole);
-    return unlz(file, p.start, p.form == stored::lz11, out, want, whole);
+    const bool whole = want == p.size, longer = p.form == stored::lz11;
+    if (!out)
+        return p.form == stored::rle ? unrle<false>(file, p.start, out, want, whole)
+                                     : unlz<false>(file, p.start, longer, out, want, whole);
+    return p.form == stored::rle ? unrle<true>(file, p.start, out, want, whole)
+                                 : unlz<true>(file, p.start, longer, out, want, whole);
 }
 
 } // namespace

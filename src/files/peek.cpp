@@ -46,7 +46,8 @@ std::optional<region> unpackfile(const fileinfo& f, std::string& error)
         error = "cannot be read";
         return std::nullopt;
     }
-    std::string why = checkstream(*in, f.pack);
+    // a claim beyond what common data packs to is proven before it is allocated
+    std::string why = f.pack.size / 16 > in->size() ? checkstream(*in, f.pack) : "";
     buffer out;
     if (why.empty()) {
         out.resize(f.pack.size);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ struct source {
     std::string path;       // with no fd: a file opened for each read; with neither, `data`
     buffer data;            // the bytes
     std::uint64_t size = 0; // bytes in the source
+    // the last block read from `fd`, which serves the many small reads of tables and first
+    // bytes that lie close together
+    mutable std::mutex lock;
+    mutable std::uint64_t cacheat = 0; // where `cache` starts in the file
+    mutable buffer cache;
     source() = default;
     source(const source&) = delete;
     source& operator=(const source&) = delete;
