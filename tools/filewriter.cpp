@@ -337,3 +337,40 @@ bytes rle(const bytes& data)
     flush(data.size());
     return out;
 }
+
+bytes lz11padded(const bytes& prefix, std::uint32_t size)
+{
+    bytes out;
+    put32(out, 0x11);
+    put32(out, size);
+    std::size_t flagat = 0;
+    int items = 8;
+    auto item = [&](bool copy) {
+        if (items == 8) {
+            flagat = out.size();
+            out.push_back(0);
+            items = 0;
+        }
+        if (copy) out[flagat] |= std::uint8_t(0x80 >> items);
+        ++items;
+    };
+    // the prefix and 4096 zeros as literals, then copies of 4096 bytes back, which are zeros
+    std::uint64_t n = 0;
+    for (; n < size && n < prefix.size() + 4096; ++n) {
+        item(false);
+        out.push_back(n < prefix.size() ? prefix[n] : 0);
+    }
+    while (size - n >= 273) {
+        const std::uint64_t len = std::min<std::uint64_t>(65808, size - n);
+        const std::uint64_t l = len - 273;
+        item(true);
+        out.insert(out.end(), {std::uint8_t(0x10 | l >> 12), std::uint8_t(l >> 4),
+                               std::uint8_t((l & 15) << 4 | 0xF), 0xFF});
+        n += len;
+    }
+    for (; n < size; ++n) {
+        item(false);
+        out.push_back(0);
+    }
+    return out;
+}

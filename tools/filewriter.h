@@ -42,5 +42,9 @@ bytes lz10(const bytes& data);
 // 0x11: copies of 3 to 65808 bytes in the 2-, 3- and 4-byte forms; `wide` writes the size in
 // the 32-bit form even when it fits 24 bits.
 bytes lz11(const bytes& data, bool wide = false);
+// 0x11 in the 32-bit size form: `prefix`, then zeros up to `size` bytes, written as the longest
+// copies without making the zeros; for files that decompress to far more than is practical to
+// compress.
+bytes lz11padded(const bytes& prefix, std::uint32_t size);
 // 0x30: runs of 3 to 130 bytes, the rest as literals.
 bytes rle(const bytes& data);

@@ -51,7 +51,9 @@ std::optional<container> readarchive(const region& r, std::string& error)
     // the sections follow one another from the header's end, each head a tag and a size
     section btaf, btnf, gmif;
     std::uint64_t at = u16(*head, 12);
-    for (int k = 0; k < maxsections && at < r.size; ++k) {
+    // bytes after the three sections, such as padding, are not read
+    for (int k = 0; k < maxsections && at < r.size && !(btaf.found && btnf.found && gmif.found);
+         ++k) {
         std::optional<buffer> sh = readat(r, at, 8);
         if (!sh) {
             error = "cannot be read";

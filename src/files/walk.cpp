@@ -7,7 +7,8 @@ namespace tavrik::files
 namespace
 {
 
-void walkin(const container& c, const std::string& prefix, int depth,
+// `alive`: bytes of the decompressed archives around `c`, which stay in memory while it is walked
+void walkin(const container& c, const std::string& prefix, int depth, std::uint64_t alive,
             const std::function<void(const item&)>& visit, std::vector<problem>& problems)
 {
     for (const std::string& d : c.damage)
@@ -35,6 +36,12 @@ void walkin(const container& c, const std::string& prefix, int depth,
                                              " levels, not opened"});
             continue;
         }
+        const std::uint64_t unpacked = f->form == stored::plain ? 0 : f->size;
+        if (unpacked > maxunpacked - alive) {
+            problems.push_back({it.path, "archive not opened: with the archives around it, more "
+                                         "than 1 GiB decompressed at once"});
+            continue;
+        }
         std::optional<region> bytes = unpackfile(*f, error);
         std::optional<container> inner;
         if (bytes) inner = readarchive(*bytes, error);
@@ -42,7 +49,7 @@ void walkin(const container& c, const std::string& prefix, int depth,
             problems.push_back({it.path, error});
             continue;
         }
-        walkin(*inner, it.path + "/", depth + 1, visit, problems);
+        walkin(*inner, it.path + "/", depth + 1, alive + unpacked, visit, problems);
     }
 }
 
@@ -51,7 +58,7 @@ void walkin(const container& c, const std::string& prefix, int depth,
 void walk(const container& c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems)
 {
-    walkin(c, "", 1, visit, problems);
+    walkin(c, "", 1, 0, visit, problems);
 }
 
 } // namespace tavrik::files

@@ -29,8 +29,9 @@ struct problem {
 };
 
 // Visits every entry of `c`, in entry order, and right after an archive its own entries. What
-// cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth) is
-// one problem each; the rest is walked.
+// cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth, or
+// compressed archives inside one another that would hold more than maxunpacked bytes at once)
+// is one problem each; the rest is walked.
 void walk(const container& c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems);
 

@@ -108,6 +108,21 @@ TEST(walk, nestingstopsat16)
     EXPECT_EQ(got[16], "! " + deepest + ": archive nested deeper than 16 levels, not opened");
 }
 
+// Two compressed archives of 520 MiB each, one inside the other: the inner one is not opened.
+TEST(walk, decompressedatoncebound)
+{
+    constexpr std::uint32_t size = 520u << 20;
+    const bytes inner = lz11padded(writenarc({fakefile("BMD0", 8)}), size);
+    const bytes outer = lz11padded(writenarc({inner}), size);
+    std::optional<container> c = archiveof(writenarc({outer}));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(walklines(*c),
+              (lines{"archive " + std::to_string(size) + " lz11 0",
+                     "archive " + std::to_string(size) + " lz11 0/0",
+                     "! 0/0: archive not opened: with the archives around it, more than 1 GiB "
+                     "decompressed at once"}));
+}
+
 TEST(readarchive, damagedtables)
 {
     // sections: BTAF at 16 (36 bytes), BTNF at 52 (16), GMIF at 68 with 28 bytes of data
