@@ -211,8 +211,15 @@ TEST(tavrikfiles, largeromlistedinparts)
     childrun run = runfiles({"big.nds"}, dir.path);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(splitlines(run.out).size(), 240u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory not measured under AddressSanitizer: a child's peak counts the "
+                    "parent's memory, which the sanitizer keeps in quarantine";
+#else
+    // the largest peak of the children run so far, all of them tavrik-files runs; the test's
+    // own memory for the image went back to the system before
     struct rusage usage {
     };
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of any tavrik-files run";
+#endif
 }
