@@ -21,7 +21,7 @@ struct tempdir {
 
 // A region of these bytes in memory.
 tavrik::files::region inmemory(const bytes& data);
-// A model file's first bytes, enough for its kind: "BMD0", then `fill` bytes of 0 to 15.
+// A file known by its magic only: `magic`, then `fill` bytes counting 0 to 15 over and over.
 bytes fakefile(const char* magic, std::size_t fill);
 // "KIND SIZE STORED PATH" for every item of the walk over `c`, then "! PATH: TEXT" for each
 // problem.
