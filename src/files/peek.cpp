@@ -1,0 +1,72 @@
+// Peeking at a file's first bytes and decompressing it whole.
+#include "files/peek.h"
+
+namespace tavrik::files
+{
+
+namespace
+{
+
+// enough stream for peeklen output bytes in any form: header, flags, literals
+constexpr std::size_t peekread = 64;
+
+} // namespace
+
+std::optional<fileinfo> peekfile(const region& r, std::string& error)
+{
+    std::optional<buffer> head = readat(r, 0, peekread);
+    if (!head) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    fileinfo f;
+    f.bytes = r;
+    f.size = r.size;
+    f.what = kindof(*head);
+    if (f.what != kind::other) return f;
+    std::optional<packing> p = readpacking(*head, r.size);
+    if (!p || p->size < 4) return f;
+    std::uint8_t first[peeklen];
+    std::span<std::uint8_t> out(first, std::min<std::uint64_t>(peeklen, p->size));
+    if (!unpack(*head, *p, out).empty()) return f;
+    const kind k = kindof(out);
+    if (k == kind::other) return f;
+    f.form = p->form;
+    f.pack = *p;
+    f.size = p->size;
+    f.what = k;
+    return f;
+}
+
+std::optional<region> unpackfile(const fileinfo& f, std::string& error)
+{
+    if (f.form == stored::plain) return f.bytes;
+    std::optional<buffer> in = readat(f.bytes, 0, f.bytes.size);
+    if (!in) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    // a claim beyond what common data packs to is proven before it is allocated
+    std::string why = f.pack.size / 16 > in->size() ? checkstream(*in, f.pack) : "";
+    buffer out;
+    if (why.empty()) {
+        out.resize(f.pack.size);
+        why = unpack(*in, f.pack, out);
+    }
+    if (!why.empty()) {
+        error = std::string(storedname(f.form)) + ": " + why;
+        return std::nullopt;
+    }
+    return memoryregion(std::move(out));
+}
+
+std::optional<buffer> loadfile(const fileinfo& f, std::string& error)
+{
+    std::optional<region> r = unpackfile(f, error);
+    if (!r) return std::nullopt;
+    std::optional<buffer> b = readat(*r, 0, r->size);
+    if (!b) error = "cannot be read";
+    return b;
+}
+
+} // namespace tavrik::files

@@ -1,0 +1,38 @@
+// A file as stored and what it holds: its kind and size once decompressed from its first bytes
+// only (the peek), and its bytes decompressed whole when needed; used by the walk, the member
+// paths and tavrik-files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/compression.h"
+#include "files/kinds.h"
+#include "files/source.h"
+
+namespace tavrik::files
+{
+
+// The first bytes decoded by a peek, enough for a magic.
+constexpr std::size_t peeklen = 16;
+
+struct fileinfo {
+    region bytes;                // as stored
+    stored form = stored::plain; // compressed when its header holds, its first peeklen bytes
+                                 // decode and start with a known magic (no other file is
+                                 // taken for compressed, whatever its first byte)
+    packing pack;                // the header, when compressed
+    std::uint64_t size = 0;      // bytes once decompressed
+    kind what = kind::other;     // by the magic of the decompressed bytes
+};
+
+// Reads the first bytes of `r` only. None when they cannot be read (`error` says why).
+std::optional<fileinfo> peekfile(const region& r, std::string& error);
+// The decompressed bytes, in memory, or the stored region itself when plain. None with why when
+// the stream of a file that peeked compressed does not decode to exactly its size; a size over
+// 16 times the stored bytes is proven by a pass over the stream before it is allocated.
+std::optional<region> unpackfile(const fileinfo& f, std::string& error);
+// The decompressed bytes in memory, the plain ones read whole.
+std::optional<buffer> loadfile(const fileinfo& f, std::string& error);
+
+} // namespace tavrik::files

@@ -1,0 +1,160 @@
+// Resolving member paths through the containers they name, and listing siblings.
+#include "files/resolve.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace tavrik::files
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+bool isfile(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::string folderof(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t k = from; k < to; ++k)
+        out += (k > from ? "/" : "") + parts[k];
+    return out;
+}
+
+// The entry `name` names: its path, or for an archive its number.
+const entry* findentry(const container& c, const std::string& name)
+{
+    for (const entry& e : c.entries)
+        if (e.path == name) return &e;
+    if (c.rom || name.empty() || name.size() > 5 ||
+        !std::all_of(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
+        (name.size() > 1 && name[0] == '0'))
+        return nullptr;
+    for (const entry& e : c.entries)
+        if (std::to_string(e.number) == name) return &e;
+    return nullptr;
+}
+
+// The first parts of `parts` that name no folder or entry of `c`, for the message.
+std::string missingpart(const container& c, const std::vector<std::string>& parts)
+{
+    std::size_t k = 0;
+    while (k + 1 < parts.size() &&
+           std::find(c.folders.begin(), c.folders.end(), join(parts, 0, k + 1)) != c.folders.end())
+        ++k;
+    return join(parts, 0, k + 1);
+}
+
+} // namespace
+
+std::optional<resolved> resolve(const std::string& path, std::string& error)
+{
+    resolved r;
+    r.path = path;
+    // the longest prefix that is a file on disk, the whole path first
+    std::size_t cut = path.size();
+    while (cut > 0 && !isfile(path.substr(0, cut))) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) cut = 0;
+    }
+    if (cut == 0) {
+        std::error_code ec;
+        error = fs::is_directory(path, ec) ? "is a folder" : "no such file";
+        return std::nullopt;
+    }
+    std::string current = path.substr(0, cut);
+    std::optional<region> bytes = openfile(current, error);
+    std::optional<fileinfo> f;
+    if (bytes) f = peekfile(*bytes, error);
+    if (!f) {
+        error = current + ": " + error;
+        return std::nullopt;
+    }
+    r.file = *f;
+    r.parent = fs::path(current).parent_path().string();
+    std::vector<std::string> parts;
+    for (std::size_t at = cut; at < path.size();) {
+        std::size_t next = std::min(path.find('/', at + 1), path.size());
+        if (next > at + 1) parts.push_back(path.substr(at + 1, next - at - 1));
+        at = next;
+    }
+    while (!parts.empty()) {
+        std::optional<region> inner = unpackfile(r.file, error);
+        std::optional<container> c;
+        if (inner) c = opencontainer(*inner, error);
+        if (!c) {
+            error = current + ": " + error;
+            return std::nullopt;
+        }
+        auto in = std::make_shared<const container>(std::move(*c));
+        const entry* e = nullptr;
+        std::size_t used = parts.size();
+        for (; used > 0 && !(e = findentry(*in, join(parts, 0, used))); --used) {
+        }
+        if (!e) {
+            error = current + " has no '" + missingpart(*in, parts) + "'";
+            return std::nullopt;
+        }
+        const std::string name = join(parts, 0, used);
+        r.parent = current;
+        current += "/" + name;
+        if (!e->damage.empty()) {
+            error = current + ": " + e->damage;
+            return std::nullopt;
+        }
+        f = peekfile(e->bytes, error);
+        if (!f) {
+            error = current + ": " + error;
+            return std::nullopt;
+        }
+        r.file = *f;
+        r.in = in;
+        r.index = static_cast<std::size_t>(e - in->entries.data());
+        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+    return r;
+}
+
+std::vector<resolved> siblings(const resolved& r)
+{
+    std::vector<resolved> out;
+    std::string error;
+    if (r.in) {
+        const std::string folder = folderof(r.in->entries[r.index].path);
+        for (std::size_t k = 0; k < r.in->entries.size(); ++k) {
+            const entry& e = r.in->entries[k];
+            if (k == r.index || !e.damage.empty() || folderof(e.path) != folder) continue;
+            std::optional<fileinfo> f = peekfile(e.bytes, error);
+            if (f) out.push_back({r.parent + "/" + e.path, *f, r.parent, r.in, k});
+        }
+        return out;
+    }
+    std::error_code ec;
+    const fs::path self = fs::path(r.path).filename();
+    std::vector<fs::path> files;
+    for (const auto& d : fs::directory_iterator(r.parent.empty() ? "." : r.parent, ec))
+        if (d.is_regular_file(ec) && d.path().filename() != self) files.push_back(d.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) {
+        const std::string path = r.parent.empty() ? p.filename().string() : p.string();
+        std::uint64_t size = fs::file_size(p, ec);
+        if (ec) continue;
+        std::optional<fileinfo> f = peekfile(fileregion(path, size), error);
+        if (f) out.push_back({path, *f, r.parent, nullptr, 0});
+    }
+    return out;
+}
+
+} // namespace tavrik::files

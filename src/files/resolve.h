@@ -1,0 +1,35 @@
+// Member paths, CONTAINER/MEMBER/...: a file on disk, else the longest prefix that is a file
+// opened as a ROM image or archive and the rest found inside, through every container it
+// names; and the siblings of what a path names. Used by tavrik-files and the DS programs.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/container.h"
+#include "files/peek.h"
+
+namespace tavrik::files
+{
+
+struct resolved {
+    std::string path;                    // the path resolved, as given
+    fileinfo file;                       // its bytes as stored, form, size once decompressed, kind
+    std::string parent;                  // the member path of the container holding it, or
+                                         // its folder on disk ("" for the current one)
+    std::shared_ptr<const container> in; // the container holding it; null on disk
+    std::size_t index = 0;               // its entry in `in`
+};
+
+// What `path` names. None with one line saying why: which part of the path was not found, or
+// which file on the way is no container or cannot be read.
+std::optional<resolved> resolve(const std::string& path, std::string& error);
+
+// The others beside `r`, each as resolve would give it: the other entries of the same folder of
+// its archive or ROM image, or the other files of its folder on disk, in entry or name order.
+// Damaged entries and unreadable files are left out.
+std::vector<resolved> siblings(const resolved& r);
+
+} // namespace tavrik::files

@@ -1,0 +1,101 @@
+// Reading a ROM image's header, name table and allocation table; the files' bytes stay in it.
+#include "files/container.h"
+
+#include <algorithm>
+
+#include "files/names.h"
+
+namespace tavrik::files
+{
+
+namespace
+{
+
+constexpr std::size_t crcend = 0x15E;        // the CRC covers the bytes before it
+constexpr std::uint64_t maxnames = 16 << 20; // no real name table is larger
+constexpr std::uint32_t maxfiles = 0x10000;  // file numbers are 16-bit
+
+std::uint32_t u32(const buffer& b, std::size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+} // namespace
+
+std::uint16_t crc16(std::span<const std::uint8_t> data)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t b : data) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+std::optional<container> readrom(const region& r, std::string& error)
+{
+    error = "";
+    std::optional<buffer> head = readat(r, 0, crcend + 2);
+    if (!head) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    if (head->size() < crcend + 2 ||
+        crc16(std::span(*head).first(crcend)) != ((*head)[crcend] | (*head)[crcend + 1] << 8))
+        return std::nullopt;
+    const std::uint32_t fntoff = u32(*head, 0x40), fntsize = u32(*head, 0x44);
+    const std::uint32_t fatoff = u32(*head, 0x48), fatsize = u32(*head, 0x4C);
+    if (!fits(fntoff, fntsize, r.size) || !fits(fatoff, fatsize, r.size)) {
+        error = "its header CRC holds but its file tables lie past its end";
+        return std::nullopt;
+    }
+    container c;
+    c.rom = true;
+    const std::uint32_t count = std::min(fatsize / 8, maxfiles);
+    if (fatsize / 8 > maxfiles)
+        c.damage.push_back("allocation table: " + std::to_string(fatsize / 8) +
+                           " entries, more than file numbers reach");
+    std::optional<buffer> fat = readat(r, fatoff, std::uint64_t(count) * 8);
+    std::optional<buffer> fnt = readat(r, fntoff, std::min<std::uint64_t>(fntsize, maxnames));
+    if (!fat || !fnt) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    nametable names = readnames(*fnt, count);
+    c.damage.insert(c.damage.end(), names.damage.begin(), names.damage.end());
+    c.folders = std::move(names.folders);
+    for (const namedfile& f : names.files) {
+        entry e{f.path, f.number, {}, ""};
+        const std::uint32_t start = u32(*fat, 8 * f.number), end = u32(*fat, 8 * f.number + 4);
+        if (f.number < names.firstfile)
+            e.damage = "file number " + std::to_string(f.number) + " is an overlay's";
+        else if (start > end)
+            e.damage =
+                "starts at " + std::to_string(start) + ", after its end " + std::to_string(end);
+        else if (end > r.size)
+            e.damage = "bytes " + std::to_string(start) + " to " + std::to_string(end) +
+                       " lie outside the image's " + std::to_string(r.size);
+        else
+            e.bytes = subregion(r, start, end - start);
+        c.entries.push_back(std::move(e));
+    }
+    return c;
+}
+
+std::optional<container> opencontainer(const region& r, std::string& error)
+{
+    std::optional<buffer> head = readat(r, 0, 4);
+    if (!head) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    static const std::uint8_t narc[4] = {'N', 'A', 'R', 'C'};
+    if (head->size() == 4 && std::equal(head->begin(), head->end(), narc))
+        return readarchive(r, error);
+    std::optional<container> c = readrom(r, error);
+    if (!c && error.empty()) error = "neither an archive nor a ROM image";
+    return c;
+}
+
+} // namespace tavrik::files

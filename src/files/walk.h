@@ -1,0 +1,38 @@
+// One walk over a container, depth first through the archives inside it, giving each member's
+// kind, size and stored form from its first bytes; used by tavrik-files and the search for a
+// model's textures and animations.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/container.h"
+#include "files/peek.h"
+
+namespace tavrik::files
+{
+
+// Containers opened one inside another, the outermost one counted: no deeper archive is opened.
+constexpr int maxdepth = 16;
+
+struct item {
+    std::string path;      // member path from the container walked: entry paths joined by '/'
+    int depth = 1;         // containers around it, the one walked included
+    bool numbered = false; // known by its number in an archive (its path's last part)
+    fileinfo file;
+};
+
+struct problem {
+    std::string path; // member path of the damaged part; "" for the container walked
+    std::string text;
+};
+
+// Visits every entry of `c`, in entry order, and right after an archive its own entries. What
+// cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth, or
+// compressed archives inside one another that would hold more than maxunpacked bytes at once)
+// is one problem each; the rest is walked.
+void walk(const container& c, const std::function<void(const item&)>& visit,
+          std::vector<problem>& problems);
+
+} // namespace tavrik::files

@@ -1,0 +1,32 @@
+// tavrik-files: lists the DS 3D files and archives inside ROM images, archives and folders,
+// and extracts them decompressed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "programs/files/listing.h"
+#include "programs/shared/cli.h"
+
+using namespace tavrik;
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Lists the DS 3D files (models, textures, animations) and archives inside ROM "
+                 "images, archives and folders, one line each: KIND BYTES STORED PATH, BYTES "
+                 "once decompressed, STORED plain, lz10, lz11 or rle. A PATH may name a member: "
+                 "CONTAINER/MEMBER/... Exit status 0 when every PATH was read whole, else 1.",
+                 "tavrik-files"};
+    programs::listing r;
+    std::vector<std::string> paths;
+    app.add_flag("--all", r.all, "also list every other member, as KIND other");
+    app.add_option("--extract", r.extract,
+                   "write every DS 3D file listed, decompressed, into this folder at its path "
+                   "there, never over one written before in the run");
+    app.add_option("PATH", paths, "ROM images, archives, DS files, folders or member paths")
+        ->required();
+    if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
+    for (const std::string& path : paths)
+        r.argument(path);
+    std::fflush(stdout);
+    return r.failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,223 @@
+// Archives read from the fixture writer's bytes: unnamed and named, nested and compressed, and
+// damaged tables, each damage one line while the rest stays readable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "filestest.h"
+
+using namespace tavrik::files;
+
+namespace
+{
+
+using lines = std::vector<std::string>;
+
+// BTAF's member table starts here in the writer's archives.
+constexpr std::size_t alloc = 28;
+
+std::optional<container> archiveof(const bytes& b)
+{
+    std::string error;
+    std::optional<container> c = readarchive(inmemory(b), error);
+    EXPECT_TRUE(c) << error;
+    return c;
+}
+
+// Where `pattern` first starts in `b`.
+std::size_t find(const bytes& b, const bytes& pattern)
+{
+    return std::size_t(std::search(b.begin(), b.end(), pattern.begin(), pattern.end()) - b.begin());
+}
+
+std::vector<wentry> namedtree()
+{
+    return {wfile("top.bin", fakefile("BMD0", 12)),
+            wfolder("d", {wfile("x", fakefile("BTX0", 4)),
+                          wfolder("e", {wfile("y.nsbca", fakefile("BCA0", 8))})}),
+            wfile("z", fakefile("RGCN", 4))};
+}
+
+} // namespace
+
+TEST(readarchive, unnamed)
+{
+    const bytes a = writenarc({fakefile("BMD0", 12), bytes{1, 2, 3}, fakefile("BTP0", 0)});
+    std::optional<container> c = archiveof(a);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->named);
+    EXPECT_TRUE(c->damage.empty());
+    EXPECT_EQ(walklines(*c),
+              (lines{"model 16 plain 0", "other 3 plain 1", "pattern-anim 4 plain 2"}));
+    std::optional<buffer> second = readat(c->entries[1].bytes, 0, 100);
+    EXPECT_EQ(*second, (buffer{1, 2, 3}));
+}
+
+TEST(readarchive, named)
+{
+    const std::vector<wentry> tree = namedtree();
+    std::optional<container> c = archiveof(writenarc(tree));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->named);
+    // depth first in table order; numbers folder by folder
+    EXPECT_EQ(walklines(*c), (lines{"model 16 plain top.bin", "textures 8 plain d/x",
+                                    "joint-anim 12 plain d/e/y.nsbca", "other 8 plain z"}));
+    std::vector<std::uint32_t> numbers;
+    for (const entry& e : c->entries)
+        numbers.push_back(e.number);
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{0, 2, 3, 1}));
+    EXPECT_EQ(c->folders, (lines{"", "d", "d/e"}));
+}
+
+TEST(walk, nestedandcompressed)
+{
+    const bytes inner = writenarc({fakefile("BVA0", 8), lz11(fakefile("BMD0", 200))});
+    const bytes a =
+        writenarc({inner, lz10(inner), rle(fakefile("BMA0", 40)), writenarc(namedtree())});
+    std::optional<container> c = archiveof(a);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(walklines(*c), (lines{
+                                 "archive 112 plain 0",
+                                 "visibility-anim 12 plain 0/0",
+                                 "model 204 lz11 0/1",
+                                 "archive 112 lz10 1",
+                                 "visibility-anim 12 plain 1/0",
+                                 "model 204 lz11 1/1",
+                                 "colour-anim 44 rle 2",
+                                 "archive 176 plain 3",
+                                 "model 16 plain 3/top.bin",
+                                 "textures 8 plain 3/d/x",
+                                 "joint-anim 12 plain 3/d/e/y.nsbca",
+                                 "other 8 plain 3/z",
+                             }));
+}
+
+TEST(walk, nestingstopsat16)
+{
+    bytes a = fakefile("BMD0", 0);
+    for (int level = 0; level < 17; ++level)
+        a = writenarc({a});
+    std::optional<container> c = archiveof(a);
+    ASSERT_TRUE(c);
+    const lines got = walklines(*c);
+    std::string deepest = "0";
+    for (int level = 1; level < 16; ++level)
+        deepest += "/0";
+    ASSERT_EQ(got.size(), 17u);
+    EXPECT_EQ(got[15], "archive 64 plain " + deepest);
+    EXPECT_EQ(got[16], "! " + deepest + ": archive nested deeper than 16 levels, not opened");
+}
+
+// Two compressed archives of 520 MiB each, one inside the other: the inner one is not opened.
+TEST(walk, decompressedatoncebound)
+{
+    constexpr std::uint32_t size = 520u << 20;
+    const bytes inner = lz11padded(writenarc({fakefile("BMD0", 8)}), size);
+    const bytes outer = lz11padded(writenarc({inner}), size);
+    std::optional<container> c = archiveof(writenarc({outer}));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(walklines(*c),
+              (lines{"archive " + std::to_string(size) + " lz11 0",
+                     "archive " + std::to_string(size) + " lz11 0/0",
+                     "! 0/0: archive not opened: with the archives around it, more than 1 GiB "
+                     "decompressed at once"}));
+}
+
+TEST(readarchive, damagedtables)
+{
+    // sections: BTAF at 16 (36 bytes), BTNF at 52 (16), GMIF at 68 with 28 bytes of data
+    const bytes good = writenarc({fakefile("BMD0", 12), fakefile("BTX0", 4), fakefile("BCA0", 0)});
+    ASSERT_EQ(good.size(), 104u);
+    bytes pastdata = good;
+    set32(pastdata, alloc + 12, 1000);
+    bytes backwards = good;
+    set32(backwards, alloc + 8, 30);
+    bytes toomany = good;
+    set16(toomany, 24, 40);
+    bytes cut = good;
+    cut.resize(100);
+    const std::vector<wentry> tree = namedtree();
+    const bytes named = writenarc(tree);
+    const std::size_t folders = 16 + 12 + 8 * 4 + 8; // the name table's folder table
+    bytes loop = named;
+    set16(loop, find(named, {0x81, 'e'}) + 2, 0xF001);
+    bytes outofrange = named;
+    set16(outofrange, find(named, {0x81, 'e'}) + 2, 0xF009);
+    bytes namespast = named;
+    set32(namespast, folders, 1000);
+    bytes numberpast = named;
+    set16(numberpast, folders + 8 + 4, 50);
+    struct damagecase {
+        const char* name;
+        bytes file;
+        lines out; // the items, then the problems
+    };
+    const damagecase cases[] = {
+        {"member ends past the data",
+         pastdata,
+         {"model 16 plain 0", "joint-anim 4 plain 2",
+          "! 1: bytes 16 to 1000 lie outside the archive's data of 28"}},
+        {"member starts after its end",
+         backwards,
+         {"model 16 plain 0", "joint-anim 4 plain 2", "! 1: starts at 30, after its end 24"}},
+        {"more members than the table holds",
+         toomany,
+         {"model 16 plain 0", "textures 8 plain 1", "joint-anim 4 plain 2",
+          "! : allocation section holds 3 of its 40 members"}},
+        {"archive cut short",
+         cut,
+         {"model 16 plain 0", "textures 8 plain 1", "! : archive states 104 bytes but has 100",
+          "! : section 'GMIF' at 68 of 36 bytes runs past the archive's end",
+          "! 2: bytes 24 to 28 lie outside the archive's data of 24"}},
+        {"folder loop",
+         loop,
+         {"model 16 plain top.bin", "textures 8 plain d/x", "other 8 plain z",
+          "joint-anim 12 plain 3",
+          "! : name table: 'd/e': folder number 0xF001 reached twice (a loop)"}},
+        {"folder number out of range",
+         outofrange,
+         {"model 16 plain top.bin", "textures 8 plain d/x", "other 8 plain z",
+          "joint-anim 12 plain 3", "! : name table: 'd/e': folder number 0xF009 out of range"}},
+        {"names past the table",
+         namespast,
+         {"model 16 plain 0", "other 8 plain 1", "textures 8 plain 2", "joint-anim 12 plain 3",
+          "! : name table: its names run past the table"}},
+        {"file number past the members",
+         numberpast,
+         {"model 16 plain top.bin", "joint-anim 12 plain d/e/y.nsbca", "other 8 plain z",
+          "textures 8 plain 2",
+          "! : name table: 'd/x': file number 50 past the allocation table's 4"}},
+    };
+    for (const damagecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<container> a = archiveof(c.file);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(walklines(*a), c.out);
+    }
+}
+
+TEST(readarchive, unreadable)
+{
+    const bytes good = writenarc({fakefile("BMD0", 12)});
+    bytes noalloc = good;
+    noalloc[16] = 'X';
+    bytes nodata = good;
+    nodata[good.size() - 16 - 8] = 'X';
+    struct failcase {
+        const char* name;
+        bytes file;
+        const char* error;
+    };
+    const failcase cases[] = {
+        {"header cut short", bytes(good.begin(), good.begin() + 12), "archive header cut short"},
+        {"no allocation section", noalloc, "archive without its allocation section"},
+        {"no data section", nodata, "archive without its data section"},
+        {"another magic", fakefile("BMD0", 20), "not an archive"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(readarchive(inmemory(c.file), error));
+        EXPECT_EQ(error, c.error);
+    }
+}

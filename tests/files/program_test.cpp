@@ -1,0 +1,225 @@
+// The built tavrik-files: its lines for ROM images, archives, folders and member paths,
+// --all, --extract with its mirrored names and no overwrite, failures and the command line.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "filestest.h"
+#include "support/capture.h"
+#include "support/childprocess.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using lines = std::vector<std::string>;
+
+childrun runfiles(const std::vector<std::string>& args, const std::string& dir)
+{
+    return runchild(TAVRIK_FILES, args, dir, {}, childinput::devnull, 60);
+}
+
+// A model file whose first model is `name`.
+bytes namedmodel(const std::string& name)
+{
+    wmodel m;
+    m.name = name;
+    m.objs = {{"o", 0, {4096, 0, 0}, 0, 0, {}}};
+    m.mats = {{"mat", 0}};
+    m.polys = {{"p", {}}};
+    m.code = {0x04, 0, 0, 0, 0x01};
+    return writebmd0({writemdl0({m})});
+}
+
+bytes readback(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    return bytes(text.begin(), text.end());
+}
+
+// Every file under `dir`, relative to it, sorted.
+lines filesunder(const std::string& dir)
+{
+    lines out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct layout {
+    tempdir dir;
+    const bytes hero = namedmodel("hero");
+    layout()
+    {
+        wrom r;
+        r.overlays = {bytes(16, 0)};
+        r.root = {wfolder("a", {wfolder("0", {wfile("1", writenarc({hero, fakefile("RGCN", 8),
+                                                                    lz10(fakefile("BCA0", 40))})),
+                                              wfile("2", lz10(fakefile("BTX0", 100)))})}),
+                  wfile("named.narc",
+                        lz11(writenarc(std::vector<wentry>{
+                            wfile("hero.nsbmd", hero), wfile("bad name\x01", fakefile("BTA0", 4)),
+                            wfile("..", fakefile("BMA0", 4))}))),
+                  wfile("readme.txt", {'h', 'i'})};
+        dir.put("game.nds", writerom(r));
+        dir.put("loose/b.narc", writenarc({fakefile("BVA0", 4)}));
+        dir.put("loose/a.nsbmd", hero);
+        dir.put("loose/c.bin", {1, 2, 3});
+        dir.put("loose/sub/x.narc", writenarc({fakefile("BVA0", 4)}));
+    }
+};
+
+} // namespace
+
+TEST(tavrikfiles, listsrom)
+{
+    layout l;
+    childrun r = runfiles({"game.nds"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string hero = std::to_string(l.hero.size());
+    EXPECT_EQ(splitlines(r.out), (lines{
+                                     "archive 492 plain game.nds/a/0/1",
+                                     "model " + hero + " plain game.nds/a/0/1/0",
+                                     "joint-anim 44 lz10 game.nds/a/0/1/2",
+                                     "textures 104 lz10 game.nds/a/0/2",
+                                     "archive 492 lz11 game.nds/named.narc",
+                                     "model " + hero + " plain game.nds/named.narc/hero.nsbmd",
+                                     "transform-anim 8 plain game.nds/named.narc/bad name\\x01",
+                                     "colour-anim 8 plain game.nds/named.narc/..",
+                                 }));
+    r = runfiles({"--all", "game.nds/a/0/1"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out),
+              (lines{"model " + hero + " plain game.nds/a/0/1/0", "other 12 plain game.nds/a/0/1/1",
+                     "joint-anim 44 lz10 game.nds/a/0/1/2"}));
+}
+
+TEST(tavrikfiles, listsfolders)
+{
+    layout l;
+    childrun r = runfiles({"--all", "loose", "game.nds/a/0/2"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string hero = std::to_string(l.hero.size());
+    EXPECT_EQ(splitlines(r.out), (lines{
+                                     "model " + hero + " plain loose/a.nsbmd",
+                                     "archive 68 plain loose/b.narc",
+                                     "visibility-anim 8 plain loose/b.narc/0",
+                                     "other 3 plain loose/c.bin",
+                                     "archive 68 plain loose/sub/x.narc",
+                                     "visibility-anim 8 plain loose/sub/x.narc/0",
+                                     "textures 104 lz10 game.nds/a/0/2",
+                                 }));
+}
+
+TEST(tavrikfiles, extracts)
+{
+    layout l;
+    childrun r = runfiles({"--extract", "out", "game.nds", "loose", "game.nds/a/0/2"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const lines out = splitlines(r.out);
+    EXPECT_EQ(out.back(), "textures 104 lz10 game.nds/a/0/2");
+    EXPECT_EQ(filesunder(l.dir.path + "/out"),
+              (lines{"2.nsbtx", "game/a/0/1/0_hero.tavrik", "game/a/0/1/2.nsbca",
+                     "game/a/0/2.nsbtx", "game/named.narc/_.nsbma",
+                     "game/named.narc/bad_name_.nsbta", "game/named.narc/hero.tavrik",
+                     "loose/a.tavrik", "loose/b/0.nsbva", "loose/sub/x/0.nsbva"}));
+    EXPECT_EQ(readback(l.dir.path + "/out/game/a/0/1/0_hero.tavrik"), l.hero);
+    EXPECT_EQ(readback(l.dir.path + "/out/game/a/0/2.nsbtx"), fakefile("BTX0", 100));
+}
+
+TEST(tavrikfiles, nooverwrite)
+{
+    layout l;
+    l.dir.put("one/x.narc", writenarc({fakefile("BVA0", 4)}));
+    l.dir.put("two/x.narc", writenarc({fakefile("BVA0", 8)}));
+    l.dir.put("three/x.narc", writenarc({fakefile("BVA0", 12)}));
+    childrun r =
+        runfiles({"--extract", "out", "one/x.narc", "two/x.narc", "three/x.narc"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out),
+              (lines{"visibility-anim 8 plain one/x.narc/0",
+                     "visibility-anim 12 plain two/x.narc/0 (written as out/x/0-2.nsbva)",
+                     "visibility-anim 16 plain three/x.narc/0 (written as out/x/0-3.nsbva)"}));
+    EXPECT_EQ(readback(l.dir.path + "/out/x/0-3.nsbva"), fakefile("BVA0", 12));
+}
+
+TEST(tavrikfiles, failures)
+{
+    layout l;
+    bytes damaged = writenarc({fakefile("BMD0", 4), fakefile("BTX0", 4)});
+    set32(damaged, 28 + 12, 999); // member 1 ends past the data
+    l.dir.put("damaged.narc", damaged);
+    struct failcase {
+        const char* name;
+        lines args;
+        lines out;
+        lines err;
+    };
+    const failcase cases[] = {
+        {"missing file", {"nothing.nds"}, {}, {"tavrik-files: nothing.nds: no such file"}},
+        {"member not found",
+         {"game.nds/a/7"},
+         {},
+         {"tavrik-files: game.nds/a/7: game.nds has no 'a/7'"}},
+        {"damaged member",
+         {"damaged.narc", "loose/a.nsbmd"},
+         {"model 8 plain damaged.narc/0",
+          "model " + std::to_string(l.hero.size()) + " plain loose/a.nsbmd"},
+         {"tavrik-files: damaged.narc/1: bytes 8 to 999 lie outside the archive's data of 16"}},
+        {"wrong option", {"--bogus", "game.nds"}, {}, {}},
+        {"no path", {}, {}, {}},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun r = runfiles(c.args, l.dir.path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(splitlines(r.out), c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        } else {
+            EXPECT_EQ(splitlines(r.err), c.err);
+        }
+    }
+}
+
+// A ROM image far larger than the memory its listing may take: 160 MiB of members, each a
+// model and an archive of textures, read in parts.
+TEST(tavrikfiles, largeromlistedinparts)
+{
+    tempdir dir;
+    wrom r;
+    std::vector<wentry> files;
+    bytes big = fakefile("BMD0", (1 << 20) - 4);
+    for (int k = 0; k < 80; ++k) {
+        files.push_back(wfile("m" + std::to_string(k), big));
+        files.push_back(wfile("t" + std::to_string(k) + ".narc", writenarc({big})));
+    }
+    r.root = {wfolder("data", files)};
+    dir.put("big.nds", writerom(r));
+    r = {};
+    files = {};
+    childrun run = runfiles({"big.nds"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitlines(run.out).size(), 240u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory not measured under AddressSanitizer: a child's peak counts the "
+                    "parent's memory, which the sanitizer keeps in quarantine";
+#else
+    // the largest peak of the children run so far, all of them tavrik-files runs; the test's
+    // own memory for the image went back to the system before
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of any tavrik-files run";
+#endif
+}

@@ -1,0 +1,145 @@
+// Member paths through files on disk, ROM images, named, unnamed and compressed archives; the
+// line for a part not found; and the siblings of what a path names.
+#include <gtest/gtest.h>
+
+#include "filestest.h"
+#include "files/resolve.h"
+
+using namespace tavrik::files;
+
+namespace
+{
+
+using lines = std::vector<std::string>;
+
+std::vector<wentry> namedtree()
+{
+    return {wfile("top.bin", fakefile("BMD0", 12)),
+            wfolder("d", {wfile("x", fakefile("BTX0", 4)), wfile("w", fakefile("BTA0", 4)),
+                          wfolder("e", {wfile("y.nsbca", fakefile("BCA0", 8))})})};
+}
+
+// A ROM image with archives in its folders, one named and compressed, beside a loose file.
+struct layout {
+    tempdir dir;
+    const bytes model = fakefile("BMD0", 300);
+    layout()
+    {
+        wrom r;
+        r.root = {wfolder("a", {wfolder("0", {wfile("1", writenarc({model, fakefile("RGCN", 8)})),
+                                              wfile("2", lz10(fakefile("BTX0", 100)))})}),
+                  wfile("named", lz11(writenarc(namedtree())))};
+        dir.put("game.nds", writerom(r));
+        dir.put("arc.narc", writenarc({fakefile("BMD0", 0), fakefile("BCA0", 0), bytes{9}}));
+        dir.put("loose/a", {1});
+        dir.put("loose/b", fakefile("BMD0", 8));
+        dir.put("loose/c", lz10(fakefile("BTP0", 8)));
+    }
+    std::string at(const std::string& path) const
+    {
+        return dir.path + "/" + path;
+    }
+};
+
+} // namespace
+
+TEST(resolve, memberpaths)
+{
+    layout l;
+    struct pathcase {
+        const char* path;
+        kind what;
+        stored form;
+        std::uint64_t size;
+        const char* parent; // under the folder
+    };
+    const pathcase cases[] = {
+        {"game.nds/a/0/1/0", kind::model, stored::plain, 304, "game.nds/a/0/1"},
+        {"game.nds/a/0/1", kind::archive, stored::plain, 0, "game.nds"},
+        {"game.nds/a/0/2", kind::textures, stored::lz10, 104, "game.nds"},
+        {"game.nds/named/d/e/y.nsbca", kind::joint, stored::plain, 12, "game.nds/named"},
+        {"game.nds/named/3", kind::joint, stored::plain, 12, "game.nds/named"},
+        {"game.nds//a/0/2/", kind::textures, stored::lz10, 104, "game.nds"},
+        {"arc.narc/1", kind::joint, stored::plain, 4, "arc.narc"},
+        {"loose/c", kind::pattern, stored::lz10, 12, "loose"},
+    };
+    for (const pathcase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        std::optional<resolved> r = resolve(l.at(c.path), error);
+        ASSERT_TRUE(r) << error;
+        EXPECT_EQ(r->file.what, c.what);
+        EXPECT_EQ(r->file.form, c.form);
+        if (c.size) {
+            EXPECT_EQ(r->file.size, c.size);
+        }
+        EXPECT_EQ(r->parent, l.at(c.parent));
+        EXPECT_EQ(r->path, l.at(c.path));
+    }
+    std::string error;
+    std::optional<resolved> r = resolve(l.at("game.nds/a/0/1/0"), error);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(loadfile(r->file, error), l.model);
+    r = resolve(l.at("game.nds/a/0/2"), error);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(loadfile(r->file, error), fakefile("BTX0", 100));
+}
+
+TEST(resolve, notfound)
+{
+    layout l;
+    struct failcase {
+        const char* path;
+        std::string error; // with the folder's path for "@/"
+    };
+    const failcase cases[] = {
+        {"game.nds/a/9/1", "@/game.nds has no 'a/9'"},
+        {"game.nds/b", "@/game.nds has no 'b'"},
+        {"game.nds/a/0/1/5", "@/game.nds/a/0/1 has no '5'"},
+        {"game.nds/named/d/q", "@/game.nds/named has no 'd/q'"},
+        {"game.nds/a/0/1/0/x", "@/game.nds/a/0/1/0: neither an archive nor a ROM image"},
+        {"arc.narc/01", "@/arc.narc has no '01'"},
+        {"missing.nds/x", "no such file"},
+        {"loose", "is a folder"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(resolve(l.at(c.path), error));
+        std::string want = c.error;
+        if (want.starts_with("@")) want = l.dir.path + want.substr(1);
+        EXPECT_EQ(error, want);
+    }
+}
+
+TEST(siblings, besidethemember)
+{
+    layout l;
+    struct siblingcase {
+        const char* path;
+        lines others;
+    };
+    const siblingcase cases[] = {
+        {"arc.narc/1", {"arc.narc/0", "arc.narc/2"}},
+        {"game.nds/a/0/2", {"game.nds/a/0/1"}},
+        {"game.nds/named/d/x", {"game.nds/named/d/w"}},
+        {"game.nds/a/0/1/0", {"game.nds/a/0/1/1"}},
+        {"loose/b", {"loose/a", "loose/c"}},
+    };
+    for (const siblingcase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        std::optional<resolved> r = resolve(l.at(c.path), error);
+        ASSERT_TRUE(r) << error;
+        lines got;
+        for (const resolved& s : siblings(*r)) {
+            got.push_back(s.path.substr(l.dir.path.size() + 1));
+            // each one resolves to the same file again
+            std::optional<resolved> again = resolve(s.path, error);
+            ASSERT_TRUE(again) << error;
+            EXPECT_EQ(again->file.what, s.file.what);
+            EXPECT_EQ(again->file.size, s.file.size);
+        }
+        EXPECT_EQ(got, c.others);
+    }
+}

@@ -1,0 +1,161 @@
+// The real archives: every member's kind, the facts their tables are known to hold, and a ROM
+// image built from them at test time, listed and extracted through member paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "files/resolve.h"
+#include "filestest.h"
+#include "support/capture.h"
+#include "support/childprocess.h"
+#include "support/samples.h"
+
+using namespace tavrik::files;
+
+namespace
+{
+
+bytes sample(const std::string& name)
+{
+    std::ifstream in(samplesdir() + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    return bytes(text.begin(), text.end());
+}
+
+std::uint32_t word(const bytes& b, std::size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+// How many members of each kind the walk gives, by kind name, and "damage" for problems.
+std::map<std::string, int> census(const bytes& file)
+{
+    std::string error;
+    std::optional<container> c = readarchive(inmemory(file), error);
+    EXPECT_TRUE(c) << error;
+    std::map<std::string, int> counts;
+    if (!c) return counts;
+    std::vector<problem> problems;
+    walk(
+        *c, [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
+    if (!problems.empty()) counts["damage"] = int(problems.size());
+    return counts;
+}
+
+} // namespace
+
+TEST(samples, memberkinds)
+{
+    TAVRIK_NEED_SAMPLES();
+    EXPECT_EQ(census(sample("show.narc")), (std::map<std::string, int>{{"model", 7},
+                                                                       {"joint-anim", 4},
+                                                                       {"transform-anim", 3},
+                                                                       {"colour-anim", 4},
+                                                                       {"visibility-anim", 2}}));
+    // three kinds of animation here: joint, pattern and colour
+    EXPECT_EQ(census(sample("lobby.narc")), (std::map<std::string, int>{{"model", 17},
+                                                                        {"textures", 39},
+                                                                        {"joint-anim", 3},
+                                                                        {"pattern-anim", 12},
+                                                                        {"colour-anim", 1},
+                                                                        {"other", 136}}));
+}
+
+// Read here from the bytes, apart from the reader: the size field, the allocation table's
+// order and alignment, the unnamed name table.
+TEST(samples, tablefacts)
+{
+    TAVRIK_NEED_SAMPLES();
+    for (const char* name : {"show.narc", "lobby.narc"}) {
+        SCOPED_TRACE(name);
+        const bytes b = sample(name);
+        ASSERT_GT(b.size(), 32u);
+        EXPECT_EQ(word(b, 8), b.size());
+        ASSERT_EQ(std::string(b.begin() + 16, b.begin() + 20), "BTAF");
+        const std::uint32_t count = b[24] | b[25] << 8, btnf = 16 + word(b, 20);
+        std::uint32_t last = 0;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t start = word(b, 28 + 8 * k), end = word(b, 32 + 8 * k);
+            EXPECT_EQ(start % 4, 0u) << k;
+            EXPECT_LE(last, start) << k;
+            EXPECT_LE(start, end) << k;
+            last = end;
+        }
+        ASSERT_EQ(std::string(b.begin() + btnf, b.begin() + btnf + 4), "BTNF");
+        EXPECT_EQ(word(b, btnf + 4), 16u);
+        EXPECT_EQ(bytes(b.begin() + btnf + 8, b.begin() + btnf + 16),
+                  (bytes{4, 0, 0, 0, 0, 0, 1, 0}));
+        const std::uint32_t gmif = btnf + 16;
+        EXPECT_LE(last, word(b, gmif + 4) - 8);
+    }
+}
+
+// A ROM image of the samples, built in a temporary folder: the archives plain, compressed and
+// inside a named archive, and the loose files beside them.
+TEST(samples, romofthesamples)
+{
+    TAVRIK_NEED_SAMPLES();
+    const bytes show = sample("show.narc"), lobby = sample("lobby.narc");
+    const bytes dragon = sample("dragon.tavrik"), anim = sample("dragon.nsbca");
+    wrom r;
+    r.root = {
+        wfolder("arc", {wfile("show.narc", show), wfolder("deep", {wfile("lobby", lz10(lobby))})}),
+        wfile("named", lz11(writenarc(std::vector<wentry>{
+                           wfile("dragon.nsbmd", rle(dragon)), wfile("dragon.nsbca", anim),
+                           wfolder("more", {wfile("show", show)})})))};
+    tempdir dir;
+    dir.put("samples.nds", writerom(r));
+    childrun run = runchild(TAVRIK_FILES, {"samples.nds"}, dir.path, {}, childinput::devnull, 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::map<std::string, int> kinds;
+    std::map<std::string, std::string> stored;
+    for (const std::string& line : splitlines(run.out)) {
+        std::istringstream words(line);
+        std::string kind, size, form, path;
+        words >> kind >> size >> form >> path;
+        ++kinds[kind];
+        stored[path] = kind + " " + size + " " + form;
+    }
+    // two copies of show.narc's 20 members, lobby's 72 DS files, dragon's two, 4 archives
+    EXPECT_EQ(kinds["archive"], 4);
+    EXPECT_EQ(kinds["model"], 7 + 7 + 17 + 1);
+    EXPECT_EQ(kinds["textures"], 39);
+    EXPECT_EQ(stored["samples.nds/arc/deep/lobby"],
+              "archive " + std::to_string(lobby.size()) + " lz10");
+    EXPECT_EQ(stored["samples.nds/named/dragon.nsbmd"],
+              "model " + std::to_string(dragon.size()) + " rle");
+    EXPECT_EQ(stored["samples.nds/named/more/show/19"], "visibility-anim 340 plain");
+
+    // extracted through member paths: the same bytes as the member read from the sample
+    run = runchild(TAVRIK_FILES,
+                   {"--extract", "out", "samples.nds/named/dragon.nsbmd",
+                    "samples.nds/arc/deep/lobby", "samples.nds/named/more/show/12"},
+                   dir.path, {}, childinput::devnull, 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string error;
+    std::optional<resolved> member =
+        resolve(samplesdir() + "/lobby.narc/" + std::to_string(0), error);
+    ASSERT_TRUE(member) << error;
+    std::optional<resolved> again = resolve(dir.path + "/samples.nds/arc/deep/lobby/0", error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(loadfile(again->file, error), loadfile(member->file, error));
+    std::ifstream extracted(dir.path + "/out/dragon.tavrik", std::ios::binary);
+    std::stringstream text;
+    text << extracted.rdbuf();
+    EXPECT_EQ(text.str(), std::string(dragon.begin(), dragon.end()));
+    std::size_t lobbyfiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path + "/out/lobby"))
+        lobbyfiles += e.is_regular_file();
+    EXPECT_EQ(lobbyfiles, 72u);
+    // a numbered model is named after its first model too
+    std::optional<resolved> model = resolve(samplesdir() + "/show.narc/12", error);
+    ASSERT_TRUE(model) << error;
+    const std::string name = firstmodelname(*loadfile(model->file, error));
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/out/12_" + name + ".tavrik"));
+}

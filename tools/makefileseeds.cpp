@@ -1,0 +1,59 @@
+// Writes the seeds of fuzz/files.cpp into a folder: a small ROM image with archives inside it,
+// named and unnamed archives, and each compressed form.
+//   makefileseeds DIR
+#include <cstdio>
+#include <string>
+
+#include "filewriter.h"
+
+namespace
+{
+
+bytes magic(const char* m, std::size_t fill)
+{
+    bytes b(m, m + 4);
+    for (std::size_t k = 0; k < fill; ++k)
+        b.push_back(std::uint8_t(k * 7));
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: makefileseeds DIR\n");
+        return 1;
+    }
+    const std::string dir = argv[1];
+    const bytes model = magic("BMD0", 40);
+    const bytes unnamed = writenarc({model, magic("BTX0", 20), lz10(magic("BCA0", 30))});
+    const std::vector<wentry> tree = {
+        wfile("m.nsbmd", model),
+        wfolder("d", {wfile("t", rle(magic("BTX0", 24))), wfolder("e", {wfile("u", unnamed)})})};
+    const bytes named = writenarc(tree);
+    wrom rom;
+    rom.compact = true;
+    rom.overlays = {bytes(8, 0)};
+    rom.root = {wfolder("a", {wfile("1", unnamed), wfile("2", lz11(named))}),
+                wfile("x.nsbva", magic("BVA0", 8))};
+    const struct {
+        const char* name;
+        bytes data;
+    } seeds[] = {
+        {"rom", writerom(rom)},
+        {"unnamed", unnamed},
+        {"named", named},
+        {"nested", writenarc({unnamed, lz10(named)})},
+        {"lz10", lz10(unnamed)},
+        {"lz11", lz11(named)},
+        {"lz11wide", lz11(unnamed, true)},
+        {"rle", rle(unnamed)},
+    };
+    for (const auto& s : seeds)
+        if (!writefile(dir + "/" + s.name, s.data)) {
+            std::fprintf(stderr, "makefileseeds: cannot write %s/%s\n", dir.c_str(), s.name);
+            return 1;
+        }
+    return 0;
+}
