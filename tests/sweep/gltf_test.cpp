@@ -26,6 +26,10 @@ using namespace tavrik::ds;
 namespace
 {
 
+// A run still going after this long hangs. Exporting a sample's hundreds of animated frames takes
+// seconds under the sanitizers, and several times that beside the other test programs' runs.
+constexpr double hangseconds = 60;
+
 namespace fs = std::filesystem;
 
 struct gltfsource {
@@ -268,7 +272,8 @@ TEST(sweepgltf, program)
             labels.push_back(s.name + " copy " + std::to_string(k));
         }
     }
-    runprograms(runs, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), 10);
+    runprograms(runs, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())),
+                hangseconds);
     faultcount count;
     for (std::size_t i = 0; i < runs.size(); ++i)
         count.add(labels[i], judgerun(runs[i]));
@@ -320,7 +325,8 @@ TEST(sweepgltf, animations)
         }
     }
     EXPECT_GE(runs.size(), 48u);
-    runprograms(runs, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), 10);
+    runprograms(runs, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())),
+                hangseconds);
     faultcount count;
     for (std::size_t i = 0; i < runs.size(); ++i)
         count.add(labels[i], judgeanimrun(runs[i], anims[i]));
