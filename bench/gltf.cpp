@@ -42,9 +42,8 @@ std::vector<modelfile> findfiles()
             std::filesystem::path(p).replace_extension(".nsbtx");
         if (std::filesystem::exists(companion)) f.companion = readfile(companion.string());
         const std::filesystem::path joints = std::filesystem::path(p).replace_extension(".nsbca");
-        std::vector<std::string> errors, warnings;
-        if (std::filesystem::exists(joints))
-            f.anims = readanimfiles({joints.string()}, errors, warnings);
+        std::vector<tavrik::core::diagnostic> errors;
+        if (std::filesystem::exists(joints)) f.anims = readanimfiles({joints.string()}, errors);
         std::string error;
         if (std::optional<scene> s = loadscenebytes(f.model, f.companion, error)) {
             std::vector<std::string> warnings;

@@ -103,9 +103,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_playback: %s\n", error.c_str());
         return 1;
     }
-    std::vector<std::string> errors, warnings;
-    b.files =
-        readanimfiles({fs::path(model).replace_extension(".nsbca").string()}, errors, warnings);
+    std::vector<tavrik::core::diagnostic> errors;
+    std::vector<std::string> warnings;
+    b.files = readanimfiles({fs::path(model).replace_extension(".nsbca").string()}, errors);
     std::vector<modelanims> anims = bindall(*s, b.files, warnings);
     const int vertices = s->models[0].counted.vertices;
     startview(b.view, std::move(*s), 0, std::move(anims));

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/printable.h"
+
 namespace tavrik::core
 {
 
@@ -112,7 +114,8 @@ std::vector<std::int64_t> sizepalettes(const tex0header& h, std::vector<matinfo>
             table[i].palsize = static_cast<std::uint32_t>(
                 std::min<std::size_t>(static_cast<std::size_t>(size), maxoffset));
         if (i + 1 < palnum)
-            trace(dump, "pal '%s' size = %d\n", table[i].palname.c_str(), static_cast<int>(size));
+            trace(dump, "pal '%s' size = %d\n", printable(table[i].palname).c_str(),
+                  static_cast<int>(size));
     }
     return sizes;
 }
@@ -144,7 +147,7 @@ bool convertpalettes(bytestream& s, std::vector<matinfo>& table,
         if (sizes[i] < 0) return false; // no colour buffer of a negative size
         matinfo& pal = table[i];
         std::size_t palentry = pal.palsize / 2;
-        trace(dump, "DEBUG: converting pal '%s', palentry = %d\n", pal.palname.c_str(),
+        trace(dump, "DEBUG: converting pal '%s', palentry = %d\n", printable(pal.palname).c_str(),
               static_cast<int>(palentry));
         if (!fits(pal.paloffset, palentry * 2, s.bytes.size())) return false;
         seekto(s, pal.paloffset);
@@ -179,7 +182,7 @@ std::optional<std::vector<matinfo>> readtex0(bytestream& s, std::uint32_t blocko
     for (int i = 0; i < textures; ++i) {
         const matinfo& tex = table[i];
         trace(dump, "tex %2d '%-16s': offset = %08x size = %08x [W,H] = [%d,%d]\n", i,
-              tex.texname.c_str(), tex.texoffset, tex.texsize, tex.width, tex.height);
+              printable(tex.texname).c_str(), tex.texoffset, tex.texsize, tex.width, tex.height);
     }
     readpalettes(s, h, table, palettes);
     if (s.overrun) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/numbers.h"
 #include "files/names.h"
 
 namespace tavrik::files
@@ -63,14 +64,14 @@ std::optional<container> readarchive(const region& r, std::string& error)
         const std::uint32_t size = u32(*sh, 4);
         const std::string tag(sh->begin(), sh->begin() + 4);
         if (size < 8) {
-            c.damage.push_back("section '" + tag + "' at " + std::to_string(at) + " of " +
+            c.damage.push_back("section '" + tag + "' at " + core::hex(at) + " of " +
                                std::to_string(size) + " bytes, less than its head");
             break;
         }
         std::uint64_t inside = size;
         if (!fits(at, size, r.size)) {
             // a cut archive: what is left of the section is read
-            c.damage.push_back("section '" + tag + "' at " + std::to_string(at) + " of " +
+            c.damage.push_back("section '" + tag + "' at " + core::hex(at) + " of " +
                                std::to_string(size) + " bytes runs past the archive's end");
             inside = r.size - at;
         }
@@ -113,10 +114,9 @@ std::optional<container> readarchive(const region& r, std::string& error)
         e.number = k;
         const std::uint32_t start = u32(*table, 8 * k), end = u32(*table, 8 * k + 4);
         if (start > end)
-            e.damage =
-                "starts at " + std::to_string(start) + ", after its end " + std::to_string(end);
+            e.damage = "starts at " + core::hex(start) + ", after its end " + core::hex(end);
         else if (end > data.size)
-            e.damage = "bytes " + std::to_string(start) + " to " + std::to_string(end) +
+            e.damage = "bytes " + core::hex(start) + " to " + core::hex(end) +
                        " lie outside the archive's data of " + std::to_string(data.size);
         else
             e.bytes = subregion(data, start, end - start);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/numbers.h"
 #include "files/names.h"
 
 namespace tavrik::files
@@ -71,10 +72,9 @@ std::optional<container> readrom(const region& r, std::string& error)
         if (f.number < names.firstfile)
             e.damage = "file number " + std::to_string(f.number) + " is an overlay's";
         else if (start > end)
-            e.damage =
-                "starts at " + std::to_string(start) + ", after its end " + std::to_string(end);
+            e.damage = "starts at " + core::hex(start) + ", after its end " + core::hex(end);
         else if (end > r.size)
-            e.damage = "bytes " + std::to_string(start) + " to " + std::to_string(end) +
+            e.damage = "bytes " + core::hex(start) + " to " + core::hex(end) +
                        " lie outside the image's " + std::to_string(r.size);
         else
             e.bytes = subregion(r, start, end - start);

@@ -25,16 +25,16 @@ TEST(readanimfiles, pathsandmessages)
     scratchdir dir;
     const std::string good = dir.write("walk.nsbca", namedjoint("robot"));
     const std::string text = dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o'});
-    std::vector<std::string> errors, warnings;
-    std::vector<animfile> files =
-        readanimfiles({good, dir.path("missing.nsbca"), text}, errors, warnings);
+    std::vector<tavrik::core::diagnostic> errors;
+    std::vector<animfile> files = readanimfiles({good, dir.path("missing.nsbca"), text}, errors);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].path, good);
     EXPECT_EQ(files[0].joints.at(0).name, "robot");
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], dir.path("missing.nsbca") + ": cannot be read: No such file or directory");
-    EXPECT_EQ(errors[1].rfind(text + ": ", 0), 0u) << errors[1];
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(errors[0].path, dir.path("missing.nsbca"));
+    EXPECT_EQ(errors[0].text, "cannot be read: No such file or directory");
+    EXPECT_EQ(errors[1].path, text);
+    EXPECT_TRUE(skipnotes(files[0]).empty());
 }
 
 // Any file beside the model with an animation magic and an animation of the model's name, whatever

@@ -399,6 +399,6 @@ TEST(readanimfile, sharedsamplesbounded)
     ASSERT_EQ(f.skipped.size(), 19u);
     EXPECT_EQ(f.skipped[0].name, "a21");
     EXPECT_EQ(warningline(f.skipped[0]),
-              "animation 'a21' at 0x3EC skipped: node 1: rotation: the file's tracks add up to "
+              "animation 'a21' at 0x3ec skipped: node 1: rotation: the file's tracks add up to "
               "more samples than its size allows");
 }

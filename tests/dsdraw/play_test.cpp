@@ -178,9 +178,9 @@ TEST(drawview, samplesskinnedframes)
         std::string error;
         std::optional<scene> s = loadscenefile(model, error);
         ASSERT_TRUE(s) << error;
-        std::vector<std::string> paths = findanimfiles(model, {s->models[0].name}), errors,
-                                 warnings;
-        const std::vector<animfile> files = readanimfiles(paths, errors, warnings);
+        std::vector<std::string> paths = findanimfiles(model, {s->models[0].name});
+        std::vector<tavrik::core::diagnostic> errors;
+        const std::vector<animfile> files = readanimfiles(paths, errors);
         EXPECT_TRUE(errors.empty());
         ASSERT_FALSE(files.empty());
         expectsequenceisfresh(*s, files, {0, 45, 90, 91, 30});

@@ -147,10 +147,10 @@ TEST(addanimations, samplesdrawwherethescenedraws)
         std::string error;
         std::optional<scene> s = loadscenefile(samplesdir() + "/" + name + ".tavrik", error);
         ASSERT_TRUE(s) << error;
-        std::vector<std::string> errors, warnings;
+        std::vector<tavrik::core::diagnostic> errors;
         const std::vector<animfile> files =
-            readanimfiles({samplesdir() + "/" + name + ".nsbca"}, errors, warnings);
-        ASSERT_TRUE(errors.empty() && warnings.empty());
+            readanimfiles({samplesdir() + "/" + name + ".nsbca"}, errors);
+        ASSERT_TRUE(errors.empty() && files.at(0).skipped.empty());
         std::vector<modelanims> bound;
         std::optional<tinygltf::Model> g = exportwith(*s, files, bound);
         ASSERT_TRUE(g);

@@ -89,8 +89,8 @@ std::vector<animatedsample> animatedsamples()
         animatedsample a{name, {}, 0};
         for (const char* ext : {".nsbca", ".nsbta", ".nsbma", ".nsbtp"})
             if (fs::exists(dir + "/" + name + ext)) a.anims.push_back(dir + "/" + name + ext);
-        std::vector<std::string> errors, warnings;
-        for (const animfile& f : readanimfiles(a.anims, errors, warnings))
+        std::vector<tavrik::core::diagnostic> errors;
+        for (const animfile& f : readanimfiles(a.anims, errors))
             for (const jointanim& j : f.joints)
                 a.frames = j.framecount;
         if (a.frames > 0) out.push_back(std::move(a));

@@ -103,7 +103,7 @@ TEST(tavrikgltf, outputs)
          "sub/x.gltf: 2 models, 2 meshes, 0 textures\n",
          {"sub/x.gltf", "sub/x.bin"}},
         {{"--model", "1", "--scale", "2", "sub/m.tavrik", "y.GLB"},
-         "y.GLB: 1 models, 1 meshes, 0 textures\n",
+         "y.GLB: 1 model, 1 mesh, 0 textures\n",
          {"y.GLB"}},
     };
     for (const outcase& c : cases) {
@@ -153,7 +153,7 @@ TEST(tavrikgltf, damagedfiles)
     dir.write("cut.tavrik", modelfile({m}));
     childrun cut = rungltf({"cut.tavrik"}, dir.path(""));
     EXPECT_EQ(cut.status, 0);
-    EXPECT_EQ(cut.out, "cut.glb: 1 models, 1 meshes, 0 textures\n");
+    EXPECT_EQ(cut.out, "cut.glb: 1 model, 1 mesh, 0 textures\n");
     ASSERT_EQ(splitlines(cut.err).size(), 1u) << cut.err;
     EXPECT_EQ(
         cut.err.rfind("tavrik-gltf: cut.tavrik: warning: model 0 'box': damaged at byte 0x", 0), 0u)
@@ -174,8 +174,8 @@ TEST(tavrikgltf, batch)
     childrun r =
         rungltf({"a.tavrik", "b.tavrik", "other/a.tavrik", "c.tavrik", "out"}, dir.path(""));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "out/a.glb: 1 models, 1 meshes, 0 textures\n"
-                     "out/c.glb: 1 models, 1 meshes, 0 textures\n");
+    EXPECT_EQ(r.out, "out/a.glb: 1 model, 1 mesh, 0 textures\n"
+                     "out/c.glb: 1 model, 1 mesh, 0 textures\n");
     EXPECT_EQ(r.err, "tavrik-gltf: [1/4] a.tavrik -> out/a.glb\n"
                      "tavrik-gltf: [2/4] b.tavrik: FAILED: not a model file (it does not start "
                      "with BMD0)\n"
@@ -214,16 +214,16 @@ TEST(tavrikgltf, animations)
     };
     const animcase cases[] = {
         {{"m.tavrik", "--anim", "walk.nsbca", "--anim", "scroll.nsbta", "a.glb"},
-         "a.glb: 1 models, 1 meshes, 0 textures, 1 animations\n",
+         "a.glb: 1 model, 1 mesh, 0 textures, 1 animation\n",
          {"tavrik-gltf: scroll.nsbta: warning: texture transform animations are not exported: "
           "glTF 2.0 has no core form for them"},
          1},
         {{"--anim", "damaged.nsbca", "m.tavrik", "b.glb"},
-         "b.glb: 1 models, 1 meshes, 0 textures, 1 animations\n",
+         "b.glb: 1 model, 1 mesh, 0 textures, 1 animation\n",
          {"tavrik-gltf: damaged.nsbca: warning: animation 'far' at 0x"},
          1},
         {{"m.tavrik", "c.gltf", "--anim", "other.nsbca"},
-         "c.gltf: 1 models, 1 meshes, 0 textures, 0 animations\n",
+         "c.gltf: 1 model, 1 mesh, 0 textures, 0 animations\n",
          {"tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on no model "
           "exported: skipped"},
          0},
@@ -261,8 +261,8 @@ TEST(tavrikgltf, animations)
         rungltf({"--anim", "walk.nsbca", "--anim", "other.nsbca", "m.tavrik", "n.tavrik", "out"},
                 dir.path(""));
     EXPECT_EQ(batch.status, 0) << batch.err;
-    EXPECT_EQ(batch.out, "out/m.glb: 1 models, 1 meshes, 0 textures, 1 animations\n"
-                         "out/n.glb: 1 models, 1 meshes, 0 textures, 1 animations\n");
+    EXPECT_EQ(batch.out, "out/m.glb: 1 model, 1 mesh, 0 textures, 1 animation\n"
+                         "out/n.glb: 1 model, 1 mesh, 0 textures, 1 animation\n");
     EXPECT_EQ(batch.err, "tavrik-gltf: [1/2] m.tavrik -> out/m.glb\n"
                          "tavrik-gltf: [2/2] n.tavrik -> out/n.glb\n"
                          "tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on "

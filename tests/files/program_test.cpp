@@ -175,7 +175,7 @@ TEST(tavrikfiles, failures)
          {"damaged.narc", "loose/a.nsbmd"},
          {"model 8 plain damaged.narc/0",
           "model " + std::to_string(l.hero.size()) + " plain loose/a.nsbmd"},
-         {"tavrik-files: damaged.narc/1: bytes 8 to 999 lie outside the archive's data of 16"}},
+         {"tavrik-files: damaged.narc/1: bytes 0x8 to 0x3e7 lie outside the archive's data of 16"}},
         {"wrong option", {"--bogus", "game.nds"}, {}, {}},
         {"no path", {}, {}, {}},
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/numbers.h"
 #include "files/container.h"
 #include "filestest.h"
 
@@ -122,8 +123,8 @@ TEST(readrom, damagedtables)
         {"file ends past the image",
          filepast,
          {"archive 76 plain a/0/1", "model 16 plain a/0/1/0", "textures 104 lz10 a/0/2",
-          "! top.nsbmd: bytes " + std::to_string(word(rom, fat + 16)) + " to " +
-              std::to_string(rom.size() + 1) + " lie outside the image's " +
+          "! top.nsbmd: bytes " + tavrik::core::hex(word(rom, fat + 16)) + " to " +
+              tavrik::core::hex(rom.size() + 1) + " lie outside the image's " +
               std::to_string(rom.size())}},
         {"folder pointing at the root",
          loop,

@@ -1,4 +1,4 @@
-// parserenderopts and pngname: how tavrik-render reads its command line.
+// parserenderopts: how tavrik-render reads its command line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -193,13 +193,4 @@ TEST(parserenderopts, usageandhelp)
     EXPECT_EQ(parse({}, o, error), parseresult::usage);
     EXPECT_EQ(parse({"--help"}, o, error), parseresult::help);
     EXPECT_EQ(parse({"a.tavrik", "-h", "a.png"}, o, error), parseresult::help);
-}
-
-TEST(pngname, modelnamewithoutfolderandextension)
-{
-    EXPECT_EQ(pngname("clock.tavrik"), "clock.png");
-    EXPECT_EQ(pngname("../games/a/clock.mdl"), "clock.png");
-    EXPECT_EQ(pngname("dir.v2/model"), "model.png");
-    EXPECT_EQ(pngname("a.b.tavrik"), "a.b.png");
-    EXPECT_EQ(pngname(".hidden"), ".hidden.png");
 }

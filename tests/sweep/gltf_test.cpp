@@ -203,7 +203,8 @@ std::string judgeanimrun(const programrun& r, const std::string& anim)
     }
     if (r.status != 0) return "exit status " + std::to_string(r.status);
     if (r.output.rfind("m.glb: ", 0) != 0 || lines(r.output) != 1 ||
-        r.output.find(" animations\n") == std::string::npos)
+        (r.output.find(" animation\n") == std::string::npos &&
+         r.output.find(" animations\n") == std::string::npos))
         return "standard output: " + r.output;
     std::size_t start = 0;
     while (start < r.errors.size()) {

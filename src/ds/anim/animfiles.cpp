@@ -12,7 +12,9 @@
 namespace tavrik::ds
 {
 
+using core::diagnostic;
 using core::readfile;
+using core::severity;
 
 namespace fs = std::filesystem;
 
@@ -33,27 +35,32 @@ bool animmagic(const fs::path& path)
 } // namespace
 
 std::vector<animfile> readanimfiles(const std::vector<std::string>& paths,
-                                    std::vector<std::string>& errors,
-                                    std::vector<std::string>& warnings)
+                                    std::vector<diagnostic>& errors)
 {
     std::vector<animfile> out;
     for (const std::string& path : paths) {
         std::string why;
         std::optional<std::vector<std::uint8_t>> bytes = readfile(path, &why);
         if (!bytes) {
-            errors.push_back(path + ": cannot be read: " + why);
+            errors.push_back({severity::error, path, {}, "cannot be read: " + why});
             continue;
         }
         std::optional<animfile> f = readanimfile(*bytes, why);
         if (!f) {
-            errors.push_back(path + ": " + why);
+            errors.push_back({severity::error, path, {}, why});
             continue;
         }
-        for (const animwarning& w : f->skipped)
-            warnings.push_back(path + ": " + warningline(w));
         f->path = path;
         out.push_back(std::move(*f));
     }
+    return out;
+}
+
+std::vector<diagnostic> skipnotes(const animfile& f)
+{
+    std::vector<diagnostic> out;
+    for (const animwarning& w : f.skipped)
+        out.push_back({severity::warning, f.path, w.offset, warningline(w)});
     return out;
 }
 

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostic.h"
 #include "ds/anim/records.h"
 
 namespace tavrik::ds
 {
 
 // Reads every file of `paths`, each animation file with its path. A file that cannot be read or
-// is no animation file adds one line to `errors`; each animation that its reader skipped adds
-// one line to `warnings`. Lines start with the file's path.
+// is no animation file adds an error to `errors`, in the order of `paths`.
 std::vector<animfile> readanimfiles(const std::vector<std::string>& paths,
-                                    std::vector<std::string>& errors,
-                                    std::vector<std::string>& warnings);
+                                    std::vector<core::diagnostic>& errors);
+// A warning for each animation of `f` that its reader skipped, at its offset in f.path.
+std::vector<core::diagnostic> skipnotes(const animfile& f);
 
 // The files in the folder of `modelpath` that are animation files by their magic (whatever
 // their names) and hold an animation named as one of `names`, in name order.

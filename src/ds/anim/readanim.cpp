@@ -8,6 +8,7 @@
 
 #include "core/bytestream.h"
 #include "core/dictionary.h"
+#include "core/numbers.h"
 #include "core/printable.h"
 #include "ds/anim/readers.h"
 
@@ -151,10 +152,9 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
 
 std::string warningline(const animwarning& w)
 {
-    char at[32];
-    std::snprintf(at, sizeof at, "0x%zX", w.offset);
     // names come from the file: a control byte in one must not break the line
-    return printable("animation '" + w.name + "' at " + at + " skipped: " + w.what, true);
+    return printable("animation '" + w.name + "' at " + core::hex(w.offset) + " skipped: " + w.what,
+                     true);
 }
 
 const char* kindname(animkind kind)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/diagnostic.h"
 #include "ds/anim/evaluate.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/materials.h"
@@ -148,7 +149,7 @@ modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>&
                 lacking += a.nodes[i].flags & 1 ? 0 : 1;
             if (lacking > 0)
                 warnings.push_back("joint animation '" + a.name + "' drives " +
-                                   std::to_string(lacking) + " node(s) past the " +
+                                   core::counted(lacking, "node", "nodes") + " past the " +
                                    std::to_string(m.nodes.size()) + " of model '" + m.name +
                                    "': skipped");
             out.joints.push_back(&a);

@@ -1,22 +1,21 @@
-// damageline and nothingtodraw, with the names made printable.
+// damageline, nothingtodraw and the scene's diagnostics, with the names made printable.
 #include "ds/scene/messages.h"
 
-#include <cstdio>
-
+#include "core/numbers.h"
 #include "core/printable.h"
 
 namespace tavrik::ds
 {
 
+using core::diagnostic;
 using core::printable;
+using core::severity;
 
 std::string damageline(const scenemodel& m)
 {
     if (!m.damaged) return {};
-    char at[32];
-    std::snprintf(at, sizeof at, "0x%zx", m.damaged->offset);
     return "model " + std::to_string(m.index) + " '" + printable(m.name) + "': damaged at byte " +
-           at + ": " + printable(m.damaged->what);
+           core::hex(m.damaged->offset) + ": " + printable(m.damaged->what);
 }
 
 std::string nothingtodraw(const scene& s)
@@ -27,6 +26,24 @@ std::string nothingtodraw(const scene& s)
     for (const scenemodel& m : s.models)
         if (m.damaged) return "nothing to draw: " + damageline(m);
     return "nothing to draw: no model draws a triangle";
+}
+
+std::optional<diagnostic> damagenote(const scenemodel& m, const std::string& path)
+{
+    if (!m.damaged) return std::nullopt;
+    return diagnostic{severity::warning, path, m.damaged->offset, damageline(m)};
+}
+
+std::vector<diagnostic> notes(const scene& s, const std::string& path)
+{
+    std::vector<diagnostic> out;
+    for (const std::string& w : s.warnings)
+        out.push_back({severity::warning, path, {}, w});
+    for (const std::string& f : s.failures)
+        out.push_back({severity::error, path, {}, f});
+    for (const scenemodel& m : s.models)
+        if (std::optional<diagnostic> d = damagenote(m, path)) out.push_back(*d);
+    return out;
 }
 
 } // namespace tavrik::ds

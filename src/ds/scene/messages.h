@@ -1,9 +1,13 @@
-// The lines the DS programs print about a scene: a damaged model, and why a file has nothing
-// to draw. Used by tavrik-scene, tavrik-view and tavrik-render --ds.
+// The lines the DS programs print about a scene: a damaged model, why a file has nothing to
+// draw, and what went wrong in building it as diagnostics. Used by tavrik-scene, tavrik-view,
+// tavrik-render --ds and tavrik-gltf.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/diagnostic.h"
 #include "ds/scene/records.h"
 
 namespace tavrik::ds
@@ -13,5 +17,11 @@ namespace tavrik::ds
 std::string damageline(const scenemodel& m);
 // Empty when some model draws a triangle; else one line saying why none does.
 std::string nothingtodraw(const scene& s);
+// The damage of model `m` of the file at `path`, a warning at its offset: the model is built as
+// far as the damage. None when it is whole.
+std::optional<core::diagnostic> damagenote(const scenemodel& m, const std::string& path);
+// What building `s` from the file at `path` met: its warnings, then an error for each model
+// that could not be read, then each damaged model's warning.
+std::vector<core::diagnostic> notes(const scene& s, const std::string& path);
 
 } // namespace tavrik::ds

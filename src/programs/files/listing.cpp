@@ -10,6 +10,7 @@
 
 #include "core/printable.h"
 #include "files/resolve.h"
+#include "programs/shared/report.h"
 
 namespace tavrik::programs
 {
@@ -69,8 +70,7 @@ bool write(const std::string& target, const buffer& bytes, std::string& error)
 
 void listing::fail(const std::string& path, const std::string& what)
 {
-    std::fprintf(stderr, "tavrik-files: %s: %s\n", printable(path).c_str(),
-                 printable(what).c_str());
+    reporter{"tavrik-files"}.report({core::severity::error, path, {}, what});
     ++failures;
 }
 

@@ -1,9 +1,7 @@
 // tavrik-gltf: writes every model of DS model files as glTF 2.0.
-#include <cstdio>
-
-#include <CLI/CLI.hpp>
-
 #include "programs/gltf/gltfrun.h"
+#include "programs/shared/cli.h"
+#include "programs/shared/report.h"
 
 int main(int argc, char** argv)
 {
@@ -18,7 +16,8 @@ int main(int argc, char** argv)
         "  tavrik-gltf [options] MODEL... FOLDER one NAME.glb per model file into an existing "
         "folder, with a progress line per file on standard error\n"
         "Prints 'PATH: M models, K meshes, J textures' per file written (with --anim, then ', A "
-        "animations'). Exit status 0 when every file was written, else 1."};
+        "animations'). Exit status 0 when every file was written, else 1.",
+        "tavrik-gltf"};
     programs::gltfrun run;
     std::vector<std::string> args;
     app.add_option("--model", run.options.model, "export only model N of the file, from 0")
@@ -33,18 +32,15 @@ int main(int argc, char** argv)
                    "they play on, one glTF animation each; repeat for more files. Texture pattern, "
                    "texture transform and material colour animations are not exported")
         ->type_name("FILE")
-        ->allow_extra_args(false);
+        ->type_size(1) // one file per --anim, and the help says so: "--anim FILE"
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);
-        std::fprintf(stderr, "tavrik-gltf: %s (tavrik-gltf --help shows the usage)\n", e.what());
-        return 1;
-    }
+    if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     std::string error;
     if (!programs::planrun(args, run, error)) {
-        std::fprintf(stderr, "tavrik-gltf: %s\n", error.c_str());
+        programs::reporter{"tavrik-gltf"}.say(error);
         return 1;
     }
     return programs::runall(run);

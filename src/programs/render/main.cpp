@@ -3,6 +3,7 @@
 
 #include "programs/render/renderbatch.h"
 #include "programs/render/renderopts.h"
+#include "programs/shared/report.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
         renderusage(stdout);
         return 0;
     case parseresult::fail:
-        std::fprintf(stderr, "tavrik-render: %s\n", error.c_str());
+        reporter{"tavrik-render"}.say(error);
         return 1;
     case parseresult::run:
         break;

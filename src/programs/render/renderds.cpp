@@ -2,7 +2,6 @@
 // the PNGs.
 #include "programs/render/renderds.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <new>
 
@@ -16,10 +15,13 @@
 namespace tavrik::programs
 {
 
+using core::counted;
+using core::diagnostic;
 using core::image;
+using core::severity;
 using core::writepng;
 using ds::animfile;
-using ds::damageline;
+using ds::damagenote;
 using ds::loadscenefile;
 using ds::modelanims;
 using ds::nothingtodraw;
@@ -32,6 +34,7 @@ using gl::dsview;
 using gl::makedscontext;
 using gl::makeoffscreen;
 using gl::offscreenptr;
+using gl::playing;
 using gl::setjoint;
 using gl::startview;
 
@@ -68,48 +71,51 @@ std::string picturename(const renderopts& opts, const std::string& png, long fra
 
 } // namespace
 
-bool renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
-                  const std::vector<animfile>& anims, offscreenptr& context,
-                  std::unique_ptr<dscontext>& gl, std::string& error)
+outcome renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
+                     const std::vector<animfile>& anims, offscreenptr& context,
+                     std::unique_ptr<dscontext>& gl)
 {
+    outcome o;
+    std::string& error = o.error;
     const framerange frames = framesof(opts);
     for (long f = frames.first; f <= frames.last; f += frames.step) {
         const std::string name = picturename(opts, png, f);
         std::error_code ec;
         if (std::filesystem::equivalent(file, name, ec)) {
             error = "its picture " + name + " would overwrite the model file itself";
-            return false;
+            return o;
         }
     }
     try {
         std::optional<scene> s = loadscenefile(file, error);
-        if (!s) return false;
+        if (!s) return o;
         error = nothingtodraw(*s);
-        if (!error.empty()) return false;
+        if (!error.empty()) return o;
         if (static_cast<std::size_t>(opts.model) >= s->models.size()) {
-            error = "has " + std::to_string(s->models.size()) + " model(s), so no model " +
+            error = "has " + counted(s->models.size(), "model", "models") + ", so no model " +
                     std::to_string(opts.model);
-            return false;
+            return o;
         }
         const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
-        const std::string damaged = damageline(drawn);
-        if (!damaged.empty())
-            std::fprintf(stderr, "tavrik-render: %s: %s\n", file.c_str(), damaged.c_str());
+        if (std::optional<diagnostic> d = damagenote(drawn, file)) o.notes.push_back(*d);
         std::vector<std::string> warnings;
         std::vector<modelanims> bound = bindall(*s, anims, warnings);
         for (const std::string& w : warnings)
-            std::fprintf(stderr, "tavrik-render: %s: %s\n", file.c_str(), w.c_str());
+            o.notes.push_back({severity::warning, file, {}, w});
         const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();
         if (opts.jointgiven && static_cast<std::size_t>(opts.joint) >= joints) {
             error = "model " + std::to_string(drawn.index) + " '" + drawn.name + "' plays " +
-                    std::to_string(joints) + " joint animation(s), so no joint animation " +
-                    std::to_string(opts.joint);
-            return false;
+                    counted(joints, "joint animation", "joint animations") +
+                    ", so no joint animation " + std::to_string(opts.joint);
+            return o;
         }
         if (!context) context = makeoffscreen(opts.width, opts.height, error);
-        if (!context) return false;
+        if (!context) return o;
         if (!gl) gl = makedscontext(error);
-        if (!gl) return false;
+        if (!gl) return o;
+        const std::string what = "model " + std::to_string(drawn.index) + " '" + drawn.name +
+                                 "', " + std::to_string(opts.width) + "x" +
+                                 std::to_string(opts.height);
         dsview v;
         startview(v, std::move(*s), opts.model, std::move(bound));
         setview(v, opts);
@@ -121,17 +127,20 @@ bool renderdsfile(const std::string& file, const std::string& png, const rendero
             const std::string name = picturename(opts, png, f);
             if (!writepng(name, pic, error)) {
                 error = "cannot write " + name + ": " + error;
-                return false;
+                return o;
             }
+            o.written.push_back(name + ": " + what +
+                                (playing(v) ? ", frame " + std::to_string(f) : ""));
         }
     } catch (const std::bad_alloc&) {
         gl.reset();
         context.reset(); // its state is not known any more; the next file gets a fresh one
         error = "not enough memory for a " + std::to_string(opts.width) + "x" +
                 std::to_string(opts.height) + " picture";
-        return false;
+        return o;
     }
-    return true;
+    o.ok = true;
+    return o;
 }
 
 } // namespace tavrik::programs

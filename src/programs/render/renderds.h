@@ -10,16 +10,17 @@
 #include "gl/ds/context.h"
 #include "gl/egl/offscreen.h"
 #include "programs/render/renderopts.h"
+#include "programs/shared/batch.h"
 
 namespace tavrik::programs
 {
 
-// Read, play `anims` on the model drawn, draw, write the PNG (with --frames, each frame's).
-// `context` and `gl` are made when null, else reused. A drawn model that is damaged, and what
-// an animation names that the models lack, get their lines on standard error. False with
-// `error` set to one line.
-bool renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
-                  const std::vector<ds::animfile>& anims, gl::offscreenptr& context,
-                  std::unique_ptr<gl::dscontext>& gl, std::string& error);
+// Read, play `anims` on the model drawn, draw, write the PNG (with --frames, each frame's) and
+// note it as written ("PATH: model 0 'name', 512x512", with the frame when animations play).
+// `context` and `gl` are made when null, else reused. The drawn model's damage, and what an
+// animation names that the models lack, are its notes.
+outcome renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
+                     const std::vector<ds::animfile>& anims, gl::offscreenptr& context,
+                     std::unique_ptr<gl::dscontext>& gl);
 
 } // namespace tavrik::programs

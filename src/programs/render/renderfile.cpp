@@ -10,6 +10,7 @@
 
 #include "classic/listing.h"
 #include "classic/loadmodel.h"
+#include "core/diagnostic.h"
 #include "core/writepng.h"
 #include "gl/classic/display.h"
 #include "gl/classic/setup.h"
@@ -33,14 +34,15 @@ std::optional<classic::tables> loadforrender(const std::string& file, const rend
         return std::nullopt;
     }
     if (static_cast<std::size_t>(opts.model) >= t.models.size()) {
-        error = "has " + std::to_string(t.models.size()) + " model(s), so no model " +
+        error = "has " + core::counted(t.models.size(), "model", "models") + ", so no model " +
                 std::to_string(opts.model);
         return std::nullopt;
     }
     const classic::modelinfo& m = t.models[static_cast<std::size_t>(opts.model)];
     if (opts.polymode && static_cast<std::size_t>(opts.poly) >= m.polys.size()) {
-        error = "model " + std::to_string(opts.model) + " has " + std::to_string(m.polys.size()) +
-                " polygon(s), so no polygon " + std::to_string(opts.poly);
+        error = "model " + std::to_string(opts.model) + " has " +
+                core::counted(m.polys.size(), "polygon", "polygons") + ", so no polygon " +
+                std::to_string(opts.poly);
         return std::nullopt;
     }
     return t;

@@ -1,14 +1,13 @@
 // tavrik-render's options and arguments: each option sets what one viewer control would.
 #include "programs/render/renderopts.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+
+#include "programs/shared/batch.h"
 
 namespace tavrik::programs
 {
@@ -29,7 +28,8 @@ const char* const usagelines[] = {
     "FOLDER/NAME.png (NAME: the model file's name without its extension), one progress line",
     "each on standard error, going on past files that fail. Otherwise exactly one model file",
     "and a picture name ending in .png are expected. The exit status is 0 when every picture",
-    "was written, else 1.",
+    "was written, else 1. With --ds each picture written gets one line on standard output,",
+    "PATH: model N 'NAME', WxH (and the frame when animations play).",
     "",
     "options (the viewer control each one stands for in brackets):",
     "  --size W[xH]      picture size in pixels, 1 to 8192 (default 512x512) [window size]",
@@ -67,59 +67,52 @@ const char* const usagelines[] = {
     "Options take their value as the next argument or after '='; '--' ends the options.",
 };
 
-bool readint(const char* text, long lo, long hi, int& out)
+bool readint(const std::string& text, long lo, long hi, int& out)
 {
     char* end = nullptr;
     errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
     out = static_cast<int>(v);
     return true;
 }
 
-bool readfloat(const char* text, float lo, float hi, float& out)
+bool readfloat(const std::string& text, float lo, float hi, float& out)
 {
     char* end = nullptr;
     errno = 0;
-    float v = std::strtof(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi)
+    float v = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < lo ||
+        v > hi)
         return false;
     out = v;
     return true;
 }
 
-bool readsize(const char* text, int& width, int& height)
+bool readsize(const std::string& s, int& width, int& height)
 {
-    std::string s = text;
     std::size_t x = s.find('x');
     if (x == std::string::npos) {
-        if (!readint(text, 1, maxside, width)) return false;
+        if (!readint(s, 1, maxside, width)) return false;
         height = width;
         return true;
     }
-    return readint(s.substr(0, x).c_str(), 1, maxside, width) &&
-           readint(s.substr(x + 1).c_str(), 1, maxside, height);
+    return readint(s.substr(0, x), 1, maxside, width) &&
+           readint(s.substr(x + 1), 1, maxside, height);
 }
 
 // A:B or A:B:S.
-bool readframes(const char* text, renderopts& o)
+bool readframes(const std::string& s, renderopts& o)
 {
-    const std::string s = text;
     const std::size_t colon = s.find(':');
     if (colon == std::string::npos) return false;
     const std::size_t second = s.find(':', colon + 1);
     const std::string last = s.substr(colon + 1, second - colon - 1);
     o.framestep = 1;
-    if (second != std::string::npos && !readint(s.c_str() + second + 1, 1, 1L << 30, o.framestep))
+    if (second != std::string::npos && !readint(s.substr(second + 1), 1, 1L << 30, o.framestep))
         return false;
-    return readint(s.substr(0, colon).c_str(), 0, 1L << 30, o.firstframe) &&
-           readint(last.c_str(), 0, 1L << 30, o.lastframe) && o.firstframe <= o.lastframe;
-}
-
-bool isfolder(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return readint(s.substr(0, colon), 0, 1L << 30, o.firstframe) &&
+           readint(last, 0, 1L << 30, o.lastframe) && o.firstframe <= o.lastframe;
 }
 
 bool endswithpng(const std::string& s)
@@ -150,92 +143,88 @@ const flagopt flags[] = {
 
 struct valueopt {
     const char* name;
-    const char* expects; // completes "--name expects ..."
-    std::function<bool(renderopts&, const char*)> set;
+    const char* expects; // completes "--name needs ..."
+    std::function<bool(renderopts&, const std::string&)> set;
 };
 const valueopt values[] = {
     {"size", "a size of 1 to 8192 pixels, as W or WxH",
-     [](renderopts& o, const char* v) { return readsize(v, o.width, o.height); }},
+     [](renderopts& o, const std::string& v) { return readsize(v, o.width, o.height); }},
     {"model", "a model index of 0 or more",
-     [](renderopts& o, const char* v) { return readint(v, 0, 1L << 30, o.model); }},
+     [](renderopts& o, const std::string& v) { return readint(v, 0, 1L << 30, o.model); }},
     {"rotx", "an angle from -360 to 360 degrees",
-     [](renderopts& o, const char* v) { return readfloat(v, -360, 360, o.rotx); }},
+     [](renderopts& o, const std::string& v) { return readfloat(v, -360, 360, o.rotx); }},
     {"roty", "an angle in degrees",
-     [](renderopts& o, const char* v) { return readfloat(v, -1e9f, 1e9f, o.roty); }},
-    {"zoom", "a camera distance of 0 or more",
-     [](renderopts& o, const char* v) {
-         o.zoomgiven = true;
-         return readfloat(v, 0, 1e9f, o.zoom);
-     }},
+     [](renderopts& o, const std::string& v) { return readfloat(v, -1e9f, 1e9f, o.roty); }},
     {"poly", "a polygon index of 0 or more",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.polymode = 1;
          return readint(v, 0, 1L << 30, o.poly);
      }},
     {"vertex", "a group count of 0 or more",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.vertexmode = 1;
          return readint(v, 0, 1L << 30, o.vertex);
      }},
     {"anim", "an animation file",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.anims.push_back(v);
-         return *v != '\0';
+         return !v.empty();
      }},
     {"joint", "a joint animation index of 0 or more",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.jointgiven = true;
          return readint(v, 0, 1L << 30, o.joint);
      }},
     {"frame", "a frame of 0 or more",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.framegiven = true;
          return readint(v, 0, 1L << 30, o.frame);
      }},
     {"frames", "frames A:B or A:B:S, with A <= B and a step S of 1 or more",
-     [](renderopts& o, const char* v) {
+     [](renderopts& o, const std::string& v) {
          o.sequence = true;
          return readframes(v, o);
      }},
 };
 
-// One option at argv[i]; may take argv[i + 1] as its value.
-bool readoption(int argc, char** argv, int& i, renderopts& opts, std::string& error)
+// "--name needs EXPECTS, not 'VALUE'"; without the value when none was given.
+commandlineerror needs(const std::string& name, const std::string& expects,
+                       const std::string& value)
 {
-    std::string word = argv[i] + 2;
-    std::string value;
-    std::size_t eq = word.find('=');
-    bool hasvalue = eq != std::string::npos;
-    if (hasvalue) {
-        value = word.substr(eq + 1);
-        word = word.substr(0, eq);
-    }
+    return commandlineerror("--" + name + " needs " + expects +
+                            (value.empty() ? "" : ", not '" + value + "'"));
+}
+
+// The options, each read as CLI11 meets it, so that the first wrong one is the one named. A
+// flag gets "true" from CLI11 unless given a value; an option that is last gets "".
+void addoptions(CLI::App& app, renderopts& opts, std::string& zoom)
+{
     for (const flagopt& f : flags)
-        if (word == f.name) {
-            if (hasvalue) {
-                error = "--" + word + " takes no value";
-                return false;
-            }
-            f.set(opts);
-            return true;
-        }
-    for (const valueopt& v : values)
-        if (word == v.name) {
-            if (!hasvalue) {
-                if (i + 1 >= argc) {
-                    error = "--" + word + " needs " + v.expects;
-                    return false;
-                }
-                value = argv[++i];
-            }
-            if (!v.set(opts, value.c_str())) {
-                error = "--" + word + " needs " + v.expects + ", not '" + value + "'";
-                return false;
-            }
-            return true;
-        }
-    error = "unknown option '" + std::string(argv[i]) + "' (tavrik-render --help lists them)";
-    return false;
+        app.add_option_function<std::string>(
+               "--" + std::string(f.name),
+               [&opts, &f](const std::string& v) {
+                   if (v != "true")
+                       throw commandlineerror("--" + std::string(f.name) + " takes no value");
+                   f.set(opts);
+               })
+            ->expected(0)
+            ->trigger_on_parse();
+    for (const valueopt& o : values)
+        app.add_option_function<std::string>("--" + std::string(o.name),
+                                             [&opts, &o](const std::string& v) {
+                                                 if (v.empty() || !o.set(opts, v))
+                                                     throw needs(o.name, o.expects, v);
+                                             })
+            ->expected(0, 1)
+            ->trigger_on_parse();
+    // read once --ds is known: what the number means depends on it
+    app.add_option_function<std::string>("--zoom",
+                                         [&opts, &zoom](const std::string& v) {
+                                             opts.zoomgiven = true;
+                                             zoom = v;
+                                         })
+        ->expected(0, 1)
+        ->trigger_on_parse();
 }
 
 // The options of tavrik's view that the DS view has no use for, and the ones it adds.
@@ -278,6 +267,32 @@ bool checksequence(const renderopts& opts, std::string& error)
     return error.empty();
 }
 
+// What the positional arguments ask for: one picture, a sequence, or a folder of them.
+bool checkoutputs(std::vector<std::string> args, renderopts& opts, std::string& error)
+{
+    if (args.size() < 2) {
+        error = "a model file and a picture name (or an output folder) are needed";
+        return false;
+    }
+    opts.batch = isbatch(args);
+    opts.out = args.back();
+    args.pop_back();
+    opts.files = args;
+    if (opts.sequence) return checksequence(opts, error);
+    if (opts.batch) return true;
+    if (opts.files.size() > 1) {
+        error = "with several model files the last argument must be an existing folder, and '" +
+                opts.out + "' is none";
+        return false;
+    }
+    if (!endswithpng(opts.out)) {
+        error =
+            "the picture name must end in .png (or name an existing folder): '" + opts.out + "'";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void renderusage(std::FILE* to)
@@ -289,54 +304,23 @@ void renderusage(std::FILE* to)
 parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error)
 {
     if (argc < 2) return parseresult::usage;
+    CLI::App app{"", "tavrik-render"};
     std::vector<std::string> args;
-    bool optionsended = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (optionsended || arg[0] != '-' || arg[1] == '\0') {
-            args.push_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsended = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            return parseresult::help;
-        } else if (arg[1] != '-') {
-            error = "unknown option '" + std::string(arg) + "' (tavrik-render --help lists them)";
-            return parseresult::fail;
-        } else if (!readoption(argc, argv, i, opts, error)) {
-            return parseresult::fail;
-        }
-    }
-    if (!checkds(opts, error)) return parseresult::fail;
-    if (args.size() < 2) {
-        error = "a model file and a picture name (or an output folder) are needed";
+    std::string zoom;
+    addoptions(app, opts, zoom);
+    app.add_option("FILE", args);
+    const parseresult r = readcommandline(app, argc, argv, error);
+    if (r != parseresult::run) return r;
+    if (opts.zoomgiven && !readfloat(zoom, 0, 1e9f, opts.zoom)) {
+        error = needs("zoom",
+                      opts.ds ? "a factor of the view's distance, 0 or more"
+                              : "a camera distance of 0 or more",
+                      zoom)
+                    .what();
         return parseresult::fail;
     }
-    opts.out = args.back();
-    args.pop_back();
-    opts.files = args;
-    opts.batch = isfolder(opts.out);
-    if (opts.sequence) return checksequence(opts, error) ? parseresult::run : parseresult::fail;
-    if (opts.batch) return parseresult::run;
-    if (opts.files.size() > 1) {
-        error = "with several model files the last argument must be an existing folder, and '" +
-                opts.out + "' is none";
-        return parseresult::fail;
-    }
-    if (!endswithpng(opts.out)) {
-        error =
-            "the picture name must end in .png (or name an existing folder): '" + opts.out + "'";
-        return parseresult::fail;
-    }
+    if (!checkds(opts, error) || !checkoutputs(args, opts, error)) return parseresult::fail;
     return parseresult::run;
-}
-
-std::string pngname(const std::string& modelfile)
-{
-    std::size_t slash = modelfile.find_last_of('/');
-    std::string name = slash == std::string::npos ? modelfile : modelfile.substr(slash + 1);
-    std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-    return name + ".png";
 }
 
 std::string framename(const std::string& out, int frame)

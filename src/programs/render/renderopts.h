@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "programs/shared/cli.h"
+
 namespace tavrik::programs
 {
 
@@ -44,14 +46,9 @@ struct renderopts {
     bool batch = false;             // `out` is a folder: one NAME.png per model file
 };
 
-// usage: no arguments at all; help: --help or -h.
-enum class parseresult { run, usage, help, fail };
-
-// Fills `opts`; on fail `error` holds one line saying what is wrong.
+// Fills `opts`; usage: no arguments at all; on fail `error` holds one line saying what is wrong.
 parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error);
 void renderusage(std::FILE* to);
-// The batch picture name of a model file: its name without folder and extension, then ".png".
-std::string pngname(const std::string& modelfile);
 // The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number.
 std::string framename(const std::string& out, int frame);
 

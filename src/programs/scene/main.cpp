@@ -1,13 +1,14 @@
 // tavrik-scene: prints every model of a model file as the DS draws it.
 #include <cstdio>
 
-#include "core/printable.h"
+#include "ds/anim/animfiles.h"
 #include "ds/scene/animate.h"
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "programs/scene/printanims.h"
 #include "programs/scene/printscene.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/report.h"
 
 int main(int argc, char** argv)
 {
@@ -28,36 +29,33 @@ int main(int argc, char** argv)
                    "to list with the models they play on");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
+    const programs::reporter r{"tavrik-scene"};
     std::string error;
     std::optional<ds::scene> s = ds::loadscenefile(file, error);
     if (!s) {
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(),
-                     core::printable(error).c_str());
+        r.report({core::severity::error, file, {}, error});
         return 1;
     }
     for (const ds::scenemodel& m : s->models)
         programs::printmodel(stdout, *s, m, vertices);
-    std::vector<std::string> errors, warnings;
-    const std::vector<ds::animfile> anims = ds::readanimfiles(animations, errors, warnings);
+    std::vector<core::diagnostic> notes;
+    const std::vector<ds::animfile> anims = ds::readanimfiles(animations, notes);
     if (!animations.empty()) programs::printanims(stdout, *s, anims);
-    for (const ds::scenemodel& m : s->models)
-        bindanims(*s, m, anims, warnings);
-    std::fflush(stdout);
-    int status = errors.empty() ? 0 : 1;
-    for (const std::string& line : errors)
-        std::fprintf(stderr, "tavrik-scene: %s\n", core::printable(line).c_str());
-    for (const std::string& line : warnings)
-        std::fprintf(stderr, "tavrik-scene: %s\n", core::printable(line).c_str());
-    for (const std::string& w : s->warnings)
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), core::printable(w).c_str());
-    for (const std::string& f : s->failures) {
-        std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), core::printable(f).c_str());
-        status = 1;
+    for (const ds::animfile& f : anims) {
+        const std::vector<core::diagnostic> skipped = ds::skipnotes(f);
+        notes.insert(notes.end(), skipped.begin(), skipped.end());
     }
+    std::vector<std::string> unbound;
     for (const ds::scenemodel& m : s->models)
-        if (m.damaged) {
-            std::fprintf(stderr, "tavrik-scene: %s: %s\n", file.c_str(), damageline(m).c_str());
-            status = 1;
-        }
-    return status;
+        bindanims(*s, m, anims, unbound);
+    for (const std::string& w : unbound) // tavrik-scene's lines for these name no file
+        notes.push_back({core::severity::warning, "", {}, w});
+    const std::vector<core::diagnostic> built = ds::notes(*s, file);
+    notes.insert(notes.end(), built.begin(), built.end());
+    std::fflush(stdout);
+    r.report(notes);
+    bool damaged = false;
+    for (const ds::scenemodel& m : s->models)
+        damaged = damaged || m.damaged;
+    return core::failed(notes) || damaged ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // nodes or materials it drives.
 #include "programs/scene/printanims.h"
 
+#include "core/diagnostic.h"
 #include "core/printable.h"
 
 #include <string>
@@ -39,8 +40,10 @@ template <class A> std::string playson(const scene& s, const A& a)
 void head(std::FILE* out, const char* kind, const std::string& name, const std::string& path,
           int frames, const std::string& models)
 {
-    std::fprintf(out, "  %s '%s' in %s: %d frames, plays on %s\n", kind, printable(name).c_str(),
-                 printable(path).c_str(), frames, models.c_str());
+    std::fprintf(out, "  %s '%s' in %s: %s, plays on %s\n", kind, printable(name).c_str(),
+                 printable(path).c_str(),
+                 core::counted(static_cast<std::size_t>(frames), "frame", "frames").c_str(),
+                 models.c_str());
 }
 
 template <class A> void materials(std::FILE* out, const A& a)

@@ -89,7 +89,8 @@ void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
                      mat.lights ? "on" : "off", faces);
         if (mat.texture >= 0) {
             const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
-            const std::string palette = t.palname.empty() ? "" : " palette '" + t.palname + "'";
+            const std::string palette =
+                t.palname.empty() ? "" : " palette '" + printable(t.palname) + "'";
             std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n",
                          printable(t.texname).c_str(), palette.c_str(), t.img.width, t.img.height,
                          wrapname(wrapof(mat.repeats, mat.flips)),

@@ -1,22 +1,56 @@
-// Parsing a command line with CLI11: help on standard output, a wrong command line in one line.
+// readcommandline and parsecommandline: CLI11 with the unknown options kept aside, so that the
+// first of them gets the one line.
 #include "programs/shared/cli.h"
 
 #include <cstdio>
 
+#include "programs/shared/report.h"
+
 namespace tavrik::programs
 {
 
-std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv)
+commandlineerror::commandlineerror(const std::string& text)
+    : CLI::ParseError("commandlineerror", text, 1)
 {
+}
+
+parseresult readcommandline(CLI::App& app, int argc, char** argv, std::string& error)
+{
+    app.allow_extras(); // kept aside and named below, instead of CLI11's own line
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        return parseresult::help;
+    } catch (const commandlineerror& e) {
+        error = e.what();
+        return parseresult::fail;
+    } catch (const CLI::ParseError& e) {
+        error = std::string(e.what()) + " (--help lists the options)";
+        return parseresult::fail;
+    }
+    for (const std::string& word : app.remaining()) {
+        if (word == "--") continue; // CLI11 keeps the end of the options among the extras
+        const bool option = word.size() > 1 && word[0] == '-';
+        error = (option ? "unknown option '" : "unexpected argument '") + word + "' (" +
+                app.get_name() + (option ? " --help lists them)" : " --help shows the usage)");
+        return parseresult::fail;
+    }
+    return parseresult::run;
+}
+
+std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv)
+{
+    std::string error;
+    switch (readcommandline(app, argc, argv, error)) {
+    case parseresult::help:
         std::fputs(app.help().c_str(), stdout);
         return 0;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "%s: %s (--help lists the options)\n", app.get_name().c_str(),
-                     e.what());
+    case parseresult::fail:
+        reporter{app.get_name()}.say(error);
         return 1;
+    case parseresult::usage:
+    case parseresult::run:
+        break;
     }
     return std::nullopt;
 }

@@ -1,16 +1,36 @@
-// The options of the DS programs through CLI11, with the exit statuses the programs document.
+// The command lines of every program but tavrik, through CLI11: help on standard output, a
+// wrong command line in one line naming the problem, and the statuses the programs document.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
 namespace tavrik::programs
 {
 
-// Parses the command line into `app`'s options. Gives the status to end with when the run ends
-// here: 0 after --help, 1 after a wrong command line (its one line on standard error); none
-// when the program goes on.
+// run: go on; usage: no arguments at all, where a program answers with its usage (its own
+// check, before readcommandline); help: --help or -h; fail: a wrong command line.
+enum class parseresult { run, usage, help, fail };
+
+// A program's own check of its command line failed (an option's value, a rule between options):
+// thrown from an option's callback, or after the parse; the text is the whole line after the
+// program's name.
+struct commandlineerror : CLI::ParseError {
+    explicit commandlineerror(const std::string& text);
+};
+
+// Parses the command line into `app`'s options. An option that `app` does not know fails as
+// "unknown option '--x' (PROGRAM --help lists them)", an argument no positional takes as
+// "unexpected argument 'x' (PROGRAM --help shows the usage)", and CLI11's own failures (a missing
+// required argument, a value out of range) as "WHAT (--help lists the options)"; a commandlineerror
+// keeps its text. On fail `error` holds that line without the program's name.
+parseresult readcommandline(CLI::App& app, int argc, char** argv, std::string& error);
+
+// readcommandline, then the status to end with when the run ends here: 0 after the help (on
+// standard output), 1 after a wrong command line (its line on standard error); none when the
+// program goes on.
 std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv);
 
 } // namespace tavrik::programs

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <string_view>
+
+#include "programs/shared/cli.h"
+#include "programs/shared/report.h"
 
 namespace tavrik::programs
 {
@@ -37,9 +39,11 @@ const char* const usagetext =
     "m<model>_mat<material>_<texture name>.png, rows in the order of the texel data.\n"
     "One line is printed for each file written. Exit status 0 on success, 1 on any failure.\n";
 
+const reporter lines{"tavrik-textures"};
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "tavrik-textures: %s\n", message.c_str());
+    lines.say(message);
     return 1;
 }
 
@@ -65,17 +69,26 @@ std::string texturefilename(std::size_t model, std::size_t material, const std::
 
 int exporttextures(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(usagetext, stdout);
-            return 0;
-        }
-    if (argc != 3) {
+    CLI::App app{"", "tavrik-textures"};
+    std::vector<std::string> args;
+    app.add_option("MODEL", args);
+    std::string error;
+    switch (argc < 2 ? parseresult::usage : readcommandline(app, argc, argv, error)) {
+    case parseresult::help:
+        std::fputs(usagetext, stdout);
+        return 0;
+    case parseresult::fail:
+        return fail(error);
+    case parseresult::usage:
+    case parseresult::run:
+        break;
+    }
+    if (args.size() != 2) {
         std::fputs(usagetext, stderr);
         return 1;
     }
-    const char* model = argv[1];
-    const fs::path outdir = argv[2];
+    const char* model = args[0].c_str();
+    const fs::path outdir = args[1];
 
     if (fs::is_directory(model))
         return fail("cannot open '" + std::string(model) + "': it is a directory");
@@ -115,8 +128,7 @@ int exporttextures(int argc, char** argv)
         }
     std::fflush(stdout);
     if (!written)
-        std::fprintf(stderr, "tavrik-textures: '%s' has no textured material; nothing written\n",
-                     model);
+        lines.say("'" + std::string(model) + "' has no textured material; nothing written");
     return 0;
 }
 

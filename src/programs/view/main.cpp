@@ -1,13 +1,11 @@
 // tavrik-view: a window that shows the models of a model file as the DS draws them, playing
 // their animations.
-#include <cstdio>
-
-#include <CLI/CLI.hpp>
-
 #include "ds/anim/animfiles.h"
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "gl/ds/play.h"
+#include "programs/shared/cli.h"
+#include "programs/shared/report.h"
 #include "programs/view/viewwindow.h"
 
 int main(int argc, char** argv)
@@ -19,7 +17,8 @@ int main(int argc, char** argv)
                  "show what was built before the damage, with one line on standard error each. "
                  "The animations of the files given that apply to the model play at 30 frames "
                  "a second; with no file given, those of the animation files beside the model "
-                 "file that name one of its models."};
+                 "file that name one of its models.",
+                 "tavrik-view"};
     bool oneframe = false;
     std::string file;
     std::vector<std::string> animations;
@@ -29,25 +28,20 @@ int main(int argc, char** argv)
     app.add_option("ANIMATION", animations,
                    "animation files (joint, texture pattern, texture transform, material colour) "
                    "to play");
-    CLI11_PARSE(app, argc, argv);
+    if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
+    const programs::reporter r{"tavrik-view"};
     std::string error;
     std::optional<ds::scene> s = ds::loadscenefile(file, error);
     if (!s) {
-        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), error.c_str());
+        r.report({core::severity::error, file, {}, error});
         return 1;
     }
     if (std::string nothing = ds::nothingtodraw(*s); !nothing.empty()) {
-        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), nothing.c_str());
+        r.report({core::severity::error, file, {}, nothing});
         return 1;
     }
-    for (const std::string& w : s->warnings)
-        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), w.c_str());
-    for (const std::string& f : s->failures)
-        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), f.c_str());
-    for (const ds::scenemodel& m : s->models)
-        if (m.damaged)
-            std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), damageline(m).c_str());
+    r.report(ds::notes(*s, file));
     if (animations.empty()) {
         std::vector<std::string> names;
         for (const ds::scenemodel& m : s->models)
@@ -55,15 +49,14 @@ int main(int argc, char** argv)
         animations = ds::findanimfiles(file, names);
     }
     // an animation file that cannot be played leaves the model to show without it
-    std::vector<std::string> errors, warnings;
-    const std::vector<ds::animfile> files = ds::readanimfiles(animations, errors, warnings);
-    for (const std::string& line : errors)
-        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
-    for (const std::string& line : warnings)
-        std::fprintf(stderr, "tavrik-view: %s\n", line.c_str());
-    warnings.clear();
+    std::vector<core::diagnostic> errors;
+    const std::vector<ds::animfile> files = ds::readanimfiles(animations, errors);
+    r.report(errors);
+    for (const ds::animfile& f : files)
+        r.report(ds::skipnotes(f));
+    std::vector<std::string> warnings;
     std::vector<ds::modelanims> anims = gl::bindall(*s, files, warnings);
-    for (const std::string& line : warnings)
-        std::fprintf(stderr, "tavrik-view: %s: %s\n", file.c_str(), line.c_str());
+    for (const std::string& w : warnings)
+        r.report({core::severity::warning, file, {}, w});
     return programs::runviewwindow(std::move(*s), files, std::move(anims), file, oneframe);
 }

@@ -3,6 +3,7 @@
 // by the time that has passed; the frame is the view's own.
 #include "programs/view/viewwindow.h"
 
+#include "core/diagnostic.h"
 #include "core/printable.h"
 
 #include <GL/freeglut.h>
@@ -14,6 +15,7 @@
 
 #include "ds/anim/evaluate.h"
 #include "gl/ds/play.h"
+#include "programs/shared/report.h"
 
 namespace tavrik::programs
 {
@@ -123,7 +125,8 @@ void jointstatus()
         return;
     }
     const jointanim& j = *a->joints[static_cast<std::size_t>(v.joint)];
-    std::printf("\tJoint animation '%s', %d frames\n", printable(j.name).c_str(), j.framecount);
+    std::printf("\tJoint animation '%s', %s\n", printable(j.name).c_str(),
+                core::counted(static_cast<std::size_t>(j.framecount), "frame", "frames").c_str());
     std::fflush(stdout);
 }
 
@@ -364,7 +367,7 @@ int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<model
     std::string error;
     w.gl = makedscontext(error);
     if (!w.gl) {
-        std::fprintf(stderr, "tavrik-view: %s\n", error.c_str());
+        reporter{"tavrik-view"}.say(error);
         return 1;
     }
     w.oneframe = oneframe;
@@ -381,7 +384,7 @@ int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<model
     for (const char* line : keyhelp)
         std::printf("%s\n", line);
     for (const animfile& f : files)
-        std::printf("\tAnimation file %s\n", f.path.c_str());
+        std::printf("\tAnimation file %s\n", printable(f.path).c_str());
     modelstatus();
     if (playing(w.view)) jointstatus();
     restartclock();

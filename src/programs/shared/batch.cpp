@@ -1,0 +1,80 @@
+// The batch runner: one output name per input, each claimed once, and each input's lines
+// printed as one block when it is done.
+#include "programs/shared/batch.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "core/printable.h"
+
+namespace tavrik::programs
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// What an input wrote, on standard output, before its lines on standard error.
+void printwritten(const outcome& o)
+{
+    for (const std::string& line : o.written)
+        std::printf("%s\n", core::printable(line).c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool isbatch(const std::vector<std::string>& args)
+{
+    std::error_code ec;
+    return args.size() >= 2 && fs::is_directory(args.back(), ec);
+}
+
+std::string outputof(const batch& b, const std::string& input)
+{
+    return (fs::path(b.folder) / (fs::path(input).stem().string() + b.extension)).string();
+}
+
+std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert)
+{
+    std::set<std::string> claimed;
+    const std::size_t count = b.inputs.size();
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& input = b.inputs[i];
+        const std::string output = outputof(b, input);
+        outcome o;
+        if (!claimed.insert(output).second)
+            o.error = "its " + b.noun + " " + output + " was already written for an earlier file";
+        else
+            o = convert(input, output);
+        printwritten(o);
+        const std::string at = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
+        r.say(at + input + (o.ok ? " -> " + output : ": FAILED: " + o.error));
+        r.report(o.notes);
+        failed += o.ok ? 0 : 1;
+    }
+    return failed;
+}
+
+int endbatch(std::size_t failed, std::size_t count, const reporter& r)
+{
+    if (failed == 0) return 0;
+    r.say(std::to_string(failed) + " of " + std::to_string(count) + " files failed");
+    return 1;
+}
+
+int runone(const std::string& input, const std::string& output, const reporter& r,
+           const convertfn& convert)
+{
+    const outcome o = convert(input, output);
+    printwritten(o);
+    r.report(o.notes);
+    if (o.ok) return 0;
+    r.report({core::severity::error, input, {}, o.error});
+    return 1;
+}
+
+} // namespace tavrik::programs

@@ -1,0 +1,59 @@
+// The run over input files that tavrik-render and tavrik-gltf share: the folder rule, the
+// output names, the progress lines and the failure count in batch use, and the run on one file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/diagnostic.h"
+#include "programs/shared/report.h"
+
+namespace tavrik::programs
+{
+
+// What converting one input gave.
+struct outcome {
+    bool ok = false;
+    std::string error;                   // why it failed, one line, when not ok
+    std::vector<core::diagnostic> notes; // what was met on the way, failed or not
+    std::vector<std::string> written;    // one line per file written: "PATH: what it holds"
+};
+
+// Converts the input file into the output file it is given; prints nothing but what the
+// program passes on as it goes (tavrik-render's --dump).
+using convertfn = std::function<outcome(const std::string& input, const std::string& output)>;
+
+// The folder rule: with two arguments or more of which the last is an existing folder, every
+// argument before it is an input and the folder takes the outputs.
+bool isbatch(const std::vector<std::string>& args);
+
+struct batch {
+    std::vector<std::string> inputs; // in the order given
+    std::string folder;              // where the outputs go
+    std::string extension;           // of every output: ".png", ".glb"
+    std::string noun;                // an output in the lines: "picture", "output"
+};
+
+// The output of `input`: FOLDER/NAME.EXT, NAME being the input's file name without its
+// extension.
+std::string outputof(const batch& b, const std::string& input);
+
+// Converts every input in turn and goes on past the ones that fail. Each input's lines come
+// when it is done: what it wrote on standard output, then on standard error its progress line,
+// "PROGRAM: [I/N] INPUT -> OUTPUT" or "PROGRAM: [I/N] INPUT: FAILED: WHY", then its notes. An
+// input whose output an earlier input wrote fails without being converted. Gives the number of
+// inputs that failed.
+std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert);
+
+// The end of a batch of `count` inputs: "PROGRAM: F of N files failed" when some failed; the
+// exit status, 0 when none did, else 1.
+int endbatch(std::size_t failed, std::size_t count, const reporter& r);
+
+// One input into `output`: what it wrote on standard output, its notes, then when it failed
+// "PROGRAM: INPUT: WHY" on standard error. The exit status, 0 or 1.
+int runone(const std::string& input, const std::string& output, const reporter& r,
+           const convertfn& convert);
+
+} // namespace tavrik::programs

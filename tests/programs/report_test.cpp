@@ -1,0 +1,84 @@
+// The reporter's line forms, the batch runner's folder rule and output names, and the counted
+// form of a number and its noun.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "programs/shared/batch.h"
+#include "programs/shared/report.h"
+#include "support/capture.h"
+
+using namespace tavrik::programs;
+using tavrik::core::counted;
+using tavrik::core::diagnostic;
+using tavrik::core::severity;
+
+TEST(reporter, lineforms)
+{
+    const reporter plain{"tavrik-scene"}, labelled{"tavrik-gltf", true};
+    struct linecase {
+        const char* name;
+        const reporter& r;
+        diagnostic d;
+        std::string line;
+    };
+    const linecase cases[] = {
+        {"error",
+         plain,
+         {severity::error, "m.tavrik", {}, "not a model file"},
+         "tavrik-scene: m.tavrik: not a model file"},
+        {"warning",
+         plain,
+         {severity::warning, "m.tavrik", 0x120, "damaged"},
+         "tavrik-scene: m.tavrik: damaged"},
+        {"labelled warning",
+         labelled,
+         {severity::warning, "m.tavrik", {}, "damaged"},
+         "tavrik-gltf: m.tavrik: warning: damaged"},
+        {"labelled error",
+         labelled,
+         {severity::error, "m.tavrik", {}, "gone"},
+         "tavrik-gltf: m.tavrik: gone"},
+        {"no path", plain, {severity::warning, "", {}, "skipped"}, "tavrik-scene: skipped"},
+        {"control bytes in the path and the text",
+         plain,
+         {severity::error, "a\x1B[2J.tavrik", {}, "model 'b\r\x7F\x07\xE9'"},
+         "tavrik-scene: a\\x1B[2J.tavrik: model 'b\\x0D\\x7F\\x07\xE9'"},
+    };
+    for (const linecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.r.line(c.d), c.line);
+    }
+    EXPECT_EQ(plain.line("[1/2] a\x1B -> b"), "tavrik-scene: [1/2] a\\x1B -> b");
+}
+
+TEST(outputof, inputnamewithoutfolderandextension)
+{
+    const batch b{{}, "", ".png", "picture"};
+    EXPECT_EQ(outputof(b, "clock.tavrik"), "clock.png");
+    EXPECT_EQ(outputof(b, "../games/a/clock.mdl"), "clock.png");
+    EXPECT_EQ(outputof(b, "dir.v2/model"), "model.png");
+    EXPECT_EQ(outputof(b, "a.b.tavrik"), "a.b.png");
+    EXPECT_EQ(outputof(b, ".hidden"), ".hidden.png");
+    EXPECT_EQ(outputof({{}, "out", ".glb", "output"}, "a/m.nsbmd"), "out/m.glb");
+    EXPECT_EQ(outputof({{}, "out/", ".glb", "output"}, "m.nsbmd"), "out/m.glb");
+}
+
+TEST(isbatch, lastargumentanexistingfolder)
+{
+    scratchdir dir;
+    const std::string folder = dir.path("");
+    const std::string file = dir.write("m.tavrik", {1});
+    EXPECT_TRUE(isbatch({file, folder}));
+    EXPECT_TRUE(isbatch({file, file, folder}));
+    EXPECT_FALSE(isbatch({folder}));
+    EXPECT_FALSE(isbatch({file, file}));
+    EXPECT_FALSE(isbatch({folder, dir.path("none")}));
+}
+
+TEST(counted, nounofthenumber)
+{
+    EXPECT_EQ(counted(0, "mesh", "meshes"), "0 meshes");
+    EXPECT_EQ(counted(1, "mesh", "meshes"), "1 mesh");
+    EXPECT_EQ(counted(2, "model", "models"), "2 models");
+}
