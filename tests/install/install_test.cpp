@@ -1,6 +1,6 @@
-// What `cmake --install` and `cpack -G DEB` put where: every program, its man page, the README
-// with its pictures, the licence and the example, and nothing from the tests, benchmarks, fuzz
-// targets or tools; the package's name, fields and dependencies.
+// What `cmake --install` and `cpack -G DEB` put where: every program (with its --version), its
+// man page, the README with its pictures, the licence and the example, and nothing from the
+// tests, benchmarks, fuzz targets or tools; the package's name, fields and dependencies.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -75,6 +75,12 @@ TEST(install, intoprefix)
         };
         ASSERT_EQ(stat(dir.path("p/bin/" + p).c_str(), &st), 0);
         EXPECT_TRUE(st.st_mode & S_IXOTH);
+        // every program but tavrik, whose arguments keep their classic meaning, names its version
+        if (p != "tavrik") {
+            childrun version = runchild(dir.path("p/bin/" + p), {"--version"});
+            EXPECT_EQ(version.status, 0);
+            EXPECT_EQ(version.out, p + " " TAVRIK_VERSION "\n");
+        }
         // the page as written, gzipped as Debian keeps man pages
         childrun page = runchild(TAVRIK_GZIP, {"-dc", dir.path("p/share/man/man1/" + p + ".1.gz")});
         EXPECT_EQ(page.out, readtextfile(std::string(TAVRIK_SOURCE) + "/docs/man/" + p + ".1"));

@@ -1,9 +1,8 @@
 // tavrik-gltf: writes every model of DS model files as glTF 2.0.
 #include <cstdio>
 
-#include <CLI/CLI.hpp>
-
 #include "programs/gltf/gltfrun.h"
+#include "programs/shared/cli.h"
 
 int main(int argc, char** argv)
 {
@@ -18,7 +17,8 @@ int main(int argc, char** argv)
         "  tavrik-gltf [options] MODEL... FOLDER one NAME.glb per model file into an existing "
         "folder, with a progress line per file on standard error\n"
         "Prints 'PATH: M models, K meshes, J textures' per file written (with --anim, then ', A "
-        "animations'). Exit status 0 when every file was written, else 1."};
+        "animations'). Exit status 0 when every file was written, else 1.",
+        "tavrik-gltf"};
     programs::gltfrun run;
     std::vector<std::string> args;
     app.add_option("--model", run.options.model, "export only model N of the file, from 0")
@@ -35,13 +35,7 @@ int main(int argc, char** argv)
         ->type_name("FILE")
         ->allow_extra_args(false);
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);
-        std::fprintf(stderr, "tavrik-gltf: %s (tavrik-gltf --help shows the usage)\n", e.what());
-        return 1;
-    }
+    if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     std::string error;
     if (!programs::planrun(args, run, error)) {
         std::fprintf(stderr, "tavrik-gltf: %s\n", error.c_str());

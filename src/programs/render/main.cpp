@@ -3,6 +3,7 @@
 
 #include "programs/render/renderbatch.h"
 #include "programs/render/renderopts.h"
+#include "programs/version.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
         return 1;
     case parseresult::help:
         renderusage(stdout);
+        return 0;
+    case parseresult::version:
+        std::printf("tavrik-render %s\n", version);
         return 0;
     case parseresult::fail:
         std::fprintf(stderr, "tavrik-render: %s\n", error.c_str());

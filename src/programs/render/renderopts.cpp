@@ -64,6 +64,7 @@ const char* const usagelines[] = {
     "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
     "                    each: the picture name holds %d once, replaced by the frame number",
     "  --help            print this text",
+    "  --version         print the program's name and version, and end",
     "Options take their value as the next argument or after '='; '--' ends the options.",
 };
 
@@ -299,6 +300,8 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
             optionsended = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return parseresult::help;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            return parseresult::version;
         } else if (arg[1] != '-') {
             error = "unknown option '" + std::string(arg) + "' (tavrik-render --help lists them)";
             return parseresult::fail;

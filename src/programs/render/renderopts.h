@@ -44,8 +44,8 @@ struct renderopts {
     bool batch = false;             // `out` is a folder: one NAME.png per model file
 };
 
-// usage: no arguments at all; help: --help or -h.
-enum class parseresult { run, usage, help, fail };
+// usage: no arguments at all; help: --help or -h; version: --version.
+enum class parseresult { run, usage, help, version, fail };
 
 // Fills `opts`; on fail `error` holds one line saying what is wrong.
 parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error);

@@ -4,6 +4,7 @@
 #include "classic/loadmodel.h"
 #include "core/decode.h"
 #include "core/writepng.h"
+#include "programs/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +32,7 @@ const char* const usagetext =
     "tavrik-textures: writes the textures of a DS model file as PNG images.\n"
     "usage:   tavrik-textures MODEL OUTDIR\n"
     "         tavrik-textures --help\n"
+    "         tavrik-textures --version\n"
     "MODEL is read as tavrik reads it, with its companion texture file (.nsbtx or .btx) when\n"
     "it has no textures of its own. Every textured material's image, decoded and mirrored as\n"
     "tavrik uploads it, is written to OUTDIR (made when missing) as an RGBA PNG named\n"
@@ -65,11 +67,16 @@ std::string texturefilename(std::size_t model, std::size_t material, const std::
 
 int exporttextures(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
             std::fputs(usagetext, stdout);
             return 0;
         }
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("tavrik-textures %s\n", version);
+            return 0;
+        }
+    }
     if (argc != 3) {
         std::fputs(usagetext, stderr);
         return 1;

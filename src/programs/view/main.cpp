@@ -2,12 +2,11 @@
 // their animations.
 #include <cstdio>
 
-#include <CLI/CLI.hpp>
-
 #include "ds/anim/animfiles.h"
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "gl/ds/play.h"
+#include "programs/shared/cli.h"
 #include "programs/view/viewwindow.h"
 
 int main(int argc, char** argv)
@@ -19,7 +18,8 @@ int main(int argc, char** argv)
                  "show what was built before the damage, with one line on standard error each. "
                  "The animations of the files given that apply to the model play at 30 frames "
                  "a second; with no file given, those of the animation files beside the model "
-                 "file that name one of its models."};
+                 "file that name one of its models.",
+                 "tavrik-view"};
     bool oneframe = false;
     std::string file;
     std::vector<std::string> animations;
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     app.add_option("ANIMATION", animations,
                    "animation files (joint, texture pattern, texture transform, material colour) "
                    "to play");
-    CLI11_PARSE(app, argc, argv);
+    if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
     std::string error;
     std::optional<ds::scene> s = ds::loadscenefile(file, error);
