@@ -6,6 +6,7 @@
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "programs/scene/printanims.h"
+#include "programs/scene/printjson.h"
 #include "programs/scene/printscene.h"
 #include "programs/shared/cli.h"
 
@@ -17,11 +18,13 @@ int main(int argc, char** argv)
                  "geometry beside the ones its header records. Exit status 0 when every model "
                  "was built, else 1.",
                  "tavrik-scene"};
-    bool vertices = false;
+    bool vertices = false, json = false;
     std::string file;
     std::vector<std::string> animations;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
+    app.add_flag("--json", json,
+                 "print what the lines say as one JSON document instead, for scripts");
     app.add_option("MODEL", file, "the model file")->required();
     app.add_option("ANIMATION", animations,
                    "animation files (joint, texture pattern, texture transform, material colour) "
@@ -36,10 +39,13 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const ds::scenemodel& m : s->models)
-        programs::printmodel(stdout, *s, m, vertices);
+        if (!json) programs::printmodel(stdout, *s, m, vertices);
     std::vector<std::string> errors, warnings;
     const std::vector<ds::animfile> anims = ds::readanimfiles(animations, errors, warnings);
-    if (!animations.empty()) programs::printanims(stdout, *s, anims);
+    if (json)
+        programs::printjson(stdout, *s, anims, vertices);
+    else if (!animations.empty())
+        programs::printanims(stdout, *s, anims);
     for (const ds::scenemodel& m : s->models)
         bindanims(*s, m, anims, warnings);
     std::fflush(stdout);
