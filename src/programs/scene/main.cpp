@@ -38,8 +38,9 @@ int main(int argc, char** argv)
                      core::printable(error).c_str());
         return 1;
     }
-    for (const ds::scenemodel& m : s->models)
-        if (!json) programs::printmodel(stdout, *s, m, vertices);
+    if (!json)
+        for (const ds::scenemodel& m : s->models)
+            programs::printmodel(stdout, *s, m, vertices);
     std::vector<std::string> errors, warnings;
     const std::vector<ds::animfile> anims = ds::readanimfiles(animations, errors, warnings);
     if (json)

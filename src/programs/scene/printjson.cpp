@@ -31,7 +31,7 @@ json triple(glm::vec3 v)
     return json::array({number(v.x), number(v.y), number(v.z)});
 }
 
-json index(int i)
+json ornull(int i)
 {
     return i < 0 ? json(nullptr) : json(i);
 }
@@ -93,7 +93,7 @@ json material(const scene& s, const scenemodel& m, std::size_t i)
 
 json polygon(const scenemodel& m, const scenepolygon& p)
 {
-    json j = {{"index", p.polygon}, {"name", utf8name(p.name)}, {"material", index(p.material)}};
+    json j = {{"index", p.polygon}, {"name", utf8name(p.name)}, {"material", ornull(p.material)}};
     if (p.node >= 0) {
         j["movedby"] = "node";
         j["node"] = p.node;
