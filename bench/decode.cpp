@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <algorithm>
 
 using namespace tavrik::core;
@@ -78,4 +80,14 @@ BENCHMARK(decodeformat)
     ->Args({3, 15})
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<ratio> ratios;
+    for (int format = 1; format <= 7; ++format)
+        ratios.push_back({"decodeformat/" + std::to_string(format) + "/0", "baseline/1",
+                          std::string("decoding ") + formatname(format) + " / writing its texels",
+                          3});
+    ratios.push_back({"decodeformat/3/15", "baseline/4",
+                      "decoding 16-Color mirrored by repeat 15 / writing its texels", 3});
+    return runratios(argc, argv, ratios);
+}

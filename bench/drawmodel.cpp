@@ -4,6 +4,8 @@
 // built model.
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -413,13 +415,17 @@ int main(int argc, char** argv)
         addscene("example", std::move(example));
     addscene("built", builtmodel());
 
-    for (std::size_t i = 0; i < scenes().size(); ++i)
+    // the ratio asked for: the rasterised frame of the largest sample and of the example
+    std::vector<ratio> ratios;
+    for (std::size_t i = 0; i < scenes().size(); ++i) {
         for (int discard : {0, 1}) {
             benchmark::RegisterBenchmark("drawmodel", drawmodelframe)->Args({int(i), discard});
             benchmark::RegisterBenchmark("baseline", baselineframe)->Args({int(i), discard});
         }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        const std::string at = "/" + std::to_string(i) + "/0";
+        if (scenes()[i].name != "built")
+            ratios.push_back({"drawmodel" + at, "baseline" + at,
+                              "classic frame / its calls precomputed, " + scenes()[i].name, 1.3});
+    }
+    return runratios(argc, argv, ratios);
 }

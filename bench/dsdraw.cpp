@@ -1,6 +1,6 @@
 // One frame of the DS view (drawview: a draw per polygon with its material's state, then the
 // translucent ones sorted) of a built 100,000-triangle scene, against a baseline that draws the
-// same buffers in one call with one material; headless. Prints the ratio of the two at the end.
+// same buffers in one call with one material; headless, with the rasteriser and without.
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -221,11 +221,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("drawview", drawviewframe)->Arg(discard);
         benchmark::RegisterBenchmark("baseline", baselineframe)->Arg(discard);
     }
-    benchmark::Initialize(&argc, argv);
-    ratioreporter reporter({{"drawview/0", "baseline/0", "drawview / baseline (rasterised)"},
-                            {"drawview/1", "baseline/1", "drawview / baseline (no rasteriser)"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status =
+        runratios(argc, argv, {{"drawview/0", "baseline/0", "DS frame / one-material draw", 1.5}});
     shared = nullptr;
-    return 0;
+    return status;
 }

@@ -177,14 +177,12 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("readrom", readrom)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("listrom", listrom)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    ratioreporter reporter({{"decompress/0", "copyout", "lz10 / copying its output"},
-                            {"decompress/1", "copyout", "lz11 / copying its output"},
-                            {"decompress/2", "copyout", "rle / copying its output"},
-                            {"listrom", "readrom", "listing the ROM / reading it (at most 2)"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = runratios(argc, argv,
+                                 {{"decompress/0", "copyout", "lz10 / copying its output"},
+                                  {"decompress/1", "copyout", "lz11 / copying its output"},
+                                  {"decompress/2", "copyout", "rle / copying its output"},
+                                  {"listrom", "readrom", "listing a ROM image / reading it", 2}});
     std::error_code ec;
     if (!builtrom.empty()) std::filesystem::remove(builtrom, ec);
-    return 0;
+    return status;
 }

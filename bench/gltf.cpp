@@ -1,11 +1,11 @@
 // The glTF export of every sample and the example, against building their scenes: the export
 // builds each scene and makes its .glb document in memory (the JSON text and the buffer that
-// tavrik-gltf writes), with the PNGs encoded beforehand. exportoverbuild reports the ratio of
-// the two from one run; animatedoverbuild the same for the export with the joint animations of
-// the animation files beside each sample (matched and played, every frame).
+// tavrik-gltf writes), with the PNGs encoded beforehand; exportanimated the same with the joint
+// animations of the animation files beside each sample (matched and played, every frame).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "ratio.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,36 +111,14 @@ void exportanimated(benchmark::State& state)
         exportall(true);
 }
 
-void ratio(benchmark::State& state, bool animated)
-{
-    using clock = std::chrono::steady_clock;
-    clock::duration built{}, exported{};
-    for (auto _ : state) {
-        const clock::time_point a = clock::now();
-        buildall();
-        const clock::time_point b = clock::now();
-        exportall(animated);
-        exported += clock::now() - b;
-        built += b - a;
-    }
-    state.counters["ratio"] = double(exported.count()) / double(built.count());
-}
-
-void exportoverbuild(benchmark::State& state)
-{
-    ratio(state, false);
-}
-
-void animatedoverbuild(benchmark::State& state)
-{
-    ratio(state, true);
-}
-
 } // namespace
 
 BENCHMARK(buildscenes);
 BENCHMARK(exportsamples);
 BENCHMARK(exportanimated);
-BENCHMARK(exportoverbuild);
-BENCHMARK(animatedoverbuild);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runratios(argc, argv,
+                     {{"exportsamples", "buildscenes", "glTF export / scene build", 3}});
+}

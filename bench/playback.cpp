@@ -119,10 +119,8 @@ int main(int argc, char** argv)
                                              std::to_string(framecycle(b.view)) + " frames");
     benchmark::RegisterBenchmark("draw", drawframe);
     benchmark::RegisterBenchmark("animate", animateframe);
-    benchmark::Initialize(&argc, argv);
-    ratioreporter reporter({{"animate", "draw", "animate / draw (at most 1.5 wanted)"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status =
+        runratios(argc, argv, {{"animate", "draw", "animation frame / drawing it", 1.5}});
     shared = nullptr;
-    return 0;
+    return status;
 }

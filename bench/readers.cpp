@@ -2,6 +2,8 @@
 // reading the same files' bytes alone.
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,4 +70,10 @@ void readandbind(benchmark::State& state)
 
 BENCHMARK(readbytesonly);
 BENCHMARK(readandbind);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runratios(
+        argc, argv,
+        {{"readandbind", "readbytesonly", "reading and binding / reading the bytes", 3}});
+}

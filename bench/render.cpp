@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include "ratio.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -139,4 +141,10 @@ void redraw(benchmark::State& state)
 BENCHMARK(readdecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(render)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(redraw)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runratios(argc, argv,
+                     {{"render/min_time:2.000", "readdecode",
+                       "tavrik-render batch / reading and decoding the same files"}});
+}

@@ -1,6 +1,9 @@
-// Building the DS view's scene of every sample, against loading the same files as tavrik
-// does (reading, the companion file, binding) and decoding their textures, in the same run.
+// Building the DS view's scene of every sample (the example when the samples are absent), against
+// loading the same files as tavrik does (reading, the companion file, binding) and decoding their
+// textures, in the same run.
 #include <benchmark/benchmark.h>
+
+#include "ratio.h"
 
 #include <filesystem>
 #include <string>
@@ -26,6 +29,7 @@ const std::vector<std::string>& samples()
         if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
             for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
                 if (entry.path().extension() == ".tavrik") out.push_back(entry.path().string());
+        if (out.empty()) out.push_back(TAVRIK_SOURCE "/examples/example.tavrik");
         return out;
     }();
     return names;
@@ -61,4 +65,8 @@ void buildscenes(benchmark::State& state)
 
 BENCHMARK(loadsamples);
 BENCHMARK(buildscenes);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runratios(argc, argv, {{"buildscenes", "loadsamples", "scene build / load", 2}});
+}

@@ -1,5 +1,6 @@
 // The built tavrik-files: its lines for ROM images, archives, folders and member paths,
-// --all, --extract with its mirrored names and no overwrite, failures and the command line.
+// --all, --extract with its mirrored names and no overwrite, --json, failures and the command
+// line.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "filestest.h"
 #include "support/capture.h"
@@ -222,4 +225,42 @@ TEST(tavrikfiles, largeromlistedinparts)
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of any tavrik-files run";
 #endif
+}
+
+// --json holds what the lines say, each entry with the path --extract wrote it to; names keep
+// their bytes, escaped as JSON escapes them, where the lines show \xNN.
+TEST(tavrikfiles, json)
+{
+    using json = nlohmann::ordered_json;
+    layout l;
+    childrun lines = runfiles({"game.nds"}, l.dir.path);
+    childrun r = runfiles({"--json", "game.nds"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(splitlines(r.out).size(), 1u);
+    const json doc = json::parse(r.out);
+    const std::vector<std::string> expected = splitlines(lines.out);
+    ASSERT_EQ(doc["files"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json& f = doc["files"][i];
+        std::string path = f["path"];
+        if (path.back() == '\x01') path.replace(path.size() - 1, 1, "\\x01");
+        EXPECT_EQ(f["kind"].get<std::string>() + " " + std::to_string(f["bytes"].get<int>()) + " " +
+                      f["stored"].get<std::string>() + " " + path,
+                  expected[i]);
+        EXPECT_TRUE(f["written"].is_null());
+    }
+    EXPECT_EQ(doc["files"][6].dump(), R"({"kind":"transform-anim","bytes":8,"stored":"plain",)"
+                                      R"("path":"game.nds/named.narc/bad name\u0001",)"
+                                      R"("written":null})");
+
+    l.dir.put("one/x.narc", writenarc({fakefile("BVA0", 4)}));
+    l.dir.put("two/x.narc", writenarc({fakefile("BVA0", 8)}));
+    r = runfiles({"--json", "--extract", "out", "one/x.narc", "two/x.narc", "nothing"}, l.dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: nothing: no such file\n");
+    EXPECT_EQ(json::parse(r.out).dump(),
+              R"({"files":[{"kind":"visibility-anim","bytes":8,"stored":"plain",)"
+              R"("path":"one/x.narc/0","written":"out/x/0.nsbva"},)"
+              R"({"kind":"visibility-anim","bytes":12,"stored":"plain","path":"two/x.narc/0",)"
+              R"("written":"out/x/0-2.nsbva"}]})");
 }

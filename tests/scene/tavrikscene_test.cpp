@@ -1,8 +1,10 @@
-// The built tavrik-scene: the line forms other tools read, the vertex lines, and the exit
+// The built tavrik-scene: the line forms other tools read, the vertex lines, --json, and the exit
 // status with its one message for each kind of failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 #include "animwriter.h"
 #include "displaylist.h"
@@ -162,4 +164,78 @@ TEST(tavrikscene, animations)
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err.rfind("tavrik-scene: " + model + ": not an animation file", 0), 0u)
         << bad.err;
+}
+
+// --json prints what the lines say as one document: the same numbers in the same digits, the
+// animations, names as UTF-8; standard error and the exit status stay those of the lines.
+TEST(tavrikscene, json)
+{
+    using json = nlohmann::ordered_json;
+    childrun r = runscene({"--json", "--vertices", example});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(splitlines(r.out).size(), 1u);
+    const json doc = json::parse(r.out);
+    ASSERT_EQ(doc["models"].size(), 1u);
+    const json& m = doc["models"][0];
+    EXPECT_EQ(m["name"], "house");
+    EXPECT_EQ(m["counted"].dump(), R"({"vertices":38,"triangles":6,"quads":7})");
+    EXPECT_EQ(m["countsdiffer"], false);
+    EXPECT_EQ(m["box"].dump(),
+              R"({"min":[-1.0928402,-0.375,-1.0928402],"max":[1.0928402,0.6298828,1.0928402]})");
+    EXPECT_EQ(m["headerbox"]["max"].dump(), "[1.0927734,0.6298828,1.0927734]");
+    EXPECT_EQ(m["nodes"][2].dump(),
+              R"({"index":2,"name":"door","parent":0,"position":[-0.0335083,-0.375,0.5579834],)"
+              R"("billboard":"none","compensates":false,"placed":true})");
+    EXPECT_EQ(m["materials"][3]["texture"].dump(),
+              R"({"name":"grass","palette":"grass_pl","found":true,"width":16,"height":16,)"
+              R"("s":"mirrored repeat","t":"repeat","matrix":false})");
+    EXPECT_EQ(m["polygons"][2].dump(), R"({"index":1,"name":"roof","material":1,"movedby":"node",)"
+                                       R"("node":1,"triangles":4,"quads":0})");
+    ASSERT_EQ(m["vertices"].size(), 38u);
+    EXPECT_EQ(m["vertices"][0].dump(), "[-0.6829834,-0.375,0.1829834]");
+    EXPECT_EQ(doc["animations"], json::array());
+}
+
+TEST(tavrikscene, jsonanimationsandnames)
+{
+    using json = nlohmann::ordered_json;
+    wmodel m;
+    m.name = "rob\xf6t\x01"; // a Latin-1 byte and a control byte
+    m.objs = {{"arm", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"metal"}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F}; // drawn, then damage: an unknown code
+    wjoint walk;
+    walk.frames = 30;
+    wnode arm;
+    arm.flags = 0x0002 | 0x0040 | 0x0200;
+    walk.nodes = {arm};
+    wmatanim glow;
+    glow.frames = 12;
+    glow.mats = {{"metal", {}}, {"glass", {}}};
+    for (wcolmat& c : glow.mats)
+        for (wcolpart& p : c.parts)
+            p.word = 1u << 29 | 31;
+    scratchdir dir;
+    const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
+    const std::string joint = dir.write(
+        "robot.nsbca", writeanimfile("BCA0", "JNT0", {{"rob\xf6t\x01", writejoint(walk)}}));
+    const std::string colours =
+        dir.write("robot.nsbma", writeanimfile("BMA0", "MAT0", {{"robot", writematanim(glow)}}));
+    const childrun lines = runscene({model, joint, colours});
+    const childrun r = runscene({"--json", model, joint, colours});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, lines.status);
+    EXPECT_EQ(r.err, lines.err);
+    const json doc = json::parse(r.out);
+    EXPECT_EQ(doc["models"][0]["name"], "rob\xc3\xb6t\x01");
+    EXPECT_EQ(doc["animations"].dump(),
+              "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
+                  "\",\"frames\":30,\"playson\":[0],\"nodes\":[{\"index\":0,\"name\":\"arm\"}]},"
+                  "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
+                  colours +
+                  "\",\"frames\":12,\"playson\":[],\"materials\":[\"metal\",\"glass\"]}]");
 }

@@ -82,6 +82,11 @@ void listing::list(const fileinfo& f, const std::string& path, const std::string
     if (!isds(f.what) && f.what != kind::archive && !all) return;
     std::string line = std::string(kindname(f.what)) + " " + std::to_string(f.size) + " " +
                        storedname(f.form) + " " + printable(path);
+    nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
+                                    {"bytes", f.size},
+                                    {"stored", storedname(f.form)},
+                                    {"path", path},
+                                    {"written", nullptr}};
     if (!extract.empty() && isds(f.what)) {
         std::string error;
         std::optional<buffer> bytes = loadfile(f, error);
@@ -98,8 +103,12 @@ void listing::list(const fileinfo& f, const std::string& path, const std::string
         written.insert(target);
         if (target != name + ext) line += " (written as " + printable(target) + ")";
         if (!write(target, *bytes, error)) return fail(path, error);
+        entry["written"] = target;
     }
-    std::printf("%s\n", line.c_str());
+    if (json)
+        files.push_back(std::move(entry));
+    else
+        std::printf("%s\n", line.c_str());
 }
 
 // Lists the members of a container at `path`, written under the folder `out`.

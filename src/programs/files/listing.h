@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "files/peek.h"
 #include "files/walk.h"
 
@@ -13,6 +15,8 @@ namespace tavrik::programs
 struct listing {
     bool all = false;    // list the members of other kinds too
     std::string extract; // "": list only; else the folder the DS files are written to
+    bool json = false;   // gather the lines' facts in `files` instead of printing the lines
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
     std::set<std::string> written;
     int failures = 0;
 

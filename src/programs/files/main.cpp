@@ -22,11 +22,21 @@ int main(int argc, char** argv)
     app.add_option("--extract", r.extract,
                    "write every DS 3D file listed, decompressed, into this folder at its path "
                    "there, never over one written before in the run");
+    app.add_flag("--json", r.json,
+                 "print what the lines say as one JSON document instead, {\"files\": [...]}, "
+                 "each with its kind, bytes, stored, path and where --extract wrote it");
     app.add_option("PATH", paths, "ROM images, archives, DS files, folders or member paths")
         ->required();
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     for (const std::string& path : paths)
         r.argument(path);
+    if (r.json) {
+        // a path that is no UTF-8 keeps its other characters
+        const nlohmann::ordered_json doc = {{"files", r.files}};
+        std::printf(
+            "%s\n",
+            doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    }
     std::fflush(stdout);
     return r.failures == 0 ? 0 : 1;
 }

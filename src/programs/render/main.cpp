@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     case parseresult::help:
         renderusage(stdout);
         return 0;
+    case parseresult::version:
+        std::printf("%s\n", versionline("tavrik-render").c_str());
+        return 0;
     case parseresult::fail:
         reporter{"tavrik-render"}.say(error);
         return 1;

@@ -64,6 +64,7 @@ const char* const usagelines[] = {
     "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
     "                    each: the picture name holds %d once, replaced by the frame number",
     "  --help            print this text",
+    "  --version         print the program's name and version, and end",
     "Options take their value as the next argument or after '='; '--' ends the options.",
 };
 

@@ -6,6 +6,7 @@
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "programs/scene/printanims.h"
+#include "programs/scene/printjson.h"
 #include "programs/scene/printscene.h"
 #include "programs/shared/cli.h"
 #include "programs/shared/report.h"
@@ -18,11 +19,13 @@ int main(int argc, char** argv)
                  "geometry beside the ones its header records. Exit status 0 when every model "
                  "was built, else 1.",
                  "tavrik-scene"};
-    bool vertices = false;
+    bool vertices = false, json = false;
     std::string file;
     std::vector<std::string> animations;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
+    app.add_flag("--json", json,
+                 "print what the lines say as one JSON document instead, for scripts");
     app.add_option("MODEL", file, "the model file")->required();
     app.add_option("ANIMATION", animations,
                    "animation files (joint, texture pattern, texture transform, material colour) "
@@ -36,11 +39,15 @@ int main(int argc, char** argv)
         r.report({core::severity::error, file, {}, error});
         return 1;
     }
-    for (const ds::scenemodel& m : s->models)
-        programs::printmodel(stdout, *s, m, vertices);
+    if (!json)
+        for (const ds::scenemodel& m : s->models)
+            programs::printmodel(stdout, *s, m, vertices);
     std::vector<core::diagnostic> notes;
     const std::vector<ds::animfile> anims = ds::readanimfiles(animations, notes);
-    if (!animations.empty()) programs::printanims(stdout, *s, anims);
+    if (json)
+        programs::printjson(stdout, *s, anims, vertices);
+    else if (!animations.empty())
+        programs::printanims(stdout, *s, anims);
     for (const ds::animfile& f : anims) {
         const std::vector<core::diagnostic> skipped = ds::skipnotes(f);
         notes.insert(notes.end(), skipped.begin(), skipped.end());

@@ -66,27 +66,18 @@ void printnodes(std::FILE* out, const scenemodel& m)
     }
 }
 
-const char* wrapname(texwrap w)
-{
-    return w == texwrap::mirror ? "mirrored repeat" : w == texwrap::repeat ? "repeat" : "clamp";
-}
-
 void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
 {
     std::fprintf(out, "  materials: %zu\n", m.materials.size());
     for (std::size_t i = 0; i < m.materials.size(); ++i) {
         const scenematerial& mat = m.materials[i];
-        const char* faces = mat.front && mat.back ? "both faces"
-                            : mat.back            ? "back faces"
-                            : mat.front           ? "front faces"
-                                                  : "no faces";
         std::fprintf(out,
                      "    material %zu '%s': diffuse %s, ambient %s, specular %s, emission %s, "
                      "alpha %d%s, lights %s, %s\n",
                      i, printable(mat.name).c_str(), triple(mat.diffuse).c_str(),
                      triple(mat.ambient).c_str(), triple(mat.specular).c_str(),
                      triple(mat.emission).c_str(), mat.alpha, mat.alpha == 0 ? " (wireframe)" : "",
-                     mat.lights ? "on" : "off", faces);
+                     mat.lights ? "on" : "off", facesname(mat));
         if (mat.texture >= 0) {
             const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
             const std::string palette =
@@ -106,14 +97,8 @@ std::string movedby(const scenemodel& m, const scenepolygon& p)
 {
     if (p.node >= 0) return "node " + nodename(m, p.node);
     if (!p.skinned) return p.vertices.empty() ? "no vertices" : "several nodes";
-    std::vector<int> nodes;
-    for (const scenevertex& v : p.vertices)
-        if (v.source >= 0)
-            for (const influence& f : m.sources[static_cast<std::size_t>(v.source)].influences)
-                if (std::find(nodes.begin(), nodes.end(), f.node) == nodes.end())
-                    nodes.push_back(f.node);
     std::string text = "skin of";
-    for (int n : nodes)
+    for (int n : skinnodes(m, p))
         text += " " + std::to_string(n);
     return text;
 }
@@ -140,6 +125,30 @@ std::string shortfloat(float v)
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, v);
     return ec == std::errc() ? std::string(text, end) : "nan";
+}
+
+const char* facesname(const scenematerial& mat)
+{
+    return mat.front && mat.back ? "both faces"
+           : mat.back            ? "back faces"
+           : mat.front           ? "front faces"
+                                 : "no faces";
+}
+
+const char* wrapname(texwrap w)
+{
+    return w == texwrap::mirror ? "mirrored repeat" : w == texwrap::repeat ? "repeat" : "clamp";
+}
+
+std::vector<int> skinnodes(const scenemodel& m, const scenepolygon& p)
+{
+    std::vector<int> nodes;
+    for (const scenevertex& v : p.vertices)
+        if (v.source >= 0)
+            for (const influence& f : m.sources[static_cast<std::size_t>(v.source)].influences)
+                if (std::find(nodes.begin(), nodes.end(), f.node) == nodes.end())
+                    nodes.push_back(f.node);
+    return nodes;
 }
 
 void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertices)

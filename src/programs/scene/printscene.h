@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ds/scene/records.h"
 
@@ -10,6 +12,12 @@ namespace tavrik::programs
 
 // A number as the summary prints it: the shortest form that reads back as the same float.
 std::string shortfloat(float v);
+
+// The words of the summary's lines, which --json uses too.
+const char* facesname(const ds::scenematerial& mat); // "both faces", "back faces", ...
+const char* wrapname(ds::texwrap w);                 // "clamp", "repeat", "mirrored repeat"
+// The nodes whose blends move a skinned polygon's vertices, in the order they are met.
+std::vector<int> skinnodes(const ds::scenemodel& m, const ds::scenepolygon& p);
 
 // Prints model `m` of `s`; with `vertices`, one "v X Y Z" line per drawn vertex too.
 void printmodel(std::FILE* out, const ds::scene& s, const ds::scenemodel& m, bool vertices);

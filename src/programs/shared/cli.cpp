@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "programs/shared/report.h"
+#include "programs/version.h"
 
 namespace tavrik::programs
 {
@@ -14,13 +15,22 @@ commandlineerror::commandlineerror(const std::string& text)
 {
 }
 
+std::string versionline(const std::string& program)
+{
+    return program + " " + version;
+}
+
 parseresult readcommandline(CLI::App& app, int argc, char** argv, std::string& error)
 {
     app.allow_extras(); // kept aside and named below, instead of CLI11's own line
+    app.set_version_flag("--version", versionline(app.get_name()),
+                         "print the program's name and version, and end");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return parseresult::help;
+    } catch (const CLI::CallForVersion&) {
+        return parseresult::version;
     } catch (const commandlineerror& e) {
         error = e.what();
         return parseresult::fail;
@@ -44,6 +54,9 @@ std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv)
     switch (readcommandline(app, argc, argv, error)) {
     case parseresult::help:
         std::fputs(app.help().c_str(), stdout);
+        return 0;
+    case parseresult::version:
+        std::printf("%s\n", versionline(app.get_name()).c_str());
         return 0;
     case parseresult::fail:
         reporter{app.get_name()}.say(error);

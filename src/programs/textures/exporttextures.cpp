@@ -4,6 +4,7 @@
 #include "classic/loadmodel.h"
 #include "core/decode.h"
 #include "core/writepng.h"
+#include "programs/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +34,7 @@ const char* const usagetext =
     "tavrik-textures: writes the textures of a DS model file as PNG images.\n"
     "usage:   tavrik-textures MODEL OUTDIR\n"
     "         tavrik-textures --help\n"
+    "         tavrik-textures --version\n"
     "MODEL is read as tavrik reads it, with its companion texture file (.nsbtx or .btx) when\n"
     "it has no textures of its own. Every textured material's image, decoded and mirrored as\n"
     "tavrik uploads it, is written to OUTDIR (made when missing) as an RGBA PNG named\n"
@@ -76,6 +78,9 @@ int exporttextures(int argc, char** argv)
     switch (argc < 2 ? parseresult::usage : readcommandline(app, argc, argv, error)) {
     case parseresult::help:
         std::fputs(usagetext, stdout);
+        return 0;
+    case parseresult::version:
+        std::printf("%s\n", versionline("tavrik-textures").c_str());
         return 0;
     case parseresult::fail:
         return fail(error);

@@ -1,0 +1,204 @@
+// The JSON document of tavrik-scene --json, with nlohmann-json: numbers in the lines' shortest
+// form, counts and indexes as integers, -1 indexes as null.
+#include "programs/scene/printjson.h"
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "ds/anim/readanim.h"
+#include "ds/export/names.h"
+#include "ds/scene/animate.h"
+#include "programs/scene/printscene.h"
+
+namespace tavrik::programs
+{
+
+using namespace ds;
+using json = nlohmann::ordered_json;
+
+namespace
+{
+
+// The float as the lines print it, so that the document's text shows the same digits.
+double number(float v)
+{
+    return std::strtod(shortfloat(v).c_str(), nullptr);
+}
+
+json triple(glm::vec3 v)
+{
+    return json::array({number(v.x), number(v.y), number(v.z)});
+}
+
+json ornull(int i)
+{
+    return i < 0 ? json(nullptr) : json(i);
+}
+
+json countsof(const counts& c)
+{
+    return {{"vertices", c.vertices}, {"triangles", c.triangles}, {"quads", c.quads}};
+}
+
+json boxof(glm::vec3 min, glm::vec3 max)
+{
+    return {{"min", triple(min)}, {"max", triple(max)}};
+}
+
+json node(const scenemodel& m, std::size_t i)
+{
+    const scenenode& n = m.nodes[i];
+    const bool parent = n.parent >= 0 && static_cast<std::size_t>(n.parent) < m.nodes.size();
+    return {{"index", i},
+            {"name", utf8name(n.name)},
+            {"parent", parent ? json(n.parent) : json(nullptr)},
+            {"position", triple(glm::vec3(n.world[3]))},
+            {"billboard", n.board == billboard::full    ? "full"
+                          : n.board == billboard::yaxis ? "about y"
+                                                        : "none"},
+            {"compensates", n.compensate},
+            {"placed", n.placed}};
+}
+
+json material(const scene& s, const scenemodel& m, std::size_t i)
+{
+    const scenematerial& mat = m.materials[i];
+    json texture = nullptr;
+    if (mat.texture >= 0) {
+        const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
+        texture = {{"name", utf8name(t.texname)},
+                   {"palette", t.palname.empty() ? json(nullptr) : json(utf8name(t.palname))},
+                   {"found", true},
+                   {"width", t.img.width},
+                   {"height", t.img.height},
+                   {"s", wrapname(wrapof(mat.repeats, mat.flips))},
+                   {"t", wrapname(wrapof(mat.repeatt, mat.flipt))},
+                   {"matrix", mat.texmatrix}};
+    } else if (!mat.texname.empty()) {
+        texture = {{"name", utf8name(mat.texname)}, {"found", false}};
+    }
+    return {{"index", i},
+            {"name", utf8name(mat.name)},
+            {"diffuse", triple(mat.diffuse)},
+            {"ambient", triple(mat.ambient)},
+            {"specular", triple(mat.specular)},
+            {"emission", triple(mat.emission)},
+            {"alpha", mat.alpha},
+            {"wireframe", mat.alpha == 0},
+            {"lights", mat.lights != 0},
+            {"faces", facesname(mat)},
+            {"texture", texture}};
+}
+
+json polygon(const scenemodel& m, const scenepolygon& p)
+{
+    json j = {{"index", p.polygon}, {"name", utf8name(p.name)}, {"material", ornull(p.material)}};
+    if (p.node >= 0) {
+        j["movedby"] = "node";
+        j["node"] = p.node;
+    } else if (p.skinned) {
+        j["movedby"] = "skin";
+        j["skin"] = skinnodes(m, p);
+    } else {
+        j["movedby"] = p.vertices.empty() ? "no vertices" : "several nodes";
+    }
+    j["triangles"] = p.triangles;
+    j["quads"] = p.quads;
+    return j;
+}
+
+json model(const scene& s, const scenemodel& m, bool vertices)
+{
+    json j = {{"index", m.index}, {"name", utf8name(m.name)}};
+    j["nodes"] = json::array();
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+        j["nodes"].push_back(node(m, i));
+    j["materials"] = json::array();
+    for (std::size_t i = 0; i < m.materials.size(); ++i)
+        j["materials"].push_back(material(s, m, i));
+    j["polygons"] = json::array();
+    for (const scenepolygon& p : m.polygons)
+        j["polygons"].push_back(polygon(m, p));
+    j["counted"] = countsof(m.counted);
+    j["header"] = countsof(m.header);
+    j["countsdiffer"] = !(m.counted == m.header);
+    j["box"] = m.box ? boxof(m.box->min, m.box->max) : json(nullptr);
+    j["headerbox"] = boxof(m.headerbox.min, m.headerbox.max);
+    if (vertices) {
+        j["vertices"] = json::array();
+        for (const scenepolygon& p : m.polygons)
+            for (const scenevertex& v : p.vertices)
+                j["vertices"].push_back(triple(v.position));
+    }
+    return j;
+}
+
+template <class A> json animation(const scene& s, const animfile& f, const A& a, animkind kind)
+{
+    json models = json::array();
+    for (const scenemodel& m : s.models)
+        if (applies(m, a)) models.push_back(m.index);
+    return {{"kind", kindwords(kind)},
+            {"name", utf8name(a.name)},
+            {"file", f.path},
+            {"frames", a.framecount},
+            {"playson", models}};
+}
+
+// The nodes a joint animation drives, named as the first model it plays on names them.
+json drivennodes(const scene& s, const jointanim& a)
+{
+    const scenemodel* m = nullptr;
+    for (const scenemodel& candidate : s.models)
+        if (applies(candidate, a) && !m) m = &candidate;
+    json nodes = json::array();
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        if (a.nodes[i].flags & 1) continue;
+        nodes.push_back({{"index", i},
+                         {"name", m && i < m->nodes.size() ? json(utf8name(m->nodes[i].name))
+                                                           : json(nullptr)}});
+    }
+    return nodes;
+}
+
+template <class A> json drivenmaterials(const A& a)
+{
+    json names = json::array();
+    for (const auto& e : a.materials)
+        names.push_back(utf8name(e.material));
+    return names;
+}
+
+} // namespace
+
+void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool vertices)
+{
+    json doc = {{"models", json::array()}, {"animations", json::array()}};
+    for (const scenemodel& m : s.models)
+        doc["models"].push_back(model(s, m, vertices));
+    json& anims = doc["animations"];
+    for (const animfile& f : files) {
+        for (const jointanim& a : f.joints) {
+            anims.push_back(animation(s, f, a, animkind::joint));
+            anims.back()["nodes"] = drivennodes(s, a);
+        }
+        for (const patternanim& a : f.patterns) {
+            anims.push_back(animation(s, f, a, animkind::pattern));
+            anims.back()["materials"] = drivenmaterials(a);
+        }
+        for (const srtanim& a : f.srts) {
+            anims.push_back(animation(s, f, a, animkind::srt));
+            anims.back()["materials"] = drivenmaterials(a);
+        }
+        for (const materialanim& a : f.materials) {
+            anims.push_back(animation(s, f, a, animkind::material));
+            anims.back()["materials"] = drivenmaterials(a);
+        }
+    }
+    // a path that is no UTF-8 keeps its other characters
+    const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::fprintf(out, "%s\n", text.c_str());
+}
+
+} // namespace tavrik::programs

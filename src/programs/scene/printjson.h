@@ -1,0 +1,19 @@
+// tavrik-scene --json: what its lines say, as one JSON document for scripts.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "ds/anim/animfiles.h"
+#include "ds/scene/records.h"
+
+namespace tavrik::programs
+{
+
+// Prints {"models": [...], "animations": [...]}: every model of `s` as printmodel prints it (with
+// `vertices`, its drawn vertices too), and the animations of `files` as printanims lists them.
+// Names are UTF-8, the file's bytes above 0x7F read as Latin-1, as the glTF export writes them.
+void printjson(std::FILE* out, const ds::scene& s, const std::vector<ds::animfile>& files,
+               bool vertices);
+
+} // namespace tavrik::programs
