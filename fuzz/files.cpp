@@ -36,7 +36,8 @@ void walkall(const region& r)
     if (!c) return;
     std::vector<problem> problems;
     walk(
-        *c, [](const item& it) { load(it.file); }, problems);
+        std::make_shared<const container>(std::move(*c)), [](const item& it) { load(it.file); },
+        problems);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ std::map<std::string, int> census(const bytes& file)
     if (!c) return counts;
     std::vector<problem> problems;
     walk(
-        *c, [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
+        std::make_shared<const container>(std::move(*c)),
+        [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
     if (!problems.empty()) counts["damage"] = int(problems.size());
     return counts;
 }
