@@ -1,0 +1,59 @@
+// What the DS programs are given, opened on disk or through member paths: a model file loaded
+// with the textures and animations found for it, texture files and animation files. Used by
+// tavrik-scene, tavrik-view, tavrik-render --ds and tavrik-gltf.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ds/anim/records.h"
+#include "ds/scene/records.h"
+#include "files/neighbours.h"
+
+namespace tavrik::programs
+{
+
+// A file on disk (a pipe or device read whole, up to core::maxfilesize) or a member path. None
+// with one line saying why: the system's reason, or the part of a member path not found.
+std::optional<files::resolved> openinput(const std::string& path, std::string& error);
+
+// Where a model's textures and animations are looked for beyond its own file.
+struct modelsearch {
+    // the --textures files, then the texture files the command names, in the order given
+    std::vector<files::neighbour> textures;
+    bool anims = false; // the animation files beside the model that name one of its models
+    files::neighbourcache cache;
+};
+
+struct loadedmodel {
+    ds::scene s;
+    std::string texturesfrom;          // the texture file the scene's textures come from; "" for
+                                       // the model file's own or none
+    std::vector<ds::animfile> anims;   // found beside it, with modelsearch::anims
+    std::vector<std::string> warnings; // a companion that cannot be read, then one line per
+                                       // animation skipped in the files found
+    std::vector<std::string> missing;  // one line per model whose materials name a texture or
+                                       // palette found nowhere
+};
+
+// The scene of the model file `r` with its textures from another file when it has none, and its
+// animations. None with one line when there is no model to build.
+std::optional<loadedmodel> loadmodel(const files::resolved& r, modelsearch& search,
+                                     std::string& error);
+
+// A texture file given by path or member path, its names read. None with one line when it
+// cannot be read or is no texture file that reads.
+std::optional<files::neighbour> readtexturefile(const std::string& path, std::string& error);
+
+// Reads every animation file of `paths`, each with its path, as ds::readanimfiles does, with
+// member paths too.
+std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
+                                         std::vector<std::string>& errors,
+                                         std::vector<std::string>& warnings);
+
+// "model 0 'name': found nowhere: texture 'a', palette 'b'"; empty when every texture and
+// palette its materials name was found.
+std::string missingline(const ds::scene& s, const ds::scenemodel& m);
+
+} // namespace tavrik::programs
