@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     }
     // an animation file that cannot be played leaves the model to show without it
     std::vector<core::diagnostic> errors;
-    const std::vector<ds::animfile> files = ds::readanimfiles(animations, errors);
+    std::vector<ds::animfile> files = ds::readanimfiles(animations, errors);
     r.report(errors);
     for (const ds::animfile& f : files)
         r.report(ds::skipnotes(f));
@@ -58,5 +58,7 @@ int main(int argc, char** argv)
     std::vector<ds::modelanims> anims = gl::bindall(*s, files, warnings);
     for (const std::string& w : warnings)
         r.report({core::severity::warning, file, {}, w});
-    return programs::runviewwindow(std::move(*s), files, std::move(anims), file, oneframe);
+    // the animations point into the files, which keep their place when moved
+    programs::viewfile shown{std::move(*s), std::move(files), std::move(anims), file, ""};
+    return programs::runviewwindow(std::move(shown), 0, 1, {}, oneframe);
 }
