@@ -105,12 +105,15 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
     walk(
         std::make_shared<const container>(std::move(c)),
         [&](const item& it) {
-            std::vector<std::string> parts = splitpath(it.path);
-            std::string target = out;
-            for (std::size_t k = 0; k + 1 < parts.size(); ++k)
-                target += "/" + safename(parts[k]);
-            const std::string& last = parts.empty() ? it.path : parts.back();
-            target += "/" + safename(it.numbered ? last : stemof(last));
+            std::string target; // only written files need it
+            if (!extract.empty() || !images.empty()) {
+                std::vector<std::string> parts = splitpath(it.path);
+                target = out;
+                for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+                    target += "/" + safename(parts[k]);
+                const std::string& last = parts.empty() ? it.path : parts.back();
+                target += "/" + safename(it.numbered ? last : stemof(last));
+            }
             const std::string parent = it.parent.empty() ? path : path + "/" + it.parent;
             list({path + "/" + it.path, it.file, parent, it.in, it.index}, target, it.numbered);
         },
