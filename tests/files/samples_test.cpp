@@ -7,8 +7,10 @@
 #include <map>
 #include <sstream>
 
+#include "ds/anim/readanim.h"
 #include "files/resolve.h"
 #include "filestest.h"
+#include "programs/shared/loadinput.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/samples.h"
@@ -159,4 +161,47 @@ TEST(samples, romofthesamples)
     const std::string name = firstmodelname(*loadfile(model->file, error));
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/out/12_" + name + ".tavrik"));
+}
+
+// The models of the real archives without a texture block: each takes its textures from the
+// texture file of its archive that holds its names, and the one whose names are in none says
+// so; the animation files of the kinds that play are found beside the model they are named
+// after.
+TEST(samples, texturesandanimsinarchives)
+{
+    TAVRIK_NEED_SAMPLES();
+    tavrik::programs::modelsearch search;
+    search.anims = true;
+    std::map<std::string, int> textured, found;
+    std::vector<std::string> missing;
+    for (const char* name : {"show.narc", "lobby.narc"}) {
+        std::string error;
+        std::optional<container> c = readarchive(inmemory(sample(name)), error);
+        ASSERT_TRUE(c) << error;
+        for (const entry& e : c->entries) {
+            const std::string path = samplesdir() + "/" + name + "/" + e.path;
+            std::optional<resolved> r = resolve(path, error);
+            ASSERT_TRUE(r) << error;
+            if (r->file.what != kind::model) continue;
+            std::optional<tavrik::programs::loadedmodel> m =
+                tavrik::programs::loadmodel(*r, search, error);
+            ASSERT_TRUE(m) << path << ": " << error;
+            if (!m->texturesfrom.empty()) ++textured[name];
+            for (const tavrik::ds::animfile& f : m->anims)
+                found[std::string(name) + " " + tavrik::ds::kindname(f.kind)] += 1;
+            for (const std::string& line : m->missing)
+                missing.push_back(name + std::string(": ") + line);
+            EXPECT_TRUE(m->warnings.empty()) << m->warnings[0];
+        }
+    }
+    EXPECT_EQ(textured, (std::map<std::string, int>{{"lobby.narc", 14}}));
+    EXPECT_EQ(missing, std::vector<std::string>{
+                           "lobby.narc: model 0 'swing': found nowhere: texture 'signal'"});
+    // lobby's joint animations 'ripple1' and 'signal' and its colour animation 'signal' are
+    // named after no model
+    EXPECT_EQ(found, (std::map<std::string, int>{{"lobby.narc joint", 1},
+                                                 {"lobby.narc pattern", 12},
+                                                 {"show.narc joint", 4},
+                                                 {"show.narc material", 4},
+                                                 {"show.narc srt", 3}}));
 }
