@@ -37,24 +37,15 @@ std::optional<buffer> loadbytes(const files::fileinfo& f, std::string& error)
     return bytes;
 }
 
-// The animation files found beside the model that read, and a line per animation skipped.
-void findanims(const resolved& r, const files::dsnames& names, modelsearch& search,
-               loadedmodel& out)
-{
-    for (const neighbour& n : files::findanims(r, names, search.cache)) {
-        std::string error;
-        std::optional<buffer> bytes = files::loadfile(n.file, error);
-        std::optional<ds::animfile> f;
-        if (bytes) f = ds::readanimfile(*bytes, error);
-        if (!f) continue; // found by its names only: not one the user named
-        for (const ds::animwarning& w : f->skipped)
-            out.warnings.push_back(n.path + ": " + ds::warningline(w));
-        f->path = n.path;
-        out.anims.push_back(std::move(*f));
-    }
-}
-
 } // namespace
+
+std::uint64_t bytesof(const modelbytes& b)
+{
+    std::uint64_t n = b.model.size() + (b.textures ? b.textures->size() : 0);
+    for (const auto& [path, bytes] : b.anims)
+        n += bytes.size();
+    return n;
+}
 
 std::optional<resolved> openinput(const std::string& path, std::string& error)
 {
@@ -81,26 +72,55 @@ std::optional<resolved> openinput(const std::string& path, std::string& error)
     return r;
 }
 
-std::optional<loadedmodel> loadmodel(const resolved& r, modelsearch& search, std::string& error)
+std::optional<modelbytes> gathermodel(const resolved& r, modelsearch& search, std::string& error)
 {
     std::optional<buffer> bytes = loadbytes(r.file, error);
     if (!bytes) return std::nullopt;
+    modelbytes out;
+    out.model = std::move(*bytes);
+    const files::dsnames names = files::readdsnames(out.model);
+    if (names.what != files::kind::model) return out;
+    std::string why;
+    if (std::optional<neighbour> t =
+            files::findtextures(r, names, search.textures, search.cache, out.warnings)) {
+        out.textures = loadbytes(t->file, why);
+        if (out.textures) out.texturesfrom = t->path;
+    }
+    if (search.anims)
+        for (const neighbour& n : files::findanims(r, names, search.cache))
+            if (std::optional<buffer> b = loadbytes(n.file, why))
+                out.anims.emplace_back(n.path, std::move(*b));
+    return out;
+}
+
+std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error)
+{
     loadedmodel out;
-    const files::dsnames names = files::readdsnames(*bytes);
-    std::optional<neighbour> textures;
-    if (names.what == files::kind::model)
-        textures = files::findtextures(r, names, search.textures, search.cache, out.warnings);
-    std::optional<buffer> texbytes;
-    if (textures) texbytes = files::loadfile(textures->file, error);
     std::optional<ds::scene> s = ds::loadscene(
-        *bytes, [&] { return texbytes; }, error);
+        bytes.model, [&] { return bytes.textures; }, error);
     if (!s) return std::nullopt;
     out.s = std::move(*s);
-    if (texbytes && out.s.table) out.texturesfrom = textures->path;
-    if (search.anims) findanims(r, names, search, out);
+    if (bytes.textures && out.s.table) out.texturesfrom = bytes.texturesfrom;
+    out.warnings = std::move(bytes.warnings);
+    for (const auto& [path, anim] : bytes.anims) {
+        std::string why;
+        std::optional<ds::animfile> f = ds::readanimfile(anim, why);
+        if (!f) continue; // found by its names only: not one the user named
+        for (const ds::animwarning& w : f->skipped)
+            out.warnings.push_back(path + ": " + ds::warningline(w));
+        f->path = path;
+        out.anims.push_back(std::move(*f));
+    }
     for (const ds::scenemodel& m : out.s.models)
         if (std::string line = missingline(out.s, m); !line.empty()) out.missing.push_back(line);
     return out;
+}
+
+std::optional<loadedmodel> loadmodel(const resolved& r, modelsearch& search, std::string& error)
+{
+    std::optional<modelbytes> bytes = gathermodel(r, search, error);
+    if (!bytes) return std::nullopt;
+    return buildmodel(std::move(*bytes), error);
 }
 
 std::optional<neighbour> readtexturefile(const std::string& path, std::string& error)

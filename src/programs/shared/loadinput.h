@@ -3,8 +3,10 @@
 // tavrik-scene, tavrik-view, tavrik-render --ds and tavrik-gltf.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ds/anim/records.h"
@@ -26,6 +28,17 @@ struct modelsearch {
     files::neighbourcache cache;
 };
 
+// What a model's scene is built from, read and found on the thread that searches.
+struct modelbytes {
+    files::buffer model;                                      // the model file, decompressed
+    std::optional<files::buffer> textures;                    // the texture file found for it
+    std::string texturesfrom;                                 // its path
+    std::vector<std::pair<std::string, files::buffer>> anims; // the animation files found
+                                                              // beside it, by path
+    std::vector<std::string> warnings;                        // a companion that cannot be read
+    std::uint64_t size() const;                               // the bytes held
+};
+
 struct loadedmodel {
     ds::scene s;
     std::string texturesfrom;          // the texture file the scene's textures come from; "" for
@@ -37,8 +50,14 @@ struct loadedmodel {
                                        // palette found nowhere
 };
 
-// The scene of the model file `r` with its textures from another file when it has none, and its
-// animations. None with one line when there is no model to build.
+// The bytes of the model file `r`, the texture file for it when it has no texture block of its
+// own, and its animation files. None with one line when it cannot be read.
+std::optional<modelbytes> gathermodel(const files::resolved& r, modelsearch& search,
+                                      std::string& error);
+// The scene of what gathermodel gave; none with one line when there is no model to build.
+// Safe to call on several threads at once.
+std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error);
+// Both.
 std::optional<loadedmodel> loadmodel(const files::resolved& r, modelsearch& search,
                                      std::string& error);
 
