@@ -57,13 +57,7 @@ unsigned defaultjobs()
 
 void runordered(unsigned jobs, const std::function<std::optional<task>()>& next)
 {
-    if (jobs <= 1) {
-        while (std::optional<task> t = next()) {
-            t->run();
-            t->finish();
-        }
-        return;
-    }
+    jobs = std::max(jobs, 1u);
     shared s;
     std::vector<std::thread> workers;
     for (unsigned k = 0; k < jobs; ++k)

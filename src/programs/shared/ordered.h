@@ -26,9 +26,9 @@ constexpr std::uint64_t heldbytes = std::uint64_t(512) << 20;
 unsigned defaultjobs();
 
 // Prepares tasks with `next` until it gives none, runs each one's `run` on one of `jobs` threads
-// (on this one when `jobs` is 1, each finished before the next is prepared) and its `finish` on
-// this thread in order. At most a few tasks per job, holding at most heldbytes, are prepared
-// ahead of the oldest one not finished. `run` must not throw.
+// of its own (so that what a task keeps per thread lives and ends on that thread) and its
+// `finish` on this thread in order. At most a few tasks per job, holding at most heldbytes, are
+// prepared ahead of the oldest one not finished. `run` must not throw.
 void runordered(unsigned jobs, const std::function<std::optional<task>()>& next);
 
 } // namespace tavrik::programs
