@@ -29,6 +29,15 @@ std::optional<loadedmodel> load(const std::string& path, modelsearch& search, st
     return programs::loadmodel(*r, search, error);
 }
 
+// "PATH: TEXT" of each note.
+lines textsof(const std::vector<core::diagnostic>& notes)
+{
+    lines out;
+    for (const core::diagnostic& d : notes)
+        out.push_back(d.path + ": " + d.text);
+    return out;
+}
+
 } // namespace
 
 TEST(openinput, pathsandmessages)
@@ -78,7 +87,8 @@ TEST(loadmodel, texturesandanimsbeside)
     EXPECT_EQ(m->texturesfrom, dir.path + "/a.narc/1");
     ASSERT_EQ(m->anims.size(), 1u);
     EXPECT_EQ(m->anims[0].path, dir.path + "/a.narc/2");
-    EXPECT_EQ(m->missing, lines{"model 0 'hero': found nowhere: texture 'eye'"});
+    EXPECT_EQ(textsof(m->notes),
+              lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: texture 'eye'"});
     // a texture file given holds more of its names
     std::optional<files::neighbour> more =
         programs::readtexturefile(dir.path + "/more.nsbtx", error);
@@ -89,7 +99,8 @@ TEST(loadmodel, texturesandanimsbeside)
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->texturesfrom, dir.path + "/more.nsbtx");
     EXPECT_TRUE(m->anims.empty());
-    EXPECT_EQ(m->missing, lines{"model 0 'hero': found nowhere: palette 'eye_pl'"});
+    EXPECT_EQ(textsof(m->notes),
+              lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: palette 'eye_pl'"});
     EXPECT_FALSE(programs::readtexturefile(dir.path + "/a.narc/2", error));
     EXPECT_EQ(error, "not a texture file (it does not start with BTX0)");
 }
@@ -98,11 +109,11 @@ TEST(readanimations, memberpaths)
 {
     tempdir dir;
     dir.put("a.narc", writenarc({animfile("hero"), texmodel("hero", {})}));
-    lines errors, warnings;
+    std::vector<core::diagnostic> errors;
     const std::vector<ds::animfile> files = programs::readanimations(
-        {dir.path + "/a.narc/0", dir.path + "/a.narc/1", dir.path + "/a.narc/2"}, errors, warnings);
+        {dir.path + "/a.narc/0", dir.path + "/a.narc/1", dir.path + "/a.narc/2"}, errors);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].path, dir.path + "/a.narc/0");
-    EXPECT_EQ(errors, (lines{dir.path + "/a.narc/1: not an animation file: magic 'BMD0'",
-                             dir.path + "/a.narc/2: " + dir.path + "/a.narc has no '2'"}));
+    EXPECT_EQ(textsof(errors), (lines{dir.path + "/a.narc/1: not an animation file: magic 'BMD0'",
+                                      dir.path + "/a.narc/2: " + dir.path + "/a.narc has no '2'"}));
 }

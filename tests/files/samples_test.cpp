@@ -189,9 +189,8 @@ TEST(samples, texturesandanimsinarchives)
             if (!m->texturesfrom.empty()) ++textured[name];
             for (const tavrik::ds::animfile& f : m->anims)
                 found[std::string(name) + " " + tavrik::ds::kindname(f.kind)] += 1;
-            for (const std::string& line : m->missing)
-                missing.push_back(name + std::string(": ") + line);
-            EXPECT_TRUE(m->warnings.empty()) << m->warnings[0];
+            for (const tavrik::core::diagnostic& d : m->notes)
+                missing.push_back(name + std::string(": ") + d.text);
         }
     }
     EXPECT_EQ(textured, (std::map<std::string, int>{{"lobby.narc", 14}}));

@@ -9,6 +9,7 @@
 
 #include "core/filebytes.h"
 #include "core/printable.h"
+#include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
 
@@ -77,12 +78,17 @@ std::optional<modelbytes> gathermodel(const resolved& r, modelsearch& search, st
     std::optional<buffer> bytes = loadbytes(r.file, error);
     if (!bytes) return std::nullopt;
     modelbytes out;
+    out.path = r.path;
     out.model = std::move(*bytes);
     const files::dsnames names = files::readdsnames(out.model);
     if (names.what != files::kind::model) return out;
     std::string why;
-    if (std::optional<neighbour> t =
-            files::findtextures(r, names, search.textures, search.cache, out.warnings)) {
+    std::vector<std::string> warnings;
+    std::optional<neighbour> t =
+        files::findtextures(r, names, search.textures, search.cache, warnings);
+    for (const std::string& w : warnings)
+        out.notes.push_back({core::severity::warning, r.path, {}, w});
+    if (t) {
         out.textures = loadbytes(t->file, why);
         if (out.textures) out.texturesfrom = t->path;
     }
@@ -101,18 +107,19 @@ std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error)
     if (!s) return std::nullopt;
     out.s = std::move(*s);
     if (bytes.textures && out.s.table) out.texturesfrom = bytes.texturesfrom;
-    out.warnings = std::move(bytes.warnings);
+    out.notes = std::move(bytes.notes);
     for (const auto& [path, anim] : bytes.anims) {
         std::string why;
         std::optional<ds::animfile> f = ds::readanimfile(anim, why);
         if (!f) continue; // found by its names only: not one the user named
-        for (const ds::animwarning& w : f->skipped)
-            out.warnings.push_back(path + ": " + ds::warningline(w));
         f->path = path;
+        const std::vector<core::diagnostic> skipped = ds::skipnotes(*f);
+        out.notes.insert(out.notes.end(), skipped.begin(), skipped.end());
         out.anims.push_back(std::move(*f));
     }
     for (const ds::scenemodel& m : out.s.models)
-        if (std::string line = missingline(out.s, m); !line.empty()) out.missing.push_back(line);
+        if (std::string line = missingline(out.s, m); !line.empty())
+            out.notes.push_back({core::severity::warning, bytes.path, {}, line});
     return out;
 }
 
@@ -139,8 +146,7 @@ std::optional<neighbour> readtexturefile(const std::string& path, std::string& e
 }
 
 std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
-                                         std::vector<std::string>& errors,
-                                         std::vector<std::string>& warnings)
+                                         std::vector<core::diagnostic>& errors)
 {
     std::vector<ds::animfile> out;
     for (const std::string& path : paths) {
@@ -151,11 +157,9 @@ std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
         std::optional<ds::animfile> f;
         if (bytes) f = ds::readanimfile(*bytes, error);
         if (!f) {
-            errors.push_back(path + ": " + error);
+            errors.push_back({core::severity::error, path, {}, error});
             continue;
         }
-        for (const ds::animwarning& w : f->skipped)
-            warnings.push_back(path + ": " + ds::warningline(w));
         f->path = path;
         out.push_back(std::move(*f));
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/diagnostic.h"
 #include "ds/anim/records.h"
 #include "ds/scene/records.h"
 #include "files/neighbours.h"
@@ -30,24 +31,25 @@ struct modelsearch {
 
 // What a model's scene is built from, read and found on the thread that searches.
 struct modelbytes {
-    files::buffer model;                                      // the model file, decompressed
-    std::optional<files::buffer> textures;                    // the texture file found for it
-    std::string texturesfrom;                                 // its path
-    std::vector<std::pair<std::string, files::buffer>> anims; // the animation files found
-                                                              // beside it, by path
-    std::vector<std::string> warnings;                        // a companion that cannot be read
-    std::uint64_t size() const;                               // the bytes held
+    std::string path;                      // the model file's, as the lines show it
+    files::buffer model;                   // the model file, decompressed
+    std::optional<files::buffer> textures; // the texture file found for it
+    std::string texturesfrom;              // its path
+    // the animation files found beside it, by path
+    std::vector<std::pair<std::string, files::buffer>> anims;
+    std::vector<core::diagnostic> notes; // a companion that cannot be read
 };
+// The bytes it holds.
+std::uint64_t bytesof(const modelbytes& b);
 
 struct loadedmodel {
     ds::scene s;
-    std::string texturesfrom;          // the texture file the scene's textures come from; "" for
-                                       // the model file's own or none
-    std::vector<ds::animfile> anims;   // found beside it, with modelsearch::anims
-    std::vector<std::string> warnings; // a companion that cannot be read, then one line per
-                                       // animation skipped in the files found
-    std::vector<std::string> missing;  // one line per model whose materials name a texture or
-                                       // palette found nowhere
+    std::string texturesfrom;        // the texture file the scene's textures come from; "" for
+                                     // the model file's own or none
+    std::vector<ds::animfile> anims; // found beside it, with modelsearch::anims
+    // warnings: a companion that cannot be read, each animation skipped in the files found, then
+    // one per model whose materials name a texture or palette found nowhere (missingline)
+    std::vector<core::diagnostic> notes;
 };
 
 // The bytes of the model file `r`, the texture file for it when it has no texture block of its
@@ -66,10 +68,9 @@ std::optional<loadedmodel> loadmodel(const files::resolved& r, modelsearch& sear
 std::optional<files::neighbour> readtexturefile(const std::string& path, std::string& error);
 
 // Reads every animation file of `paths`, each with its path, as ds::readanimfiles does, with
-// member paths too.
+// member paths too: a file that cannot be read or is no animation file is an error.
 std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
-                                         std::vector<std::string>& errors,
-                                         std::vector<std::string>& warnings);
+                                         std::vector<core::diagnostic>& errors);
 
 // "model 0 'name': found nowhere: texture 'a', palette 'b'"; empty when every texture and
 // palette its materials name was found.
