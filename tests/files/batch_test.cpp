@@ -69,24 +69,24 @@ TEST(forbatch, inputsandnames)
     EXPECT_EQ(problems[0].rfind("game.nds/bad.narc: ", 0), 0u) << problems[0];
 }
 
-TEST(runordered, finishesinorder)
+TEST(workers, finishinorder)
 {
     for (unsigned jobs : {1u, 8u}) {
         SCOPED_TRACE(jobs);
         std::vector<int> finished;
         std::atomic<int> running{0}, most{0};
-        int next = 0;
-        programs::runordered(jobs, [&]() -> std::optional<programs::task> {
-            if (next == 64) return std::nullopt;
-            const int k = next++;
-            return programs::task{[&, k] {
-                                      most = std::max(most.load(), ++running);
-                                      std::this_thread::sleep_for(
-                                          std::chrono::microseconds(((k * 7919) % 13) * 100));
-                                      --running;
-                                  },
-                                  [&, k] { finished.push_back(k); }, 0};
-        });
+        {
+            programs::workers w(jobs);
+            for (int k = 0; k < 64; ++k)
+                programs::addtask(w, {[&, k] {
+                                          most = std::max(most.load(), ++running);
+                                          std::this_thread::sleep_for(
+                                              std::chrono::microseconds(((k * 7919) % 13) * 100));
+                                          --running;
+                                      },
+                                      [&, k] { finished.push_back(k); }, 0});
+            programs::finishtasks(w);
+        }
         std::vector<int> order(64);
         for (int k = 0; k < 64; ++k)
             order[std::size_t(k)] = k;
@@ -99,20 +99,19 @@ TEST(runordered, finishesinorder)
 
 // A task that takes the bytes held past the bound waits for room, or for every task before it
 // to finish: what is held never passes the bound by more than one task.
-TEST(runordered, boundsthebytesheld)
+TEST(workers, boundthebytesheld)
 {
     const std::uint64_t sizes[] = {200 << 20, 200 << 20, 200 << 20, 600 << 20, 100 << 20, 50};
     std::atomic<std::uint64_t> held{0}, most{0};
-    std::size_t next = 0;
     std::uint64_t largest = 0;
-    programs::runordered(8, [&]() -> std::optional<programs::task> {
-        if (next == std::size(sizes)) return std::nullopt;
-        const std::uint64_t bytes = sizes[next++];
+    programs::workers w(8);
+    for (std::uint64_t bytes : sizes) {
         held += bytes; // taken when prepared, given back when finished
         most = std::max(most.load(), held.load());
         largest = std::max(largest, bytes);
-        return programs::task{[] {}, [&, bytes] { held -= bytes; }, bytes};
-    });
+        programs::addtask(w, {[] {}, [&, bytes] { held -= bytes; }, bytes});
+    }
+    programs::finishtasks(w);
     EXPECT_EQ(held, 0u);
     EXPECT_LE(most, programs::heldbytes + largest);
 }
