@@ -9,6 +9,7 @@
 
 #include "dsdrawtest.h"
 #include "dsfixture.h"
+#include "filewriter.h"
 #include "support/capture.h"
 #include "support/xwindow.h"
 
@@ -242,7 +243,7 @@ TEST_F(viewwindow, playspausesstepsandswitches)
     dir.write("moves.bin", slidefile({slide{"a", 10}, slide{"a2", 20, 0, 0.05f}}));
     ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
     ASSERT_TRUE(waitforoutput(*run,
-                              lastkeyhelp + std::string("\tAnimation file ./moves.bin\n"
+                              lastkeyhelp + std::string("\tAnimation file moves.bin\n"
                                                         "\tModel 0 'a'\n"
                                                         "\tJoint animation 'a', 10 frames\n"),
                               patience));
@@ -315,6 +316,39 @@ TEST_F(viewwindow, animationfilesthatcannotplay)
     EXPECT_EQ(lines[2].rfind("tavrik-view: d.nsbca: animation 'broken' at 0x", 0), 0u) << lines[2];
     EXPECT_GT(drawn(grab()), 0u);
     EXPECT_EQ(close(), 0);
+}
+
+// Several model files, here the models of an archive and a loose one: Page Up and Page Down
+// step through them, wrapping, past one that shows nothing, each with its status line and the
+// path in the title; Home and End still step through the models of one.
+TEST_F(viewwindow, stepsthroughfiles)
+{
+    fixturemodel plain;
+    plain.name = "x";
+    plain.lists = {quadlist(quad{})};
+    dir.write("a.narc", writenarc({programfixture(), bytes{1, 2}, damagedfixture(true),
+                                   fixturefile({plain})}));
+    dir.write("b.tavrik", fixturefile({plain}));
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"a.narc", "b.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view: a.narc/0", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(
+        *run,
+        lastkeyhelp + std::string(" - Page Up and Page Down show the previous and next model "
+                                  "file\n\tFile 1/4 a.narc/0\n\tModel 0 'a'\n"),
+        patience));
+    EXPECT_TRUE(press("End", "\tModel 1 'b'\n"));
+    EXPECT_TRUE(press("Page_Down", "\tFile 3/4 a.narc/3\n\tModel 0 'x'\n"));
+    EXPECT_EQ(titleuntil("tavrik-view: a.narc/3"), "tavrik-view: a.narc/3");
+    EXPECT_TRUE(press("Page_Down", "\tFile 4/4 b.tavrik\n\tModel 0 'x'\n"));
+    EXPECT_TRUE(press("Page_Down", "\tFile 1/4 a.narc/0\n\tModel 0 'a'\n"));
+    EXPECT_TRUE(press("Page_Up", "\tFile 4/4 b.tavrik\n\tModel 0 'x'\n"));
+    EXPECT_EQ(close(), 0);
+    // the file that shows nothing says so each time it is stepped past
+    const std::vector<std::string> lines = splitlines(errors());
+    ASSERT_EQ(lines.size(), 1u) << errors();
+    EXPECT_EQ(lines[0].rfind("tavrik-view: a.narc/2: nothing to draw", 0), 0u) << lines[0];
 }
 
 TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)
