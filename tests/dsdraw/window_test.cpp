@@ -10,7 +10,9 @@
 #include "dsdrawtest.h"
 #include "dsfixture.h"
 #include "filewriter.h"
+#include "samplerom.h"
 #include "support/capture.h"
+#include "support/samples.h"
 #include "support/xwindow.h"
 
 using namespace tavrik::ds;
@@ -349,6 +351,35 @@ TEST_F(viewwindow, stepsthroughfiles)
     const std::vector<std::string> lines = splitlines(errors());
     ASSERT_EQ(lines.size(), 1u) << errors();
     EXPECT_EQ(lines[0].rfind("tavrik-view: a.narc/2: nothing to draw", 0), 0u) << lines[0];
+}
+
+// Models of the ROM image of the samples through member paths: one in an archive compressed
+// inside it, with its textures and its animation from other members, then the same archive
+// stored plain elsewhere.
+TEST_F(viewwindow, samplesthroughmemberpaths)
+{
+    TAVRIK_NEED_SAMPLES();
+    const std::string lobby = readtextfile(samplesdir() + "/lobby.narc");
+    dir.write("s.nds", samplerom({{"lobby.narc", bytes(lobby.begin(), lobby.end())}}, 0));
+    run =
+        startclient(*x, TAVRIK_VIEW, dir.path(""), {"s.nds/c0/lobby/139", "s.nds/c0/a/0/8/1/140"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view: s.nds/c0/lobby/139.*", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(*run,
+                              "\tFile 1/2 s.nds/c0/lobby/139\n"
+                              "\tAnimation file s.nds/c0/lobby/194\n"
+                              "\ttextures from s.nds/c0/lobby/160\n"
+                              "\tModel 0 'balloon_r'\n",
+                              patience));
+    EXPECT_GT(drawn(grab()), 0u);
+    EXPECT_TRUE(press("Page_Down", "\tFile 2/2 s.nds/c0/a/0/8/1/140\n"
+                                   "\tAnimation file s.nds/c0/a/0/8/1/195\n"
+                                   "\ttextures from s.nds/c0/a/0/8/1/161\n"
+                                   "\tModel 0 'balloon_y'\n"
+                                   "\tNo joint animation: rest pose\n"));
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
 }
 
 TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)
