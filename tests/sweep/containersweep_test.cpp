@@ -1,8 +1,9 @@
 // Damaged ROM images, archives and compressed files: cut and mutated copies of a small ROM
 // image of archives (plain, compressed in each form, named, nested) and of the real archives,
 // walked in-process with every model loaded as the DS programs load it, and given to the built
-// programs. Each run ends with status 0 or 1, in its time bound, with its lines in their form,
-// and no run takes more than 1 GiB.
+// programs (tavrik-files, and tavrik-gltf and tavrik-render --ds in batch use). Each run ends
+// with status 0 or 1, in its time bound, with its lines in their form, and no run takes more
+// than 1 GiB.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -158,6 +159,28 @@ std::string judgefiles(const programrun& r, bool pictures)
     return "";
 }
 
+// Empty when a batch run of tavrik-gltf or tavrik-render --ds is sound: its lines in their
+// form, status 1 exactly when its last lines count what failed or could not be read.
+std::string judgebatch(const programrun& r, const std::string& program)
+{
+    if (r.timedout) return "ran past its time bound";
+    if (sanitizerreport(r.errors)) return "sanitizer report:\n" + r.errors;
+    if (r.status != 0 && r.status != 1) return "exit status " + std::to_string(r.status);
+    std::istringstream err(r.errors), out(r.output);
+    bool failed = false, counted = false;
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind(program + ": ", 0) != 0) return "a line on standard error: " + line;
+        failed = failed || line.find(": FAILED: ") != std::string::npos;
+        counted = counted || line.find(" files failed") != std::string::npos ||
+                  line.find(" of the inputs could not be read") != std::string::npos;
+    }
+    if (failed && !counted) return "a failure that the last lines do not count";
+    if (counted != (r.status == 1)) return "status " + std::to_string(r.status) + ":\n" + r.errors;
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("out/", 0) != 0) return "a line on standard output: " + line;
+    return "";
+}
+
 } // namespace
 
 TEST(containersweep, inprocess)
@@ -201,12 +224,27 @@ TEST(containersweep, programs)
             r.args = {"--images", "pics", "--extract", "out", "c.bin"};
             runs.push_back(r);
             labels.push_back(s.name + " copy " + std::to_string(k) + ", tavrik-files --images");
+            if (k % 2 == 0) {
+                r.program = TAVRIK_GLTF;
+                r.args = {"--jobs", "2", "-o", "out", "c.bin"};
+                runs.push_back(r);
+                labels.push_back(s.name + " copy " + std::to_string(k) + ", tavrik-gltf");
+            }
+            if (k % 8 == 0) {
+                r.program = TAVRIK_RENDER;
+                r.args = {"--ds", "--size", "32", "--jobs", "2", "-o", "out", "c.bin"};
+                runs.push_back(r);
+                labels.push_back(s.name + " copy " + std::to_string(k) + ", tavrik-render --ds");
+            }
         }
     }
     runprograms(runs, int(std::max(2u, std::thread::hardware_concurrency())), boundseconds);
     int faults = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const std::string fault = judgefiles(runs[i], runs[i].args[0] == "--images");
+        const std::string program = fs::path(runs[i].program).filename().string();
+        const std::string fault = program == "tavrik-files"
+                                      ? judgefiles(runs[i], runs[i].args[0] == "--images")
+                                      : judgebatch(runs[i], program);
         if (!fault.empty() && ++faults <= 10) ADD_FAILURE() << labels[i] << ": " << fault;
     }
     EXPECT_EQ(faults, 0);

@@ -278,12 +278,7 @@ int runall(const gltfrun& run)
         if (status == 0) warnunplayed(a);
         return status;
     }
-    std::error_code ec;
-    if (!run.output.empty() && !fs::is_directory(run.output, ec) &&
-        !fs::create_directories(run.output, ec)) {
-        lines.report({severity::error, run.output, {}, "cannot make the output folder"});
-        return 1;
-    }
+    if (!run.output.empty() && !makefolder(run.output, lines)) return 1;
     const batchcount c = runmodels(
         {run.files, run.out, ".glb", run.jobs ? run.jobs : defaultjobs()}, search, lines, build);
     warnunplayed(a);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include <filesystem>
-
 #include "ds/anim/animfiles.h"
 #include "programs/render/renderds.h"
 #include "programs/render/renderfile.h"
@@ -78,12 +76,7 @@ int renderall(const renderopts& opts)
                             return renderdsfile(file, std::move(bytes), png, opts, anims, context,
                                                 gl);
                         });
-    std::error_code ec;
-    if (!opts.output.empty() && !std::filesystem::is_directory(opts.output, ec) &&
-        !std::filesystem::create_directories(opts.output, ec)) {
-        r.report({core::severity::error, opts.output, {}, "cannot make the output folder"});
-        return 1;
-    }
+    if (!opts.output.empty() && !makefolder(opts.output, r)) return 1;
     const batchcount c = runmodels(
         {opts.files, opts.out, ".png", opts.jobs ? opts.jobs : defaultjobs()}, search, r,
         [&](const std::string& file, modelbytes bytes, const std::string& png) {

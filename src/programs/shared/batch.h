@@ -91,6 +91,10 @@ batchcount runmodels(const modelbatch& b, modelsearch& search, const reporter& r
 // the inputs could not be read" when some could not be; the exit status, 0 when neither.
 int endmodels(const batchcount& c, const reporter& r);
 
+// The output folder given by -o, made with its parents when missing; false, with its line on
+// standard error, when it cannot be.
+bool makefolder(const std::string& folder, const reporter& r);
+
 // One model file or member path into `output`, as runone does.
 int runmodel(const std::string& input, const std::string& output, modelsearch& search,
              const reporter& r, const buildfn& build);

@@ -161,6 +161,18 @@ int endmodels(const batchcount& c, const reporter& r)
     return c.failed || c.unread ? 1 : 0;
 }
 
+bool makefolder(const std::string& folder, const reporter& r)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec); // another run may make it at the same time
+    if (fs::is_directory(folder)) return true;
+    r.report({core::severity::error,
+              folder,
+              {},
+              "cannot make the output folder" + (ec ? ": " + ec.message() : "")});
+    return false;
+}
+
 int runmodel(const std::string& input, const std::string& output, modelsearch& search,
              const reporter& r, const buildfn& build)
 {
