@@ -2,6 +2,10 @@
 // use, refusals and damaged files.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "animwriter.h"
@@ -335,4 +339,40 @@ TEST(tavrikgltf, containers)
     childrun missing = rungltf({"game.nds/a/0/7", "m.glb"}, dir.path(""));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tavrik-gltf: game.nds/a/0/7: game.nds has no 'a/0/7'\n");
+}
+
+// On a terminal the progress lines are one bar, redrawn in place, with the count; the lines
+// written and the failures stay, each on its own line.
+TEST(tavrikgltf, progressbaronaterminal)
+{
+    scratchdir dir;
+    dir.write("a.tavrik", modelfile({boxmodel("a")}));
+    dir.write("b.tavrik", bytes(10, 0));
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path("").c_str()) != 0) _exit(127);
+        execl(TAVRIK_GLTF, TAVRIK_GLTF, "-o", "out", "a.tavrik", "b.tavrik",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char chunk[4096];
+    for (ssize_t n; (n = read(terminal, chunk, sizeof chunk)) > 0;)
+        seen.append(chunk, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string clear = "\r\033[K";
+    EXPECT_NE(seen.find("out/a.glb: 1 model, 1 mesh, 0 textures\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(clear + "tavrik-gltf: [==========>         ] 1/2, 0:0"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("tavrik-gltf: [2/2] b.tavrik: FAILED: not a model file"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find(clear + "tavrik-gltf: [====================] 2/2: b.tavrik: FAILED\r\n"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("[1/2]"), std::string::npos) << seen;
 }
