@@ -12,6 +12,24 @@ namespace
 {
 
 constexpr std::size_t cachedfolders = 4;
+// the decompressed containers the folders kept may hold together, past the newest one
+constexpr std::uint64_t cachedbytes = std::uint64_t(256) << 20;
+
+// The bytes in memory (a decompressed container's) that `near` keeps alive.
+std::uint64_t heldby(const std::vector<neighbour>& near)
+{
+    std::vector<const source*> seen;
+    std::uint64_t n = 0;
+    for (const neighbour& e : near) {
+        const source* s = e.file.bytes.src.get();
+        if (!s || s->fd >= 0 || !s->path.empty() ||
+            std::find(seen.begin(), seen.end(), s) != seen.end())
+            continue;
+        seen.push_back(s);
+        n += s->data.size();
+    }
+    return n;
+}
 
 std::string lastpart(const std::string& path)
 {
@@ -89,8 +107,15 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
         found->push_back(std::move(*n));
     }
     if (std::optional<neighbour> self = readneighbour(r, error)) found->push_back(*self);
-    if (cache.recent.size() >= cachedfolders) cache.recent.erase(cache.recent.begin());
     cache.recent.emplace_back(key, found);
+    auto held = [&] {
+        std::uint64_t n = 0;
+        for (const auto& [k, v] : cache.recent)
+            n += heldby(*v);
+        return n;
+    };
+    while (cache.recent.size() > cachedfolders || (cache.recent.size() > 1 && held() > cachedbytes))
+        cache.recent.erase(cache.recent.begin());
     return found;
 }
 

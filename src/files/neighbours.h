@@ -24,7 +24,7 @@ struct neighbour {
 };
 
 // The neighbours of the last few folders looked at, which the models of one folder share; for
-// one thread.
+// one thread. What they keep of decompressed containers is bounded.
 struct neighbourcache {
     std::vector<std::pair<std::string, std::shared_ptr<const std::vector<neighbour>>>> recent;
 };

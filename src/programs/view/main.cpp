@@ -4,8 +4,8 @@
 
 #include "ds/anim/animfiles.h"
 #include "ds/scene/messages.h"
-#include "gl/ds/play.h"
 #include "files/container.h"
+#include "gl/ds/play.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
 #include "programs/shared/loadinput.h"
@@ -17,10 +17,11 @@ namespace
 
 using namespace tavrik;
 
-// What the arguments give: the model files to show in turn, the animation files to play on
-// them and the texture files to look in.
+// What the arguments give: the model files to show in turn (by path, opened again when shown, so
+// that a long list holds neither open files nor decompressed containers), the animation files
+// to play on them and the texture files to look in.
 struct viewinputs {
-    std::vector<programs::batchinput> models;
+    std::vector<programs::batchinput> models; // their paths and why they cannot be read
     std::vector<std::string> animations;
     programs::modelsearch search;
 };
@@ -45,7 +46,10 @@ void sortinputs(const std::vector<std::string>& args, viewinputs& in)
             }
         }
         programs::forbatch(
-            {args[k]}, [&](programs::batchinput b) { in.models.push_back(std::move(b)); },
+            {args[k]},
+            [&](programs::batchinput b) {
+                in.models.push_back({b.path, {}, "", false, b.error});
+            },
             [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
             [](const std::string&, const std::string&) {});
     }
@@ -108,8 +112,10 @@ int main(int argc, char** argv)
     const programs::viewloader load = [&](std::size_t k) -> std::optional<programs::viewfile> {
         const programs::batchinput& b = in.models[k];
         std::string error = b.error;
+        std::optional<files::resolved> f;
+        if (error.empty()) f = programs::openinput(b.path, error);
         std::optional<programs::loadedmodel> l;
-        if (error.empty()) l = programs::loadmodel(b.r, in.search, error);
+        if (f) l = programs::loadmodel(*f, in.search, error);
         if (l && error.empty()) error = ds::nothingtodraw(l->s);
         if (!l || !error.empty()) {
             r.report({core::severity::error, b.path, {}, error});
