@@ -142,7 +142,8 @@ void listrom(benchmark::State& state)
         std::vector<problem> problems;
         items = 0;
         walk(
-            *c, [&](const item&) { ++items; }, problems);
+            std::make_shared<const container>(std::move(*c)), [&](const item&) { ++items; },
+            problems);
         benchmark::DoNotOptimize(items);
     }
     state.counters["members"] = double(items);

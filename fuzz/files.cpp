@@ -1,11 +1,12 @@
 // Fuzz target: any bytes opened as a ROM image, an archive or a compressed file, and walked
 // whole: every member peeked and decompressed, archives opened down to the nesting bound. A
-// member that decompresses must give the size its peek said.
+// member that decompresses must give the size its peek said; the names of its DS files are read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/dsnames.h"
 #include "files/walk.h"
 
 using namespace tavrik::files;
@@ -26,7 +27,9 @@ void load(const fileinfo& f)
         std::fprintf(stderr, "fuzz_files: the whole file is of another kind than its peek\n");
         std::abort();
     }
-    if (bytes) firstmodelname(*bytes);
+    if (!bytes) return;
+    firstmodelname(*bytes);
+    readdsnames(*bytes); // the names its neighbours are matched by
 }
 
 void walkall(const region& r)
@@ -36,7 +39,8 @@ void walkall(const region& r)
     if (!c) return;
     std::vector<problem> problems;
     walk(
-        *c, [](const item& it) { load(it.file); }, problems);
+        std::make_shared<const container>(std::move(*c)), [](const item& it) { load(it.file); },
+        problems);
 }
 
 } // namespace

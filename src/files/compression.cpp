@@ -73,6 +73,11 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
     while (n < want) {
         if (pos >= end) return endsearly;
         const std::uint8_t flags = in[pos++];
+        if (flags == 0 && end - pos >= 8 && want - n >= 8) { // eight literals
+            if constexpr (write) std::memcpy(out + n, in.data() + pos, 8);
+            n += 8, pos += 8;
+            continue;
+        }
         for (int bit = 7; bit >= 0 && n < want; --bit) {
             if (!(flags >> bit & 1)) {
                 if (pos >= end) return endsearly;
@@ -103,7 +108,11 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, bool longer,
                 len = want - n;
             }
             if constexpr (write) {
-                if (dist >= len) {
+                if (dist >= 16 && len <= 16 && want - n >= 16) {
+                    // a short copy moved as 16 bytes at once; what passes its end is written
+                    // over by what follows
+                    std::memcpy(out + n, out + n - dist, 16);
+                } else if (dist >= len) {
                     std::memcpy(out + n, out + n - dist, len);
                 } else {
                     // byte by byte: the copy overlaps what it writes

@@ -127,6 +127,16 @@ std::optional<resolved> resolve(const std::string& path, std::string& error)
     return r;
 }
 
+bool memberpath(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec)) return false;
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        if (isfile(path.substr(0, slash))) return true;
+    return false;
+}
+
 std::vector<resolved> siblings(const resolved& r)
 {
     std::vector<resolved> out;

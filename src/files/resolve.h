@@ -27,6 +27,9 @@ struct resolved {
 // which file on the way is no container or cannot be read.
 std::optional<resolved> resolve(const std::string& path, std::string& error);
 
+// True when `path` names nothing on disk but starts with a file and '/': a member path.
+bool memberpath(const std::string& path);
+
 // The others beside `r`, each as resolve would give it: the other entries of the same folder of
 // its archive or ROM image, or the other files of its folder on disk, in entry or name order.
 // Damaged entries and unreadable files are left out.

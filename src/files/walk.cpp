@@ -1,4 +1,5 @@
-// The depth-first walk; a compressed archive's bytes live only while its members are walked.
+// The depth-first walk; a compressed archive's bytes live while its members are walked (and while
+// a visitor keeps one of its items).
 #include "files/walk.h"
 
 namespace tavrik::files
@@ -8,16 +9,22 @@ namespace
 {
 
 // `alive`: bytes of the decompressed archives around `c`, which stay in memory while it is walked
-void walkin(const container& c, const std::string& prefix, int depth, std::uint64_t alive,
-            const std::function<void(const item&)>& visit, std::vector<problem>& problems)
+void walkin(const std::shared_ptr<const container>& c, const std::string& prefix, int depth,
+            std::uint64_t alive, const std::function<void(const item&)>& visit,
+            std::vector<problem>& problems)
 {
-    for (const std::string& d : c.damage)
-        problems.push_back({prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1), d});
-    for (const entry& e : c.entries) {
+    const std::string parent = prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1);
+    for (const std::string& d : c->damage)
+        problems.push_back({parent, d});
+    for (std::size_t k = 0; k < c->entries.size(); ++k) {
+        const entry& e = c->entries[k];
         item it;
         it.path = prefix + e.path;
         it.depth = depth;
-        it.numbered = !c.rom && e.path == std::to_string(e.number);
+        it.numbered = !c->rom && e.path == std::to_string(e.number);
+        it.in = c;
+        it.index = k;
+        it.parent = parent;
         if (!e.damage.empty()) {
             problems.push_back({it.path, e.damage});
             continue;
@@ -49,13 +56,14 @@ void walkin(const container& c, const std::string& prefix, int depth, std::uint6
             problems.push_back({it.path, error});
             continue;
         }
-        walkin(*inner, it.path + "/", depth + 1, alive + unpacked, visit, problems);
+        walkin(std::make_shared<const container>(std::move(*inner)), it.path + "/", depth + 1,
+               alive + unpacked, visit, problems);
     }
 }
 
 } // namespace
 
-void walk(const container& c, const std::function<void(const item&)>& visit,
+void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems)
 {
     walkin(c, "", 1, 0, visit, problems);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct item {
     int depth = 1;         // containers around it, the one walked included
     bool numbered = false; // known by its number in an archive (its path's last part)
     fileinfo file;
+    std::shared_ptr<const container> in; // the container it is an entry of
+    std::size_t index = 0;               // that entry
+    std::string parent; // member path of that container from the one walked; "" for that one
 };
 
 struct problem {
@@ -32,7 +36,7 @@ struct problem {
 // cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth, or
 // compressed archives inside one another that would hold more than maxunpacked bytes at once)
 // is one problem each; the rest is walked.
-void walk(const container& c, const std::function<void(const item&)>& visit,
+void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems);
 
 } // namespace tavrik::files

@@ -8,6 +8,7 @@
 #include "ds/scene/loadscene.h"
 #include "dsdrawtest.h"
 #include "dsfixture.h"
+#include "filewriter.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/samples.h"
@@ -68,7 +69,8 @@ TEST(tavrikrenderds, everysampleshowsitsmodelwhole)
                 p.material < 0 ? scenematerial{} : s->models[0].materials.at(p.material);
             solid = solid || ((m.front || m.back) && m.alpha > 0);
         }
-        std::vector<std::string> args{name + ".tavrik", out.path(name + ".png")};
+        // the rest pose, without the animations beside the model
+        std::vector<std::string> args{"--no-anim", name + ".tavrik", out.path(name + ".png")};
         if (!solid) args.insert(args.begin(), "--no-culling");
         childrun r = renderds(args, samplesdir());
         ASSERT_EQ(r.status, 0) << r.err;
@@ -182,7 +184,9 @@ TEST(tavrikrenderds, animationframes)
     const std::string model = dir.write("m.tavrik", programfixture());
     const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a2", 20, 0, 0.1f}}));
     const std::string fade = dir.write("a.nsbma", fadefile("a", "mat1", 10));
-    const picture still = pictureof(dir, model, {});
+    const picture still = pictureof(dir, model, {"--no-anim"});
+    // without --anim the animation files beside the model play
+    EXPECT_TRUE(pictureof(dir, model, {}).pixels != still.pixels);
 
     // one picture per frame of the sequence, each the picture of that frame alone
     childrun r = renderds(
@@ -323,4 +327,66 @@ TEST(tavrikrenderds, sampleanimations)
         EXPECT_TRUE(frames[0].pixels != frames[1].pixels);
         EXPECT_TRUE(frames[1].pixels != frames[2].pixels);
     }
+}
+
+// The models of a ROM image and an archive drawn to mirrored paths, a picture name taken once
+// (NAME-2 after it), the same pictures and lines with one job as with several.
+TEST(tavrikrenderds, containers)
+{
+    scratchdir dir;
+    const bytes model = programfixture();
+    wrom rom;
+    rom.root = {wfolder("d", {wfile("m", model), wfile("m.nsbmd", lz10(model))}),
+                wfile("a.narc", writenarc({model, bytes{1, 2, 3}, model}))};
+    dir.write("game.nds", writerom(rom));
+    std::string first;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = dir.path(std::string("out") + jobs);
+        childrun r = renderds({"--jobs", jobs, "-o", out, "game.nds"}, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = splitlines(r.err);
+        ASSERT_EQ(lines.size(), 4u) << r.err;
+        EXPECT_EQ(lines[0], "tavrik-render: [1/4] game.nds/d/m -> " + out + "/game/d/m.png");
+        EXPECT_EQ(lines[1], "tavrik-render: [2/4] game.nds/d/m.nsbmd -> " + out +
+                                "/game/d/m-2.png, as " + out +
+                                "/game/d/m.png was written for an earlier file");
+        std::optional<picture> a = readpicture(out + "/game/a.narc/0_a.png");
+        std::optional<picture> b = readpicture(out + "/game/a.narc/2_a.png");
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->pixels == b->pixels);
+        const std::string bytes = readtextfile(out + "/game/d/m-2.png");
+        if (first.empty()) first = bytes;
+        EXPECT_EQ(bytes, first);
+    }
+    // --jobs and -o are of the DS view
+    childrun classic = runchild(TAVRIK_RENDER, {"-o", "x", "game.nds"}, dir.path(""));
+    EXPECT_EQ(classic.status, 1);
+    EXPECT_EQ(classic.err, "tavrik-render: --output applies only with --ds\n");
+}
+
+// lobby's models take their textures from the texture files of their archive: each picture
+// differs from the one drawn without textures, but the one whose texture is found nowhere.
+TEST(tavrikrenderds, texturesofthearchive)
+{
+    TAVRIK_NEED_SAMPLES();
+    scratchdir dir;
+    const std::string lobby = samplesdir() + "/lobby.narc";
+    childrun with = renderds({"--size", "64", "-o", dir.path("with"), lobby});
+    EXPECT_EQ(with.status, 0) << with.err;
+    childrun without =
+        renderds({"--size", "64", "--no-textures", "-o", dir.path("without"), lobby});
+    EXPECT_EQ(without.status, 0) << without.err;
+    int differ = 0, same = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path("with/lobby"))) {
+        std::optional<picture> a = readpicture(e.path().string());
+        std::optional<picture> b =
+            readpicture(dir.path("without/lobby/" + e.path().filename().string()));
+        ASSERT_TRUE(a && b) << e.path();
+        (a->pixels == b->pixels ? same : differ) += 1;
+    }
+    EXPECT_EQ(differ, 16);
+    EXPECT_EQ(same, 1); // 130_swing, whose texture 'signal' is in none of the files
+    EXPECT_NE(with.err.find("lobby.narc/130: model 0 'swing': found nowhere: texture 'signal'"),
+              std::string::npos);
 }

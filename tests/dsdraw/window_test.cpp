@@ -9,7 +9,10 @@
 
 #include "dsdrawtest.h"
 #include "dsfixture.h"
+#include "filewriter.h"
+#include "samplerom.h"
 #include "support/capture.h"
+#include "support/samples.h"
 #include "support/xwindow.h"
 
 using namespace tavrik::ds;
@@ -242,7 +245,7 @@ TEST_F(viewwindow, playspausesstepsandswitches)
     dir.write("moves.bin", slidefile({slide{"a", 10}, slide{"a2", 20, 0, 0.05f}}));
     ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
     ASSERT_TRUE(waitforoutput(*run,
-                              lastkeyhelp + std::string("\tAnimation file ./moves.bin\n"
+                              lastkeyhelp + std::string("\tAnimation file moves.bin\n"
                                                         "\tModel 0 'a'\n"
                                                         "\tJoint animation 'a', 10 frames\n"),
                               patience));
@@ -315,6 +318,68 @@ TEST_F(viewwindow, animationfilesthatcannotplay)
     EXPECT_EQ(lines[2].rfind("tavrik-view: d.nsbca: animation 'broken' at 0x", 0), 0u) << lines[2];
     EXPECT_GT(drawn(grab()), 0u);
     EXPECT_EQ(close(), 0);
+}
+
+// Several model files, here the models of an archive and a loose one: Page Up and Page Down
+// step through them, wrapping, past one that shows nothing, each with its status line and the
+// path in the title; Home and End still step through the models of one.
+TEST_F(viewwindow, stepsthroughfiles)
+{
+    fixturemodel plain;
+    plain.name = "x";
+    plain.lists = {quadlist(quad{})};
+    dir.write("a.narc", writenarc({programfixture(), bytes{1, 2}, damagedfixture(true),
+                                   fixturefile({plain})}));
+    dir.write("b.tavrik", fixturefile({plain}));
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"a.narc", "b.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view: a.narc/0", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(
+        *run,
+        lastkeyhelp + std::string(" - Page Up and Page Down show the previous and next model "
+                                  "file\n\tFile 1/4 a.narc/0\n\tModel 0 'a'\n"),
+        patience));
+    EXPECT_TRUE(press("End", "\tModel 1 'b'\n"));
+    EXPECT_TRUE(press("Page_Down", "\tFile 3/4 a.narc/3\n\tModel 0 'x'\n"));
+    EXPECT_EQ(titleuntil("tavrik-view: a.narc/3"), "tavrik-view: a.narc/3");
+    EXPECT_TRUE(press("Page_Down", "\tFile 4/4 b.tavrik\n\tModel 0 'x'\n"));
+    EXPECT_TRUE(press("Page_Down", "\tFile 1/4 a.narc/0\n\tModel 0 'a'\n"));
+    EXPECT_TRUE(press("Page_Up", "\tFile 4/4 b.tavrik\n\tModel 0 'x'\n"));
+    EXPECT_EQ(close(), 0);
+    // the file that shows nothing says so each time it is stepped past
+    const std::vector<std::string> lines = splitlines(errors());
+    ASSERT_EQ(lines.size(), 1u) << errors();
+    EXPECT_EQ(lines[0].rfind("tavrik-view: a.narc/2: nothing to draw", 0), 0u) << lines[0];
+}
+
+// Models of the ROM image of the samples through member paths: one in an archive compressed
+// inside it, with its textures and its animation from other members, then the same archive
+// stored plain elsewhere.
+TEST_F(viewwindow, samplesthroughmemberpaths)
+{
+    TAVRIK_NEED_SAMPLES();
+    const std::string lobby = readtextfile(samplesdir() + "/lobby.narc");
+    dir.write("s.nds", samplerom({{"lobby.narc", bytes(lobby.begin(), lobby.end())}}, 0));
+    run =
+        startclient(*x, TAVRIK_VIEW, dir.path(""), {"s.nds/c0/lobby/139", "s.nds/c0/a/0/8/1/140"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view: s.nds/c0/lobby/139.*", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(*run,
+                              "\tFile 1/2 s.nds/c0/lobby/139\n"
+                              "\tAnimation file s.nds/c0/lobby/194\n"
+                              "\ttextures from s.nds/c0/lobby/160\n"
+                              "\tModel 0 'balloon_r'\n",
+                              patience));
+    EXPECT_GT(drawn(grab()), 0u);
+    EXPECT_TRUE(press("Page_Down", "\tFile 2/2 s.nds/c0/a/0/8/1/140\n"
+                                   "\tAnimation file s.nds/c0/a/0/8/1/195\n"
+                                   "\ttextures from s.nds/c0/a/0/8/1/161\n"
+                                   "\tModel 0 'balloon_y'\n"
+                                   "\tNo joint animation: rest pose\n"));
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
 }
 
 TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)

@@ -2,10 +2,15 @@
 // use, refusals and damaged files.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "animwriter.h"
 #include "displaylist.h"
+#include "filewriter.h"
 #include "readback.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
@@ -70,7 +75,9 @@ TEST(tavrikgltf, arguments)
         {{"m.tavrik", "out.txt"},
          "tavrik-gltf: the output out.txt must end in .glb or .gltf, or be an existing folder\n"},
         {{"m.tavrik", "m.tavrik", "x.glb"},
-         "tavrik-gltf: with several model files the last argument must be an existing folder\n"},
+         "tavrik-gltf: with several model files the last argument must be an existing folder (or "
+         "-o DIR name one)\n"},
+        {{"--jobs", "0", "m.tavrik", "x.glb"}, ""},
         {{"--scale", "0", "m.tavrik"}, ""},
         {{"--model", "-1", "m.tavrik"}, ""},
         {{"--frobnicate", "m.tavrik"}, ""},
@@ -175,16 +182,17 @@ TEST(tavrikgltf, batch)
         rungltf({"a.tavrik", "b.tavrik", "other/a.tavrik", "c.tavrik", "out"}, dir.path(""));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "out/a.glb: 1 model, 1 mesh, 0 textures\n"
+                     "out/a-2.glb: 1 model, 1 mesh, 0 textures\n"
                      "out/c.glb: 1 model, 1 mesh, 0 textures\n");
     EXPECT_EQ(r.err, "tavrik-gltf: [1/4] a.tavrik -> out/a.glb\n"
                      "tavrik-gltf: [2/4] b.tavrik: FAILED: not a model file (it does not start "
                      "with BMD0)\n"
-                     "tavrik-gltf: [3/4] other/a.tavrik: FAILED: its output out/a.glb was already "
-                     "written for an earlier file\n"
+                     "tavrik-gltf: [3/4] other/a.tavrik -> out/a-2.glb, as out/a.glb was written "
+                     "for an earlier file\n"
                      "tavrik-gltf: [4/4] c.tavrik -> out/c.glb\n"
-                     "tavrik-gltf: 2 of 4 files failed\n");
-    EXPECT_TRUE(readgltffile(dir.path("out/a.glb")));
-    EXPECT_TRUE(readgltffile(dir.path("out/c.glb")));
+                     "tavrik-gltf: 1 of 4 files failed\n");
+    for (const char* out : {"out/a.glb", "out/a-2.glb", "out/c.glb"})
+        EXPECT_TRUE(readgltffile(dir.path(out))) << out;
 }
 
 TEST(tavrikgltf, animations)
@@ -267,4 +275,104 @@ TEST(tavrikgltf, animations)
                          "tavrik-gltf: [2/2] n.tavrik -> out/n.glb\n"
                          "tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on "
                          "no model exported: skipped\n");
+}
+
+// Models in ROM images, archives and folders, each to its mirrored path under the output
+// folder, its textures from another member and its animations found beside it; the same files
+// and lines with one job as with several.
+TEST(tavrikgltf, containers)
+{
+    scratchdir dir;
+    wmodel hero = boxmodel("hero");
+    hero.texrefs = {{"skin", 0, {}}};
+    hero.palrefs = {{"skin_pl", 0, {}}};
+    wtex0 skin;
+    skin.textures = {{"skin", 3, 0, 0, false, {}, {}}};
+    skin.palettes = {{"skin_pl", std::vector<std::uint16_t>(16, 0x7C00), -1}};
+    wrom rom;
+    rom.root = {
+        wfolder("a",
+                {wfolder("0", {wfile("1", writenarc({modelfile({hero}), writebtx0(writetex0(skin)),
+                                                     writeanimfile("BCA0", "JNT0",
+                                                                   {{"hero", walk()}})}))})}),
+        wfile("named.narc", lz11(writenarc(std::vector<wentry>{
+                                wfile("hero.nsbmd", modelfile({boxmodel("hero")}))})))};
+    dir.write("game.nds", writerom(rom));
+    fs::create_directories(dir.path("loose/sub"));
+    dir.write("loose/x.tavrik", modelfile({boxmodel("x")}));
+    dir.write("loose/sub/y.narc", writenarc({modelfile({boxmodel("box")})}));
+    const std::vector<std::string> written = {
+        "game/a/0/1/0_hero.glb: 1 model, 1 mesh, 1 texture, 1 animation",
+        "game/named.narc/hero.glb: 1 model, 1 mesh, 0 textures",
+        "loose/sub/y/0_box.glb: 1 model, "
+        "1 mesh, 0 textures",
+        "loose/x.glb: 1 model, 1 mesh, 0 textures"};
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = std::string("out") + jobs;
+        childrun r = rungltf({"--jobs", jobs, "-o", out, "game.nds", "loose"}, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines;
+        for (const std::string& w : written)
+            lines.push_back(out + "/" + w);
+        EXPECT_EQ(splitlines(r.out), lines);
+        EXPECT_EQ(splitlines(r.err).size(), 4u) << r.err;
+        EXPECT_EQ(splitlines(r.err)[0],
+                  "tavrik-gltf: [1/4] game.nds/a/0/1/0 -> " + out + "/game/a/0/1/0_hero.glb");
+        std::optional<tinygltf::Model> g = readgltffile(dir.path(out + "/game/a/0/1/0_hero.glb"));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->images.size(), 1u);
+        EXPECT_EQ(g->animations.size(), 1u);
+        const std::string bytes = readtextfile(dir.path(out + "/game/a/0/1/0_hero.glb"));
+        if (first.empty()) first = bytes;
+        EXPECT_EQ(bytes, first);
+    }
+    // a member path alone, the animations found beside it left out, a container alone refused
+    childrun one = rungltf({"--no-anim", "game.nds/a/0/1/0", "h.glb"}, dir.path(""));
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "h.glb: 1 model, 1 mesh, 1 texture\n");
+    childrun whole = rungltf({"game.nds"}, dir.path(""));
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err, "tavrik-gltf: game.nds: is a ROM image: its models go to an output "
+                         "folder (FOLDER last, or -o DIR)\n");
+    childrun missing = rungltf({"game.nds/a/0/7", "m.glb"}, dir.path(""));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "tavrik-gltf: game.nds/a/0/7: game.nds has no 'a/0/7'\n");
+}
+
+// On a terminal the progress lines are one bar, redrawn in place, with the count; the lines
+// written and the failures stay, each on its own line.
+TEST(tavrikgltf, progressbaronaterminal)
+{
+    scratchdir dir;
+    dir.write("a.tavrik", modelfile({boxmodel("a")}));
+    dir.write("b.tavrik", bytes(10, 0));
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path("").c_str()) != 0) _exit(127);
+        execl(TAVRIK_GLTF, TAVRIK_GLTF, "-o", "out", "a.tavrik", "b.tavrik",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char chunk[4096];
+    for (ssize_t n; (n = read(terminal, chunk, sizeof chunk)) > 0;)
+        seen.append(chunk, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string clear = "\r\033[K";
+    EXPECT_NE(seen.find("out/a.glb: 1 model, 1 mesh, 0 textures\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(clear + "tavrik-gltf: [==========>         ] 1/2, 0:0"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("tavrik-gltf: [2/2] b.tavrik: FAILED: not a model file"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find(clear + "tavrik-gltf: [====================] 2/2: b.tavrik: FAILED\r\n"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("[1/2]"), std::string::npos) << seen;
 }

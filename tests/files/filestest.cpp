@@ -38,13 +38,45 @@ bytes fakefile(const char* magic, std::size_t fill)
     return b;
 }
 
+bytes texmodel(const std::string& name,
+               const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    wmodel m;
+    m.name = name;
+    m.objs = {{"o", 0, {fxone, 0, 0}, 0, 0, {}}};
+    m.polys = {{"p", {}}};
+    m.code = {0x04, 0, 0, 0, 0x01};
+    auto refer = [](std::vector<wnameref>& refs, const std::string& n, std::uint8_t mat) {
+        for (wnameref& r : refs)
+            if (r.name == n) return r.more.push_back(mat);
+        refs.push_back({n, mat, {}});
+    };
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        m.mats.push_back({"mat" + std::to_string(k), 0});
+        if (!pairs[k].first.empty()) refer(m.texrefs, pairs[k].first, std::uint8_t(k));
+        if (!pairs[k].second.empty()) refer(m.palrefs, pairs[k].second, std::uint8_t(k));
+    }
+    if (m.mats.empty()) m.mats = {{"mat", 0}};
+    return writebmd0({writemdl0({m})});
+}
+
+bytes texfile(const std::vector<std::string>& textures, const std::vector<std::string>& palettes)
+{
+    wtex0 t;
+    for (const std::string& n : textures)
+        t.textures.push_back({n, 3, 0, 0, false, {}, {}});
+    for (const std::string& n : palettes)
+        t.palettes.push_back({n, std::vector<std::uint16_t>(16, 0x7FFF), -1});
+    return writebtx0(writetex0(t));
+}
+
 std::vector<std::string> walklines(const tavrik::files::container& c)
 {
     using namespace tavrik::files;
     std::vector<std::string> lines;
     std::vector<problem> problems;
     walk(
-        c,
+        std::make_shared<const container>(c),
         [&](const item& it) {
             lines.push_back(std::string(kindname(it.file.what)) + " " +
                             std::to_string(it.file.size) + " " + storedname(it.file.form) + " " +

@@ -23,6 +23,13 @@ struct tempdir {
 tavrik::files::region inmemory(const bytes& data);
 // A file known by its magic only: `magic`, then `fill` bytes counting 0 to 15 over and over.
 bytes fakefile(const char* magic, std::size_t fill);
+// A model file of one model `name` with a material for each pair of texture and palette names
+// ("" none) that lists them; nothing is drawn.
+bytes texmodel(const std::string& name,
+               const std::vector<std::pair<std::string, std::string>>& pairs);
+// A texture file holding an 8x8 16-colour texture of each of `textures` and a 16-colour
+// palette of each of `palettes`.
+bytes texfile(const std::vector<std::string>& textures, const std::vector<std::string>& palettes);
 // "KIND SIZE STORED PATH" for every item of the walk over `c`, then "! PATH: TEXT" for each
 // problem.
 std::vector<std::string> walklines(const tavrik::files::container& c);

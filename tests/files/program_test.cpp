@@ -14,6 +14,7 @@
 #include "filestest.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/picture.h"
 
 namespace fs = std::filesystem;
 
@@ -193,6 +194,57 @@ TEST(tavrikfiles, failures)
             EXPECT_EQ(splitlines(r.err), c.err);
         }
     }
+}
+
+// Each texture of a texture file or a model as a picture, with the palette a material of a
+// model beside it pairs it with, else the one of its name, else the first that holds its
+// colours; no name written twice.
+TEST(tavrikfiles, images)
+{
+    tempdir dir;
+    auto colours = [](std::uint16_t c, std::size_t n) { return std::vector<std::uint16_t>(n, c); };
+    wtex0 t;
+    t.textures = {{"skin", 3, 0, 0, false, {}, {}},
+                  {"eye", 3, 0, 0, false, {}, {}},
+                  {"lone", 3, 0, 0, false, bytes(32, 0x44), {}},
+                  {"rich", 4, 0, 0, false, bytes(64, 200), {}},
+                  {"photo", 7, 0, 0, false, {}, {}},
+                  {"eye", 2, 0, 0, false, {}, {}}};
+    t.palettes = {{"tiny", colours(0x001F, 4), -1},
+                  {"skin_pal", colours(0x001F, 16), -1},
+                  {"eye_pl", colours(0x03E0, 16), -1}};
+    wmodel m;
+    m.name = "hero";
+    m.mats = {{"mat", 0}};
+    m.texrefs = {{"own", 0, {}}};
+    const wtex0 own{{{"own", 2, 0, 0, false, {}, {}}}, {{"own", colours(0x7C00, 4), -1}}, {}};
+    dir.put("a.narc", writenarc({texmodel("user", {{"skin", "skin_pal"}}), writebtx0(writetex0(t)),
+                                 writebmd0({writemdl0({m}), writetex0(own)})}));
+    childrun r = runfiles({"--images", "pics", "a.narc"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out), (lines{"pics/a/1/skin.png 8x8 16-colour skin_pal material",
+                                        "pics/a/1/eye.png 8x8 16-colour eye_pl name",
+                                        "pics/a/1/lone.png 8x8 16-colour skin_pal fit",
+                                        "pics/a/1/photo.png 8x8 direct - -",
+                                        "pics/a/1/eye-2.png 8x8 4-colour eye_pl name",
+                                        "pics/a/2_hero/own.png 8x8 4-colour own name"}));
+    EXPECT_EQ(splitlines(r.err),
+              lines{"tavrik-files: a.narc/1: texture 'rich' (256-colour) indexes 201 colours and "
+                    "no palette of its block holds them: no picture"});
+    std::optional<picture> skin = readpicture(dir.path + "/pics/a/1/skin.png");
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->at(0, 0), (tavrik::core::rgba{248, 0, 0, 255}));
+    std::optional<picture> eye = readpicture(dir.path + "/pics/a/1/eye.png");
+    ASSERT_TRUE(eye);
+    EXPECT_EQ(eye->at(7, 7), (tavrik::core::rgba{0, 248, 0, 255}));
+    // a texture block that cannot be read is a failure
+    bytes cut = writebtx0(writetex0(t));
+    cut.resize(cut.size() - 8);
+    set32(cut, 8, std::uint32_t(cut.size()));
+    dir.put("cut.nsbtx", cut);
+    r = runfiles({"--images", "pics", "cut.nsbtx"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: cut.nsbtx: its texture block cannot be read\n");
 }
 
 // A ROM image far larger than the memory its listing may take: 160 MiB of members, each a

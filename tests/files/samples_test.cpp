@@ -7,10 +7,14 @@
 #include <map>
 #include <sstream>
 
+#include "ds/anim/readanim.h"
 #include "files/resolve.h"
 #include "filestest.h"
+#include "programs/shared/loadinput.h"
+#include "samplerom.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/picture.h"
 #include "support/samples.h"
 
 using namespace tavrik::files;
@@ -42,7 +46,8 @@ std::map<std::string, int> census(const bytes& file)
     if (!c) return counts;
     std::vector<problem> problems;
     walk(
-        *c, [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
+        std::make_shared<const container>(std::move(*c)),
+        [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
     if (!problems.empty()) counts["damage"] = int(problems.size());
     return counts;
 }
@@ -158,4 +163,96 @@ TEST(samples, romofthesamples)
     const std::string name = firstmodelname(*loadfile(model->file, error));
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/out/12_" + name + ".tavrik"));
+}
+
+// The models of the real archives without a texture block: each takes its textures from the
+// texture file of its archive that holds its names, and the one whose names are in none says
+// so; the animation files of the kinds that play are found beside the model they are named
+// after.
+TEST(samples, texturesandanimsinarchives)
+{
+    TAVRIK_NEED_SAMPLES();
+    tavrik::programs::modelsearch search;
+    search.anims = true;
+    std::map<std::string, int> textured, found;
+    std::vector<std::string> missing;
+    for (const char* name : {"show.narc", "lobby.narc"}) {
+        std::string error;
+        std::optional<container> c = readarchive(inmemory(sample(name)), error);
+        ASSERT_TRUE(c) << error;
+        for (const entry& e : c->entries) {
+            const std::string path = samplesdir() + "/" + name + "/" + e.path;
+            std::optional<resolved> r = resolve(path, error);
+            ASSERT_TRUE(r) << error;
+            if (r->file.what != kind::model) continue;
+            std::optional<tavrik::programs::loadedmodel> m =
+                tavrik::programs::loadmodel(*r, search, error);
+            ASSERT_TRUE(m) << path << ": " << error;
+            if (!m->texturesfrom.empty()) ++textured[name];
+            for (const tavrik::ds::animfile& f : m->anims)
+                found[std::string(name) + " " + tavrik::ds::kindname(f.kind)] += 1;
+            for (const tavrik::core::diagnostic& d : m->notes)
+                missing.push_back(name + std::string(": ") + d.text);
+        }
+    }
+    EXPECT_EQ(textured, (std::map<std::string, int>{{"lobby.narc", 14}}));
+    EXPECT_EQ(missing, std::vector<std::string>{
+                           "lobby.narc: model 0 'swing': found nowhere: texture 'signal'"});
+    // lobby's joint animations 'ripple1' and 'signal' and its colour animation 'signal' are
+    // named after no model
+    EXPECT_EQ(found, (std::map<std::string, int>{{"lobby.narc joint", 1},
+                                                 {"lobby.narc pattern", 12},
+                                                 {"show.narc joint", 4},
+                                                 {"show.narc material", 4},
+                                                 {"show.narc srt", 3}}));
+}
+
+// The ROM image of the samples given to the DS programs through member paths: every model
+// exported, those of lobby with the textures of its compressed copy, a companion with its
+// extension in upper case inside a compressed named archive, a model compressed in it with its
+// animations, a picture of a model inside an archive inside an archive.
+TEST(samples, romofthesamplesthroughtheprograms)
+{
+    TAVRIK_NEED_SAMPLES();
+    std::map<std::string, bytes> files;
+    for (const auto& e : std::filesystem::directory_iterator(samplesdir()))
+        if (e.is_regular_file() && e.path().extension() != ".expected" &&
+            e.path().extension() != ".status" && e.path().extension() != ".md")
+            files[e.path().filename().string()] = sample(e.path().filename().string());
+    tempdir dir;
+    dir.put("s.nds", samplerom(files, 0));
+    auto run = [&](const char* program, const std::vector<std::string>& args) {
+        return runchild(program, args, dir.path, {}, childinput::devnull, 120);
+    };
+    childrun list = run(TAVRIK_FILES, {"s.nds"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::size_t models = 0;
+    for (const std::string& line : splitlines(list.out))
+        models += line.rfind("model ", 0) == 0;
+
+    childrun gltf = run(TAVRIK_GLTF, {"--jobs", "4", "-o", "out", "s.nds"});
+    EXPECT_EQ(gltf.status, 0) << gltf.err;
+    EXPECT_EQ(splitlines(gltf.out).size(), models);
+    EXPECT_NE(gltf.out.find("out/s/c0/lobby/131_onpu_a_r.glb: 1 model, 1 mesh, 1 texture"),
+              std::string::npos)
+        << gltf.out;
+
+    childrun clock = run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/clock.nsbmd"});
+    EXPECT_EQ(clock.status, 0) << clock.err;
+    EXPECT_EQ(splitlines(clock.out).at(1), "  textures from s.nds/c0/pack.narc/clock.NSBTX");
+    childrun dragon =
+        run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/dragon.nsbmd", "s.nds/c0/pack.narc/dragon.nsbca"});
+    EXPECT_EQ(dragon.status, 0) << dragon.err;
+    EXPECT_NE(dragon.out.find("s.nds/c0/pack.narc/dragon.nsbca"), std::string::npos);
+
+    const std::string deep = "s.nds/c0/pack.narc/more/inner.narc/0/7";
+    childrun with = run(TAVRIK_RENDER, {"--ds", "--size", "96", deep, "with.png"});
+    childrun without =
+        run(TAVRIK_RENDER, {"--ds", "--size", "96", "--no-textures", deep, "without.png"});
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(without.status, 0) << without.err;
+    std::optional<picture> a = readpicture(dir.path + "/with.png"),
+                           b = readpicture(dir.path + "/without.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->pixels != b->pixels);
 }

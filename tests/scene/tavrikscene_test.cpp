@@ -8,6 +8,7 @@
 
 #include "animwriter.h"
 #include "displaylist.h"
+#include "filewriter.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 
@@ -117,6 +118,61 @@ TEST(tavrikscene, failures)
     childrun help = runscene({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: tavrik-scene"), std::string::npos);
+}
+
+// A model without a texture block takes its textures from the texture file that holds the
+// most of its names: a member of its archive, a --textures file or one among the FILEs; it says
+// where, and says which names are found nowhere.
+TEST(tavrikscene, texturesfromotherfiles)
+{
+    scratchdir dir;
+    wmodel m;
+    m.name = "hero";
+    m.objs = {{"n", 7}};
+    m.mats = {{"skinmat"}, {"eyemat"}};
+    m.texrefs = {{"skin", 0, {}}, {"eye", 1, {}}};
+    m.polys = {{"p", {}}};
+    m.code = {0x01};
+    auto texfile = [](std::vector<std::string> names) {
+        wtex0 t;
+        for (const std::string& n : names)
+            t.textures.push_back({n, 7, 0, 0, false, {}, {}});
+        return writebtx0(writetex0(t));
+    };
+    dir.write("a.narc", writenarc({writebmd0({writemdl0({m})}), texfile({"skin"})}));
+    dir.write("more.nsbtx", texfile({"skin", "eye"}));
+    const std::string a = dir.path("a.narc"), more = dir.path("more.nsbtx");
+    struct texcase {
+        std::vector<std::string> args;
+        std::string from, err;
+        int status = 0;
+    };
+    const texcase cases[] = {
+        {{a + "/0"},
+         a + "/1",
+         "tavrik-scene: " + a + "/0: model 0 'hero': found nowhere: texture 'eye'\n"},
+        {{"--textures", more, a + "/0"}, more, ""},
+        {{a + "/0", more}, more, ""},
+        {{"--textures", a + "/0", a + "/0"},
+         a + "/1",
+         "tavrik-scene: " + a +
+             "/0: not a texture file (it does not start with BTX0)\n"
+             "tavrik-scene: " +
+             a + "/0: model 0 'hero': found nowhere: texture 'eye'\n",
+         1},
+        {{a + "/7"}, "", "tavrik-scene: " + a + "/7: " + a + " has no '7'\n", 1},
+    };
+    for (const texcase& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        childrun r = runscene(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.from.empty()) continue;
+        const std::vector<std::string> lines = splitlines(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "model 0 'hero'");
+        EXPECT_EQ(lines[1], "  textures from " + c.from);
+    }
 }
 
 // Animation files given after the model are listed with the models they play on and what they

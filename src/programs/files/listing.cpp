@@ -1,5 +1,5 @@
 // tavrik-files' listing: one line per DS 3D file and archive, extraction to mirrored paths with
-// no name written twice, one line per failure.
+// no name written twice, one line per failure; the pictures are in pictures.cpp.
 #include "programs/files/listing.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "core/printable.h"
 #include "files/resolve.h"
+#include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
 
 namespace tavrik::programs
@@ -21,27 +22,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// A name fit for a file name: bytes other than letters, digits, '.', '-' and '_' made '_',
-// and no part that is "", "." or "..".
-std::string safename(const std::string& name)
-{
-    std::string out;
-    for (char c : name) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-        out += keep ? c : '_';
-    }
-    if (out.empty() || out == "." || out == "..") std::replace(out.begin(), out.end(), '.', '_');
-    return out.empty() ? "_" : out;
-}
-
-// The name without its extension.
-std::string stemof(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 std::vector<std::string> splitpath(const std::string& path)
 {
@@ -74,86 +54,93 @@ void listing::fail(const std::string& path, const std::string& what)
     ++failures;
 }
 
-// Lists one file and writes it out when it is a DS 3D file. `out` is its output path
-// without extension; `numbered`: its name is an archive member's number.
-void listing::list(const fileinfo& f, const std::string& path, const std::string& out,
-                   bool numbered)
+std::string listing::unwritten(const std::string& target, const std::string& ext)
 {
+    std::string name = target + ext;
+    for (int k = 2; written.count(name); ++k)
+        name = target + "-" + std::to_string(k) + ext;
+    written.insert(name);
+    return name;
+}
+
+void listing::list(const resolved& r, const std::string& out, bool numbered)
+{
+    const fileinfo& f = r.file;
     if (!isds(f.what) && f.what != kind::archive && !all) return;
     std::string line = std::string(kindname(f.what)) + " " + std::to_string(f.size) + " " +
-                       storedname(f.form) + " " + printable(path);
+                       storedname(f.form) + " " + printable(r.path);
     nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
                                     {"bytes", f.size},
                                     {"stored", storedname(f.form)},
-                                    {"path", path},
+                                    {"path", r.path},
                                     {"written", nullptr}};
-    if (!extract.empty() && isds(f.what)) {
+    const bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
+    if (isds(f.what) && (!extract.empty() || pictured)) {
         std::string error;
         std::optional<buffer> bytes = loadfile(f, error);
-        if (!bytes) return fail(path, error);
+        if (!bytes) return fail(r.path, error);
         std::string name = out;
         if (numbered && f.what == kind::model) {
             std::string model = firstmodelname(*bytes);
             if (!model.empty()) name += "_" + safename(model);
         }
-        const std::string ext = kindextension(f.what);
-        std::string target = name + ext;
-        for (int k = 2; written.count(target); ++k)
-            target = name + "-" + std::to_string(k) + ext;
-        written.insert(target);
-        if (target != name + ext) line += " (written as " + printable(target) + ")";
-        if (!write(target, *bytes, error)) return fail(path, error);
-        entry["written"] = target;
+        if (!extract.empty()) {
+            const std::string ext = kindextension(f.what);
+            const std::string target = unwritten(extract + name, ext);
+            if (target != extract + name + ext) line += " (written as " + printable(target) + ")";
+            if (!write(target, *bytes, error)) return fail(r.path, error);
+            entry["written"] = target;
+        }
+        if (pictured) pictures(r, *bytes, images + name);
     }
     if (json)
         files.push_back(std::move(entry));
-    else
+    else if (images.empty())
         std::printf("%s\n", line.c_str());
 }
 
-// Lists the members of a container at `path`, written under the folder `out`.
-void listing::walkcontainer(const container& c, const std::string& path, const std::string& out)
+void listing::walkcontainer(container c, const std::string& path, const std::string& out)
 {
     std::vector<problem> problems;
     walk(
-        c,
+        std::make_shared<const container>(std::move(c)),
         [&](const item& it) {
-            std::vector<std::string> parts = splitpath(it.path);
-            std::string target = out;
-            for (std::size_t k = 0; k + 1 < parts.size(); ++k)
-                target += "/" + safename(parts[k]);
-            const std::string& last = parts.empty() ? it.path : parts.back();
-            target += "/" + safename(it.numbered ? last : stemof(last));
-            list(it.file, path + "/" + it.path, target, it.numbered);
+            std::string target; // only written files need it
+            if (!extract.empty() || !images.empty()) {
+                std::vector<std::string> parts = splitpath(it.path);
+                target = out;
+                for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+                    target += "/" + safename(parts[k]);
+                const std::string& last = parts.empty() ? it.path : parts.back();
+                target += "/" + safename(it.numbered ? last : stemof(last));
+            }
+            const std::string parent = it.parent.empty() ? path : path + "/" + it.parent;
+            list({path + "/" + it.path, it.file, parent, it.in, it.index}, target, it.numbered);
         },
         problems);
     for (const problem& p : problems)
         fail(p.path.empty() ? path : path + "/" + p.path, p.text);
 }
 
-// A file at `path`: a ROM image or archive is walked (and an archive listed unless
-// `given`), anything else listed. `out` is its output path without extension.
-void listing::file(const fileinfo& f, const std::string& path, const std::string& out, bool given,
-                   bool numbered)
+void listing::file(const resolved& r, const std::string& out, bool given, bool numbered)
 {
     std::string error;
-    if (f.what == kind::archive) {
-        if (!given) list(f, path, out, numbered);
-        std::optional<region> bytes = unpackfile(f, error);
+    if (r.file.what == kind::archive) {
+        if (!given) list(r, out, numbered);
+        std::optional<region> bytes = unpackfile(r.file, error);
         std::optional<container> c;
         if (bytes) c = readarchive(*bytes, error);
-        if (!c) return fail(path, error);
-        return walkcontainer(*c, path, out);
+        if (!c) return fail(r.path, error);
+        return walkcontainer(std::move(*c), r.path, out);
     }
-    if (f.what == kind::other) {
-        std::optional<container> c = readrom(f.bytes, error);
-        if (c) return walkcontainer(*c, path, out);
-        if (!error.empty()) return fail(path, error);
+    if (r.file.what == kind::other) {
+        std::optional<container> c = readrom(r.file.bytes, error);
+        if (c) return walkcontainer(std::move(*c), r.path, out);
+        if (!error.empty()) return fail(r.path, error);
     }
-    list(f, path, out, numbered);
+    list(r, out, numbered);
 }
 
-// Every file of a folder and its folders, in name order.
 void listing::folder(const std::string& path, const std::string& out)
 {
     std::error_code ec;
@@ -180,7 +167,7 @@ void listing::folder(const std::string& path, const std::string& out)
             fail(sub, error);
             continue;
         }
-        file(*f, sub, out + "/" + safename(stemof(name)), false, false);
+        file({sub, *f, path, nullptr, 0}, out + "/" + safename(stemof(name)), false, false);
     }
 }
 
@@ -190,14 +177,14 @@ void listing::argument(const std::string& path)
     std::string top = fs::path(path).lexically_normal().filename().string();
     if (top.empty() || top == "." || top == "..")
         top = fs::absolute(path, ec).lexically_normal().parent_path().filename().string();
-    if (fs::is_directory(path, ec)) return folder(path, extract + "/" + safename(top));
+    if (fs::is_directory(path, ec)) return folder(path, "/" + safename(top));
     std::string error;
     std::optional<resolved> r = resolve(path, error);
     if (!r) return fail(path, error);
     const bool numbered =
         r->in && !r->in->rom &&
         r->in->entries[r->index].path == std::to_string(r->in->entries[r->index].number);
-    file(r->file, path, extract + "/" + safename(numbered ? top : stemof(top)), true, numbered);
+    file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
 }
 
 } // namespace tavrik::programs

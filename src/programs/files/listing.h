@@ -1,12 +1,14 @@
-// tavrik-files' run over its arguments: the listing lines, the extraction and the failures.
+// tavrik-files' run over its arguments: the listing lines, the extraction, the pictures and the
+// failures.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "files/peek.h"
+#include "files/neighbours.h"
 #include "files/walk.h"
 
 namespace tavrik::programs
@@ -15,26 +17,34 @@ namespace tavrik::programs
 struct listing {
     bool all = false;    // list the members of other kinds too
     std::string extract; // "": list only; else the folder the DS files are written to
-    bool json = false;   // gather the lines' facts in `files` instead of printing the lines
+    std::string images;  // "": no pictures; else the folder the textures are written to as PNGs,
+                         // with a line per picture instead of the listing
+    bool json = false;   // gather the lines' facts in `files` and `pictures` instead of printing
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    nlohmann::ordered_json pictured = nlohmann::ordered_json::array();
     std::set<std::string> written;
+    files::neighbourcache near;                   // for the pictures' palettes
+    std::map<std::string, files::dsnames> models; // the names of models read for them, by path
     int failures = 0;
 
     void fail(const std::string& path, const std::string& what);
     // Lists one file and writes it out when it is a DS 3D file. `out` is its output path
     // without extension; `numbered`: its name is an archive member's number.
-    void list(const files::fileinfo& f, const std::string& path, const std::string& out,
-              bool numbered);
+    void list(const files::resolved& r, const std::string& out, bool numbered);
+    // Writes each texture of the texture block of `bytes`, the file `r`, under the folder
+    // `out`, with a line each.
+    void pictures(const files::resolved& r, const files::buffer& bytes, const std::string& out);
     // Lists the members of a container at `path`, written under the folder `out`.
-    void walkcontainer(const files::container& c, const std::string& path, const std::string& out);
-    // A file at `path`: a ROM image or archive is walked (and an archive listed unless
-    // `given`), anything else listed. `out` is its output path without extension.
-    void file(const files::fileinfo& f, const std::string& path, const std::string& out, bool given,
-              bool numbered);
+    void walkcontainer(files::container c, const std::string& path, const std::string& out);
+    // A file: a ROM image or archive is walked (and an archive listed unless `given`),
+    // anything else listed. `out` is its output path without extension.
+    void file(const files::resolved& r, const std::string& out, bool given, bool numbered);
     // Every file of a folder and its folders, in name order.
     void folder(const std::string& path, const std::string& out);
     // One PATH argument: a folder, a file or a member path.
     void argument(const std::string& path);
+    // `target` with -2, -3, ... before `ext` when it was written before in the run; recorded.
+    std::string unwritten(const std::string& target, const std::string& ext);
 };
 
 } // namespace tavrik::programs

@@ -1,5 +1,5 @@
 // tavrik-files: lists the DS 3D files and archives inside ROM images, archives and folders,
-// and extracts them decompressed.
+// extracts them decompressed and writes their textures as pictures.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,9 +22,18 @@ int main(int argc, char** argv)
     app.add_option("--extract", r.extract,
                    "write every DS 3D file listed, decompressed, into this folder at its path "
                    "there, never over one written before in the run");
+    app.add_option("--images", r.images,
+                   "write every texture of every texture block found (in texture files and "
+                   "models) as an RGBA PNG into this folder, at its file's path there plus the "
+                   "texture's name, with the palette a material of a model beside it pairs it "
+                   "with, else the palette of its name or its name plus _pl, else the first "
+                   "that holds its colours; prints 'PNG WIDTHxHEIGHT FORMAT PALETTE HOW' per "
+                   "picture (HOW: material, name or fit) instead of the listing");
     app.add_flag("--json", r.json,
                  "print what the lines say as one JSON document instead, {\"files\": [...]}, "
-                 "each with its kind, bytes, stored, path and where --extract wrote it");
+                 "each with its kind, bytes, stored, path and where --extract wrote it, and with "
+                 "--images {\"images\": [...]}, each with its png, width, height, format, "
+                 "palette and how");
     app.add_option("PATH", paths, "ROM images, archives, DS files, folders or member paths")
         ->required();
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
@@ -32,7 +41,9 @@ int main(int argc, char** argv)
         r.argument(path);
     if (r.json) {
         // a path that is no UTF-8 keeps its other characters
-        const nlohmann::ordered_json doc = {{"files", r.files}};
+        const nlohmann::ordered_json doc = r.images.empty()
+                                               ? nlohmann::ordered_json{{"files", r.files}}
+                                               : nlohmann::ordered_json{{"images", r.pictured}};
         std::printf(
             "%s\n",
             doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());

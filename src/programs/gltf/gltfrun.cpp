@@ -5,13 +5,16 @@
 
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
-#include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
+#include "files/container.h"
 #include "programs/shared/batch.h"
+#include "programs/shared/loadinput.h"
+#include "programs/shared/ordered.h"
 
 namespace tavrik::programs
 {
@@ -27,11 +30,9 @@ using ds::gltffile;
 using ds::gltfform;
 using ds::gltfoptions;
 using ds::jointanim;
-using ds::loadscenefile;
 using ds::makegltf;
 using ds::modelanims;
 using ds::pngset;
-using ds::readanimfiles;
 using ds::scene;
 using ds::scenemodel;
 using ds::skipnotes;
@@ -56,8 +57,17 @@ const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 struct runanims {
     bool given = false; // --anim was given: the lines written count the animations
     std::vector<animfile> files;
+    std::mutex lock; // of `played`, which the models exported at once add to
     std::set<const jointanim*> played;
 };
+
+// Only the joint animations of `f`: the other kinds have no core glTF form.
+void keepjoints(animfile& f)
+{
+    f.patterns.clear();
+    f.srts.clear();
+    f.materials.clear();
+}
 
 // Reads the animation files, with a warning for each animation skipped and for each file whose
 // kind glTF cannot animate; false, with a line per file on standard error, when one is no
@@ -66,7 +76,7 @@ bool readanims(const gltfrun& run, runanims& a)
 {
     std::vector<diagnostic> errors;
     a.given = !run.anims.empty();
-    a.files = readanimfiles(run.anims, errors);
+    a.files = readanimations(run.anims, errors);
     lines.report(errors);
     if (!errors.empty()) return false;
     for (animfile& f : a.files) {
@@ -77,9 +87,7 @@ bool readanims(const gltfrun& run, runanims& a)
                           {},
                           std::string(kindwords(f.kind)) +
                               " animations are not exported: glTF 2.0 has no core form for them"});
-        f.patterns.clear();
-        f.srts.clear();
-        f.materials.clear();
+        keepjoints(f);
     }
     return true;
 }
@@ -119,10 +127,12 @@ std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::str
     return text;
 }
 
-// One model file to one output. Its notes: the warning for a file exported from damaged data,
-// then one for each node or material that an animation names and a model lacks.
-outcome exportfile(const std::string& model, const std::string& out, const gltfoptions& o,
-                   runanims& a)
+// One model file to one output. Its notes: what its load met (a companion that cannot be read,
+// textures found nowhere), the warning for a file exported from damaged data, then one for
+// each node or material that an animation names and a model lacks. Without --anim, the joint
+// animations found beside it play.
+outcome exportfile(const std::string& model, modelbytes bytes, const std::string& out,
+                   const gltfoptions& o, runanims& a)
 {
     outcome r;
     std::string& error = r.error;
@@ -131,20 +141,25 @@ outcome exportfile(const std::string& model, const std::string& out, const gltfo
         error = "the output " + out + " is the model file itself";
         return r;
     }
-    std::optional<scene> s = loadscenefile(model, error);
-    if (!s) return r;
+    std::optional<loadedmodel> l = buildmodel(std::move(bytes), error);
+    if (!l) return r;
+    scene& s = l->s;
+    for (animfile& f : l->anims)
+        keepjoints(f);
+    std::erase_if(l->anims, [](const animfile& f) { return f.joints.empty(); });
+    const std::vector<animfile>& played = a.given ? a.files : l->anims;
     std::vector<modelanims> anims;
     std::vector<std::string> animwarnings;
-    if (!a.files.empty())
-        for (const scenemodel& m : s->models) {
+    if (!played.empty())
+        for (const scenemodel& m : s.models) {
             anims.emplace_back();
             if (o.model >= 0 && m.index != o.model) continue;
-            anims.back() = bindanims(*s, m, a.files, animwarnings);
+            anims.back() = bindanims(s, m, played, animwarnings);
         }
     std::vector<std::string> problems;
-    const pngset pngs = encodetextures(*s, o, problems);
+    const pngset pngs = encodetextures(s, o, problems);
     const std::string base = fs::path(out).stem().string();
-    std::optional<gltfdocument> d = makegltf(*s, pngs, o, form, base, error, anims);
+    std::optional<gltfdocument> d = makegltf(s, pngs, o, form, base, error, anims);
     if (!d) return r;
     const fs::path dir = fs::path(out).parent_path();
     for (const gltffile& f : d->files)
@@ -156,16 +171,52 @@ outcome exportfile(const std::string& model, const std::string& out, const gltfo
     std::string line = out + ": " + counted(d->models, "model", "models") + ", " +
                        counted(d->meshes, "mesh", "meshes") + ", " +
                        counted(d->textures, "texture", "textures");
-    if (a.given) line += ", " + counted(d->animations, "animation", "animations");
+    if (a.given || !played.empty())
+        line += ", " + counted(d->animations, "animation", "animations");
     r.written.push_back(line);
-    if (std::string w = warningof(*s, o, problems); !w.empty())
+    r.notes = std::move(l->notes);
+    if (std::string w = warningof(s, o, problems); !w.empty())
         r.notes.push_back({severity::warning, model, {}, w});
     for (const std::string& w : animwarnings)
         r.notes.push_back({severity::warning, model, {}, w});
-    for (const modelanims& m : anims)
-        a.played.insert(m.joints.begin(), m.joints.end());
+    if (a.given) {
+        std::lock_guard<std::mutex> lock(a.lock);
+        for (const modelanims& m : anims)
+            a.played.insert(m.joints.begin(), m.joints.end());
+    }
     r.ok = true;
     return r;
+}
+
+// The --textures files, each a failure of the run when it cannot be read.
+bool readtextures(const gltfrun& run, modelsearch& search)
+{
+    bool ok = true;
+    for (const std::string& path : run.textures) {
+        std::string error;
+        if (std::optional<files::neighbour> n = readtexturefile(path, error))
+            search.textures.push_back(std::move(*n));
+        else
+            ok = false, lines.report({severity::error, path, {}, error});
+    }
+    return ok;
+}
+
+// A single input that is a ROM image, an archive or a folder asks for a batch.
+bool containerinput(const std::string& path, std::string& error)
+{
+    std::error_code ec;
+    std::string kind = fs::is_directory(path, ec) ? "a folder" : "";
+    if (kind.empty()) {
+        std::optional<files::resolved> r = openinput(path, error);
+        std::string why;
+        if (r && r->file.what == files::kind::archive) kind = "an archive";
+        if (r && r->file.what == files::kind::other && files::readrom(r->file.bytes, why))
+            kind = "a ROM image";
+    }
+    if (!kind.empty())
+        error = "is " + kind + ": its models go to an output folder (FOLDER last, or -o DIR)";
+    return !kind.empty();
 }
 
 } // namespace
@@ -176,6 +227,12 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
         error = "no model file given (tavrik-gltf --help shows the usage)";
         return false;
     }
+    if (!run.output.empty()) {
+        run.files = args;
+        run.out = run.output;
+        run.batch = true;
+        return true;
+    }
     if (isbatch(args)) {
         run.files.assign(args.begin(), args.end() - 1);
         run.out = args.back();
@@ -183,7 +240,8 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
         return true;
     }
     if (args.size() > 2) {
-        error = "with several model files the last argument must be an existing folder";
+        error = "with several model files the last argument must be an existing folder (or "
+                "-o DIR name one)";
         return false;
     }
     run.files = {args[0]};
@@ -203,19 +261,28 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
 int runall(const gltfrun& run)
 {
     runanims a;
-    if (!readanims(run, a)) return 1;
-    const convertfn convert = [&](const std::string& model, const std::string& out) {
-        return exportfile(model, out, run.options, a);
+    modelsearch search;
+    const bool anims = readanims(run, a);
+    if (!readtextures(run, search) || !anims) return 1;
+    search.anims = !a.given && !run.noanim;
+    const buildfn build = [&](const std::string& model, modelbytes bytes, const std::string& out) {
+        return exportfile(model, std::move(bytes), out, run.options, a);
     };
     if (!run.batch) {
-        const int status = runone(run.files[0], run.out, lines, convert);
+        std::string error;
+        if (containerinput(run.files[0], error)) {
+            lines.report({severity::error, run.files[0], {}, error});
+            return 1;
+        }
+        const int status = runmodel(run.files[0], run.out, search, lines, build);
         if (status == 0) warnunplayed(a);
         return status;
     }
-    const batch b{run.files, run.out, ".glb", "output"};
-    const std::size_t failed = runbatch(b, lines, convert);
+    if (!run.output.empty() && !makefolder(run.output, lines)) return 1;
+    const batchcount c = runmodels(
+        {run.files, run.out, ".glb", run.jobs ? run.jobs : defaultjobs()}, search, lines, build);
     warnunplayed(a);
-    return endbatch(failed, b.inputs.size(), lines);
+    return endmodels(c, lines);
 }
 
 } // namespace tavrik::programs

@@ -9,14 +9,20 @@ int main(int argc, char** argv)
     CLI::App app{
         "tavrik-gltf: writes every model of a DS model file, as the DS draws it, into one glTF "
         "2.0 file: one scene per model with its node hierarchy, meshes, skin, materials and "
-        "PNG textures, and the joint animations of the --anim files that play on it.\n"
+        "PNG textures, and the joint animations that play on it.\n"
         "  tavrik-gltf [options] MODEL [OUT]     OUT ends in .glb (binary, textures inside) or "
         ".gltf (JSON, with its .bin and .png files beside it); without OUT, MODEL's base name "
         "with .glb in the current folder\n"
-        "  tavrik-gltf [options] MODEL... FOLDER one NAME.glb per model file into an existing "
-        "folder, with a progress line per file on standard error\n"
-        "Prints 'PATH: M models, K meshes, J textures' per file written (with --anim, then ', A "
-        "animations'). Exit status 0 when every file was written, else 1.",
+        "  tavrik-gltf [options] INPUT... FOLDER one .glb per model file into an existing "
+        "folder (or the folder of -o DIR, with every argument an input), with a progress line "
+        "per file on standard error. An INPUT is a model file, a member path "
+        "(CONTAINER/MEMBER), or a ROM image, archive or folder whose every model file is "
+        "written, recursively, to FOLDER/TOP/PATH.glb\n"
+        "A model without a texture block takes its textures from its companion file, the "
+        "--textures files, the texture files named as inputs, or one beside it, whichever holds "
+        "the most of its names. Prints 'PATH: M models, K meshes, J textures' per file written "
+        "(with animations, then ', A animations'). Exit status 0 when every file was written, "
+        "else 1.",
         "tavrik-gltf"};
     programs::gltfrun run;
     std::vector<std::string> args;
@@ -29,13 +35,30 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1e-6f, 1e6f).description(""));
     app.add_option("--anim", run.anims,
                    "export the joint animations of animation file FILE (.nsbca) with every model "
-                   "they play on, one glTF animation each; repeat for more files. Texture pattern, "
-                   "texture transform and material colour animations are not exported")
+                   "they play on, one glTF animation each; repeat for more files. Without it, "
+                   "those of the animation files beside each model that name it. Texture "
+                   "pattern, texture transform and material colour animations are not exported")
         ->type_name("FILE")
         ->type_size(1) // one file per --anim, and the help says so: "--anim FILE"
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--textures", run.textures,
+                   "look for the textures of models without a texture block in texture file "
+                   "FILE too; repeat for more files")
+        ->type_name("FILE")
+        ->type_size(1)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--no-anim", run.noanim, "export no animations found beside the models");
+    app.add_option("-o,--output", run.output,
+                   "write the outputs into folder DIR, made when missing; every argument is "
+                   "an input")
+        ->type_name("DIR");
+    app.add_option("--jobs", run.jobs, "export N models at once (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024).description(""));
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     std::string error;

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "core/writepng.h"
-#include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "gl/ds/play.h"
 #include "gl/ds/view.h"
@@ -22,7 +21,6 @@ using core::severity;
 using core::writepng;
 using ds::animfile;
 using ds::damagenote;
-using ds::loadscenefile;
 using ds::modelanims;
 using ds::nothingtodraw;
 using ds::scene;
@@ -71,9 +69,9 @@ std::string picturename(const renderopts& opts, const std::string& png, long fra
 
 } // namespace
 
-outcome renderdsfile(const std::string& file, const std::string& png, const renderopts& opts,
-                     const std::vector<animfile>& anims, offscreenptr& context,
-                     std::unique_ptr<dscontext>& gl)
+outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
+                     const renderopts& opts, const std::vector<animfile>& given,
+                     offscreenptr& context, std::unique_ptr<dscontext>& gl)
 {
     outcome o;
     std::string& error = o.error;
@@ -87,8 +85,11 @@ outcome renderdsfile(const std::string& file, const std::string& png, const rend
         }
     }
     try {
-        std::optional<scene> s = loadscenefile(file, error);
-        if (!s) return o;
+        std::optional<loadedmodel> l = buildmodel(std::move(bytes), error);
+        if (!l) return o;
+        o.notes = std::move(l->notes);
+        std::optional<scene> s = std::move(l->s);
+        const std::vector<animfile>& anims = given.empty() ? l->anims : given;
         error = nothingtodraw(*s);
         if (!error.empty()) return o;
         if (static_cast<std::size_t>(opts.model) >= s->models.size()) {

@@ -31,6 +31,13 @@ const char* const usagelines[] = {
     "was written, else 1. With --ds each picture written gets one line on standard output,",
     "PATH: model N 'NAME', WxH (and the frame when animations play).",
     "",
+    "With --ds a MODEL may also be a member path (CONTAINER/MEMBER), and in batch use a ROM",
+    "image, archive or folder, whose every model file is drawn, recursively, to",
+    "FOLDER/TOP/PATH.png; no picture is written over one written before in the run (NAME-2).",
+    "A model without a texture block takes its textures from its companion file, the",
+    "--textures files, the texture files named as inputs, or one beside it, whichever holds",
+    "the most of its names; without --anim, the animations beside it that name it play.",
+    "",
     "options (the viewer control each one stands for in brackets):",
     "  --size W[xH]      picture size in pixels, 1 to 8192 (default 512x512) [window size]",
     "  --model N         draw model N of the file, from 0 (default 0) [Home, End]",
@@ -63,6 +70,11 @@ const char* const usagelines[] = {
     "                    shows it wrapped at its own frame count [, and .]",
     "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
     "                    each: the picture name holds %d once, replaced by the frame number",
+    "  --no-anim         with --ds: play no animations found beside the model",
+    "  --textures FILE   with --ds: look for the textures of a model without a texture",
+    "                    block in texture file FILE too; repeatable",
+    "  -o, --output DIR  with --ds: draw every MODEL into folder DIR, made when missing",
+    "  --jobs N          with --ds: draw N models of a batch at once (default: one per core)",
     "  --help            print this text",
     "  --version         print the program's name and version, and end",
     "Options take their value as the next argument or after '='; '--' ends the options.",
@@ -140,6 +152,7 @@ const flagopt flags[] = {
     {"keep-alpha", [](renderopts& o) { o.keepalpha = true; }},
     {"ds", [](renderopts& o) { o.ds = true; }},
     {"no-lighting", [](renderopts& o) { o.lighting = 0; }},
+    {"no-anim", [](renderopts& o) { o.noanim = true; }},
 };
 
 struct valueopt {
@@ -170,6 +183,18 @@ const valueopt values[] = {
      [](renderopts& o, const std::string& v) {
          o.anims.push_back(v);
          return !v.empty();
+     }},
+    {"textures", "a texture file",
+     [](renderopts& o, const std::string& v) {
+         o.textures.push_back(v);
+         return !v.empty();
+     }},
+    {"jobs", "a number of jobs from 1 to 1024",
+     [](renderopts& o, const std::string& v) {
+         int jobs = 0;
+         if (!readint(v, 1, 1024, jobs)) return false;
+         o.jobs = static_cast<unsigned>(jobs);
+         return true;
      }},
     {"joint", "a joint animation index of 0 or more",
      [](renderopts& o, const std::string& v) {
@@ -218,6 +243,13 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom)
                                              })
             ->expected(0, 1)
             ->trigger_on_parse();
+    app.add_option_function<std::string>("-o,--output",
+                                         [&opts](const std::string& v) {
+                                             if (v.empty()) throw needs("output", "a folder", v);
+                                             opts.output = v;
+                                         })
+        ->expected(0, 1)
+        ->trigger_on_parse();
     // read once --ds is known: what the number means depends on it
     app.add_option_function<std::string>("--zoom",
                                          [&opts, &zoom](const std::string& v) {
@@ -232,12 +264,16 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom)
 bool checkds(const renderopts& opts, std::string& error)
 {
     if (!opts.ds) {
-        const char* option = !opts.lighting        ? "--no-lighting"
-                             : !opts.anims.empty() ? "--anim"
-                             : opts.jointgiven     ? "--joint"
-                             : opts.framegiven     ? "--frame"
-                             : opts.sequence       ? "--frames"
-                                                   : nullptr;
+        const char* option = !opts.lighting           ? "--no-lighting"
+                             : !opts.anims.empty()    ? "--anim"
+                             : opts.jointgiven        ? "--joint"
+                             : opts.framegiven        ? "--frame"
+                             : opts.sequence          ? "--frames"
+                             : opts.noanim            ? "--no-anim"
+                             : !opts.textures.empty() ? "--textures"
+                             : !opts.output.empty()   ? "--output"
+                             : opts.jobs              ? "--jobs"
+                                                      : nullptr;
         if (option) error = std::string(option) + " applies only with --ds";
         return !option;
     }
@@ -271,6 +307,13 @@ bool checksequence(const renderopts& opts, std::string& error)
 // What the positional arguments ask for: one picture, a sequence, or a folder of them.
 bool checkoutputs(std::vector<std::string> args, renderopts& opts, std::string& error)
 {
+    if (!opts.output.empty() && !args.empty()) {
+        opts.batch = true;
+        opts.out = opts.output;
+        opts.files = args;
+        if (opts.sequence) error = "--frames draws one model file, not a folder of them";
+        return !opts.sequence;
+    }
     if (args.size() < 2) {
         error = "a model file and a picture name (or an output folder) are needed";
         return false;

@@ -3,12 +3,12 @@
 
 #include "ds/anim/animfiles.h"
 #include "ds/scene/animate.h"
-#include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
 #include "programs/scene/printanims.h"
 #include "programs/scene/printjson.h"
 #include "programs/scene/printscene.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 
 int main(int argc, char** argv)
@@ -16,53 +16,88 @@ int main(int argc, char** argv)
     using namespace tavrik;
     CLI::App app{"Prints every model of a DS model file as the DS draws it: its nodes, materials "
                  "and polygons, and the vertex, triangle and quad counts and box of the drawn "
-                 "geometry beside the ones its header records. Exit status 0 when every model "
-                 "was built, else 1.",
+                 "geometry beside the ones its header records. MODEL and every FILE may be a "
+                 "member path (CONTAINER/MEMBER). A model without a texture block takes its "
+                 "textures from its companion file, the --textures files, the texture files "
+                 "among the FILEs, or one beside it, whichever holds the most of its names. "
+                 "Exit status 0 when every model was built, else 1.",
                  "tavrik-scene"};
     bool vertices = false, json = false;
     std::string file;
-    std::vector<std::string> animations;
+    std::vector<std::string> others, textures;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
     app.add_flag("--json", json,
                  "print what the lines say as one JSON document instead, for scripts");
+    app.add_option("--textures", textures,
+                   "look for the textures of a model without a texture block in texture file "
+                   "FILE too; repeat for more files")
+        ->type_name("FILE")
+        ->type_size(1)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("MODEL", file, "the model file")->required();
-    app.add_option("ANIMATION", animations,
+    app.add_option("FILE", others,
                    "animation files (joint, texture pattern, texture transform, material colour) "
-                   "to list with the models they play on");
+                   "to list with the models they play on, and texture files to look in");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
     const programs::reporter r{"tavrik-scene"};
+    programs::modelsearch search;
+    std::vector<core::diagnostic> notes;
+    std::vector<std::string> animations;
+    for (const std::string& path : textures) {
+        std::string error;
+        if (std::optional<files::neighbour> n = programs::readtexturefile(path, error))
+            search.textures.push_back(std::move(*n));
+        else
+            notes.push_back({core::severity::error, path, {}, error});
+    }
+    for (const std::string& path : others) {
+        std::string error;
+        std::optional<files::resolved> f = programs::openinput(path, error);
+        std::optional<files::neighbour> n;
+        if (f && f->file.what == files::kind::textures) n = programs::readtexturefile(path, error);
+        if (n)
+            search.textures.push_back(std::move(*n));
+        else
+            animations.push_back(path); // read below, or said to be none
+    }
     std::string error;
-    std::optional<ds::scene> s = ds::loadscenefile(file, error);
-    if (!s) {
+    std::optional<files::resolved> in = programs::openinput(file, error);
+    std::optional<programs::loadedmodel> l;
+    if (in) l = programs::loadmodel(*in, search, error);
+    if (!l) {
+        r.report(notes);
         r.report({core::severity::error, file, {}, error});
         return 1;
     }
+    ds::scene& s = l->s;
     if (!json)
-        for (const ds::scenemodel& m : s->models)
-            programs::printmodel(stdout, *s, m, vertices);
-    std::vector<core::diagnostic> notes;
-    const std::vector<ds::animfile> anims = ds::readanimfiles(animations, notes);
+        for (const ds::scenemodel& m : s.models)
+            programs::printmodel(stdout, s, m, vertices, l->texturesfrom);
+    const std::vector<ds::animfile> anims = programs::readanimations(animations, notes);
     if (json)
-        programs::printjson(stdout, *s, anims, vertices);
+        programs::printjson(stdout, s, anims, vertices, l->texturesfrom);
     else if (!animations.empty())
-        programs::printanims(stdout, *s, anims);
+        programs::printanims(stdout, s, anims);
     for (const ds::animfile& f : anims) {
         const std::vector<core::diagnostic> skipped = ds::skipnotes(f);
         notes.insert(notes.end(), skipped.begin(), skipped.end());
     }
     std::vector<std::string> unbound;
-    for (const ds::scenemodel& m : s->models)
-        bindanims(*s, m, anims, unbound);
+    for (const ds::scenemodel& m : s.models)
+        bindanims(s, m, anims, unbound);
     for (const std::string& w : unbound) // tavrik-scene's lines for these name no file
         notes.push_back({core::severity::warning, "", {}, w});
-    const std::vector<core::diagnostic> built = ds::notes(*s, file);
+    notes.insert(notes.end(), l->notes.begin(), l->notes.end());
+    const std::vector<core::diagnostic> built = ds::notes(s, file);
     notes.insert(notes.end(), built.begin(), built.end());
     std::fflush(stdout);
     r.report(notes);
     bool damaged = false;
-    for (const ds::scenemodel& m : s->models)
+    for (const ds::scenemodel& m : s.models)
         damaged = damaged || m.damaged;
     return core::failed(notes) || damaged ? 1 : 0;
 }

@@ -108,9 +108,11 @@ json polygon(const scenemodel& m, const scenepolygon& p)
     return j;
 }
 
-json model(const scene& s, const scenemodel& m, bool vertices)
+json model(const scene& s, const scenemodel& m, bool vertices, const std::string& texturesfrom)
 {
-    json j = {{"index", m.index}, {"name", utf8name(m.name)}};
+    json j = {{"index", m.index},
+              {"name", utf8name(m.name)},
+              {"texturesfrom", texturesfrom.empty() ? json(nullptr) : json(texturesfrom)}};
     j["nodes"] = json::array();
     for (std::size_t i = 0; i < m.nodes.size(); ++i)
         j["nodes"].push_back(node(m, i));
@@ -172,11 +174,12 @@ template <class A> json drivenmaterials(const A& a)
 
 } // namespace
 
-void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool vertices)
+void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool vertices,
+               const std::string& texturesfrom)
 {
     json doc = {{"models", json::array()}, {"animations", json::array()}};
     for (const scenemodel& m : s.models)
-        doc["models"].push_back(model(s, m, vertices));
+        doc["models"].push_back(model(s, m, vertices, texturesfrom));
     json& anims = doc["animations"];
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {

@@ -151,9 +151,12 @@ std::vector<int> skinnodes(const scenemodel& m, const scenepolygon& p)
     return nodes;
 }
 
-void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertices)
+void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertices,
+                const std::string& texturesfrom)
 {
     std::fprintf(out, "model %d '%s'\n", m.index, printable(m.name).c_str());
+    if (!texturesfrom.empty())
+        std::fprintf(out, "  textures from %s\n", printable(texturesfrom).c_str());
     printnodes(out, m);
     printmaterials(out, s, m);
     printpolygons(out, m);

@@ -19,7 +19,9 @@ const char* wrapname(ds::texwrap w);                 // "clamp", "repeat", "mirr
 // The nodes whose blends move a skinned polygon's vertices, in the order they are met.
 std::vector<int> skinnodes(const ds::scenemodel& m, const ds::scenepolygon& p);
 
-// Prints model `m` of `s`; with `vertices`, one "v X Y Z" line per drawn vertex too.
-void printmodel(std::FILE* out, const ds::scene& s, const ds::scenemodel& m, bool vertices);
+// Prints model `m` of `s`, with "  textures from PATH" after its first line when `texturesfrom`
+// is not ""; with `vertices`, one "v X Y Z" line per drawn vertex too.
+void printmodel(std::FILE* out, const ds::scene& s, const ds::scenemodel& m, bool vertices,
+                const std::string& texturesfrom = "");
 
 } // namespace tavrik::programs

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/diagnostic.h"
+#include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 
 namespace tavrik::programs
@@ -55,5 +56,47 @@ int endbatch(std::size_t failed, std::size_t count, const reporter& r);
 // "PROGRAM: INPUT: WHY" on standard error. The exit status, 0 or 1.
 int runone(const std::string& input, const std::string& output, const reporter& r,
            const convertfn& convert);
+
+// The DS programs' batches: every model file that files, member paths, ROM images, archives and
+// folders hold, each gathered on this thread with its textures and animations and converted on
+// worker threads, the lines in input order.
+struct modelbatch {
+    std::vector<std::string> args; // as given
+    std::string folder;            // where the outputs go, each at its mirrored path there
+    std::string extension;         // of every output: ".png", ".glb"
+    unsigned jobs = 1;             // worker threads
+};
+
+// Converts one model, from what was gathered for it, into `output`; on a worker thread, so it
+// touches nothing another input's conversion does.
+using buildfn =
+    std::function<outcome(const std::string& input, modelbytes bytes, const std::string& output)>;
+
+struct batchcount {
+    std::size_t inputs = 0, failed = 0;
+    std::size_t unread = 0; // parts of the containers that could not be read
+};
+
+// Converts every model file of `b`'s arguments (see forbatch; the texture files among them join
+// `search`) into b.folder/OUT + extension and goes on past the ones that fail. An output name an
+// earlier input took gets -2, -3, ... before its extension. Each input's lines come when it is
+// done, in input order: what it wrote on standard output, then on standard error its progress
+// line, "PROGRAM: [I/N] INPUT -> OUTPUT" (with ", as NAME was written for an earlier file" when
+// renamed) or "PROGRAM: [I/N] INPUT: FAILED: WHY", then its notes; a part of a container that
+// cannot be read is a line where it was met. When standard error is a terminal the progress
+// line is a bar with the count and the time left, redrawn in place.
+batchcount runmodels(const modelbatch& b, modelsearch& search, const reporter& r,
+                     const buildfn& build);
+// The end of such a batch: "PROGRAM: F of N files failed" when some failed, "PROGRAM: U parts of
+// the inputs could not be read" when some could not be; the exit status, 0 when neither.
+int endmodels(const batchcount& c, const reporter& r);
+
+// The output folder given by -o, made with its parents when missing; false, with its line on
+// standard error, when it cannot be.
+bool makefolder(const std::string& folder, const reporter& r);
+
+// One model file or member path into `output`, as runone does.
+int runmodel(const std::string& input, const std::string& output, modelsearch& search,
+             const reporter& r, const buildfn& build);
 
 } // namespace tavrik::programs

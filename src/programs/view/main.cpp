@@ -1,62 +1,149 @@
-// tavrik-view: a window that shows the models of a model file as the DS draws them, playing
-// their animations.
+// tavrik-view: a window that shows the models of model files as the DS draws them, playing
+// their animations; Page Up and Page Down step through the files.
+#include <filesystem>
+
 #include "ds/anim/animfiles.h"
-#include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
+#include "files/container.h"
 #include "gl/ds/play.h"
+#include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 #include "programs/view/viewwindow.h"
 
+namespace
+{
+
+using namespace tavrik;
+
+// What the arguments give: the model files to show in turn (by path, opened again when shown, so
+// that a long list holds neither open files nor decompressed containers), the animation files
+// to play on them and the texture files to look in.
+struct viewinputs {
+    std::vector<programs::batchinput> models; // their paths and why they cannot be read
+    std::vector<std::string> animations;
+    programs::modelsearch search;
+};
+
+// The first argument is a model file, a member path, or a ROM image, archive or folder of them;
+// each later one is one of those, a texture file, or else an animation file.
+void sortinputs(const std::vector<std::string>& args, viewinputs& in)
+{
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        std::string error;
+        std::optional<files::resolved> r;
+        std::error_code ec;
+        if (k > 0 && !std::filesystem::is_directory(args[k], ec)) {
+            r = programs::openinput(args[k], error);
+            const files::kind what = r ? r->file.what : files::kind::joint;
+            std::string why;
+            const bool rom = what == files::kind::other && files::readrom(r->file.bytes, why);
+            if (what != files::kind::model && what != files::kind::archive && !rom &&
+                what != files::kind::textures) {
+                in.animations.push_back(args[k]); // read below, or said to be none
+                continue;
+            }
+        }
+        programs::forbatch(
+            {args[k]},
+            [&](programs::batchinput b) {
+                in.models.push_back({b.path, {}, "", false, b.error});
+            },
+            [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
+            [](const std::string&, const std::string&) {});
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    using namespace tavrik;
-    CLI::App app{"tavrik-view: shows the models of a DS model file as the DS draws them, in a "
-                 "window: the first model, framed from the front and above. The keys and the "
-                 "mouse are listed on standard output when the window opens. Damaged models "
-                 "show what was built before the damage, with one line on standard error each. "
-                 "The animations of the files given that apply to the model play at 30 frames "
-                 "a second; with no file given, those of the animation files beside the model "
-                 "file that name one of its models.",
+    CLI::App app{"tavrik-view: shows the models of DS model files as the DS draws them, in a "
+                 "window: the first model of the first file, framed from the front and above. "
+                 "Home and End step through the models of a file, Page Up and Page Down through "
+                 "the files. The keys and the mouse are listed on standard output when the "
+                 "window opens. Damaged models show what was built before the damage, with one "
+                 "line on standard error each. Every file may be a member path "
+                 "(CONTAINER/MEMBER), and a ROM image, archive or folder gives every model file "
+                 "in it. A model without a texture block takes its textures from its companion "
+                 "file, the --textures files, the texture files given, or one beside it, "
+                 "whichever holds the most of its names. The animations of the animation files "
+                 "given that apply to the model play at 30 frames a second; with none given, "
+                 "those of the animation files beside the model file that name one of its "
+                 "models.",
                  "tavrik-view"};
-    bool oneframe = false;
-    std::string file;
-    std::vector<std::string> animations;
+    bool oneframe = false, noanim = false;
+    std::vector<std::string> args, textures;
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
-    app.add_option("MODEL", file, "the model file")->required();
-    app.add_option("ANIMATION", animations,
-                   "animation files (joint, texture pattern, texture transform, material colour) "
-                   "to play");
+    app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
+    app.add_option("--textures", textures,
+                   "look for the textures of models without a texture block in texture file "
+                   "FILE too; repeat for more files")
+        ->type_name("FILE")
+        ->type_size(1)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("MODEL", args,
+                   "model files, member paths, ROM images, archives or folders to show, texture "
+                   "files to look in, and animation files (joint, texture pattern, texture "
+                   "transform, material colour) to play")
+        ->required();
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
     const programs::reporter r{"tavrik-view"};
-    std::string error;
-    std::optional<ds::scene> s = ds::loadscenefile(file, error);
-    if (!s) {
-        r.report({core::severity::error, file, {}, error});
-        return 1;
+    viewinputs in;
+    for (const std::string& path : textures) {
+        std::string error;
+        if (std::optional<files::neighbour> n = programs::readtexturefile(path, error))
+            in.search.textures.push_back(std::move(*n));
+        else
+            r.report({core::severity::error, path, {}, error});
     }
-    if (std::string nothing = ds::nothingtodraw(*s); !nothing.empty()) {
-        r.report({core::severity::error, file, {}, nothing});
-        return 1;
-    }
-    r.report(ds::notes(*s, file));
-    if (animations.empty()) {
-        std::vector<std::string> names;
-        for (const ds::scenemodel& m : s->models)
-            names.push_back(m.name);
-        animations = ds::findanimfiles(file, names);
-    }
+    sortinputs(args, in);
     // an animation file that cannot be played leaves the model to show without it
     std::vector<core::diagnostic> errors;
-    const std::vector<ds::animfile> files = ds::readanimfiles(animations, errors);
-    r.report(errors);
-    for (const ds::animfile& f : files)
-        r.report(ds::skipnotes(f));
-    std::vector<std::string> warnings;
-    std::vector<ds::modelanims> anims = gl::bindall(*s, files, warnings);
-    for (const std::string& w : warnings)
-        r.report({core::severity::warning, file, {}, w});
-    return programs::runviewwindow(std::move(*s), files, std::move(anims), file, oneframe);
+    const std::vector<ds::animfile> given = programs::readanimations(in.animations, errors);
+    in.search.anims = in.animations.empty() && !noanim;
+
+    bool first = true; // the first file's load says what the given animation files met
+    const programs::viewloader load = [&](std::size_t k) -> std::optional<programs::viewfile> {
+        const programs::batchinput& b = in.models[k];
+        std::string error = b.error;
+        std::optional<files::resolved> f;
+        if (error.empty()) f = programs::openinput(b.path, error);
+        std::optional<programs::loadedmodel> l;
+        if (f) l = programs::loadmodel(*f, in.search, error);
+        if (l && error.empty()) error = ds::nothingtodraw(l->s);
+        if (!l || !error.empty()) {
+            r.report({core::severity::error, b.path, {}, error});
+            return std::nullopt;
+        }
+        r.report(ds::notes(l->s, b.path));
+        if (first) {
+            r.report(errors);
+            for (const ds::animfile& f : given)
+                r.report(ds::skipnotes(f));
+            first = false;
+        }
+        r.report(l->notes);
+        programs::viewfile v{std::move(l->s),
+                             in.animations.empty() ? std::move(l->anims) : given,
+                             {},
+                             b.path,
+                             l->texturesfrom};
+        std::vector<std::string> warnings;
+        // the animations point into the files, which keep their place when moved
+        v.anims = gl::bindall(v.s, v.files, warnings);
+        for (const std::string& w : warnings)
+            r.report({core::severity::warning, b.path, {}, w});
+        return v;
+    };
+    for (std::size_t k = 0; k < in.models.size(); ++k)
+        if (std::optional<programs::viewfile> v = load(k))
+            return programs::runviewwindow(std::move(*v), k, in.models.size(), load, oneframe);
+    if (in.models.empty()) r.say("no model file to show");
+    return 1;
 }

@@ -64,6 +64,7 @@ const char* const keyhelp[] = {
     " - A shows the next joint animation",
     " - Home and End show the previous and next model",
 };
+const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
 
 enum class drag { none, orbit, zoom, pan };
 
@@ -84,7 +85,11 @@ struct window {
     int lastx = 0, lasty = 0;
     int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
     bool oneframe = false;
-    std::string file;  // the model file, for the title
+    std::vector<animfile> files;   // the animation files of the file shown, which `view` plays
+    std::string file;              // the file shown, for the title
+    std::string texturesfrom;      // where its textures come from
+    std::size_t at = 0, count = 1; // the file shown, from 0, of the files of the run
+    viewloader load;
     std::string title; // as last set
     player play;
 };
@@ -130,12 +135,14 @@ void jointstatus()
     std::fflush(stdout);
 }
 
-// "tavrik-view: FILE, frame F" while animations play on the model shown, else "tavrik-view".
+// "tavrik-view: FILE, frame F" while animations play on the model shown, else "tavrik-view",
+// or "tavrik-view: FILE" when there are several files.
 void settitle()
 {
     std::string title = "tavrik-view";
-    if (playing(shown->view))
-        title += ": " + shown->file + ", frame " + std::to_string(shown->view.frame);
+    const bool animated = playing(shown->view);
+    if (animated || shown->count > 1) title += ": " + printable(shown->file);
+    if (animated) title += ", frame " + std::to_string(shown->view.frame);
     if (title == shown->title) return;
     shown->title = title;
     glutSetWindowTitle(title.c_str());
@@ -330,6 +337,46 @@ void keyboard(unsigned char key, int, int)
     glutPostRedisplay();
 }
 
+// The status lines of the file shown.
+void filestatus()
+{
+    if (shown->count > 1)
+        std::printf("\tFile %zu/%zu %s\n", shown->at + 1, shown->count,
+                    printable(shown->file).c_str());
+    for (const animfile& f : shown->files)
+        std::printf("\tAnimation file %s\n", printable(f.path).c_str());
+    if (!shown->texturesfrom.empty())
+        std::printf("\ttextures from %s\n", printable(shown->texturesfrom).c_str());
+    std::fflush(stdout);
+}
+
+// Shows `f`, file `at` of the run, from its first model.
+void showfile(viewfile f, std::size_t at)
+{
+    startview(shown->view, std::move(f.s), 0, std::move(f.anims));
+    shown->files = std::move(f.files);
+    shown->file = std::move(f.path);
+    shown->texturesfrom = std::move(f.texturesfrom);
+    shown->at = at;
+}
+
+// Page Up and Page Down: the previous or next file that can be shown, wrapping. False when
+// none other can.
+bool stepfile(int step)
+{
+    const long n = static_cast<long>(shown->count);
+    for (long tried = 1; tried < n; ++tried) {
+        const auto k =
+            static_cast<std::size_t>(((static_cast<long>(shown->at) + step * tried) % n + n) % n);
+        if (std::optional<viewfile> f = shown->load(k)) {
+            showfile(std::move(*f), k);
+            filestatus();
+            return true;
+        }
+    }
+    return false;
+}
+
 void special(int key, int, int)
 {
     const int count = static_cast<int>(shown->view.s.models.size());
@@ -338,7 +385,8 @@ void special(int key, int, int)
         showmodel(shown->view, at - 1 < 0 ? count - 1 : at - 1);
     else if (key == GLUT_KEY_END)
         showmodel(shown->view, at + 1 >= count ? 0 : at + 1);
-    else
+    else if ((key != GLUT_KEY_PAGE_UP && key != GLUT_KEY_PAGE_DOWN) || shown->count < 2 ||
+             !stepfile(key == GLUT_KEY_PAGE_DOWN ? 1 : -1))
         return;
     shown->zoomsteps = 0;
     restartclock();
@@ -349,8 +397,8 @@ void special(int key, int, int)
 
 } // namespace
 
-int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<modelanims> anims,
-                  const std::string& file, bool oneframe)
+int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
+                  bool oneframe)
 {
     int argc = 1;
     char name[] = "tavrik-view";
@@ -371,10 +419,11 @@ int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<model
         return 1;
     }
     w.oneframe = oneframe;
-    w.file = file;
+    w.count = count;
+    w.load = load;
     w.title = "tavrik-view";
-    startview(w.view, std::move(s), 0, std::move(anims));
     shown = &w;
+    showfile(std::move(first), at);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutMouseFunc(mouse);
@@ -383,8 +432,8 @@ int runviewwindow(scene s, const std::vector<animfile>& files, std::vector<model
     glutSpecialFunc(special);
     for (const char* line : keyhelp)
         std::printf("%s\n", line);
-    for (const animfile& f : files)
-        std::printf("\tAnimation file %s\n", printable(f.path).c_str());
+    if (count > 1) std::printf("%s\n", filehelp);
+    filestatus();
     modelstatus();
     if (playing(w.view)) jointstatus();
     restartclock();

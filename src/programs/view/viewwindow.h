@@ -2,6 +2,9 @@
 // lines; called by its main once the scene is loaded.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,27 @@
 namespace tavrik::programs
 {
 
-// Opens a 512 x 512 window titled "tavrik-view" on the first model of `s`, playing `anims` (one
-// per model, from bindall over `files`; they point into `files`), and runs until the window is
-// closed, or with `oneframe` until the first frame is shown. While animations play on the model
-// shown the title is "tavrik-view: FILE, frame F", FILE being `file`. The exit status.
-int runviewwindow(ds::scene s, const std::vector<ds::animfile>& files,
-                  std::vector<ds::modelanims> anims, const std::string& file, bool oneframe);
+// One model file as the window shows it.
+struct viewfile {
+    ds::scene s;
+    std::vector<ds::animfile> files;   // the animation files played
+    std::vector<ds::modelanims> anims; // one per model, from bindall over `files`; they point
+                                       // into `files`
+    std::string path;                  // as the lines show it
+    std::string texturesfrom;          // where the textures come from; "" for its own or none
+};
+
+// File k of the run, from 0, loaded with its lines on standard error; none when it cannot be
+// shown.
+using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
+
+// Opens a 512 x 512 window titled "tavrik-view" on the first model of `first`, file `at` of
+// `count`, and runs until the window is closed, or with `oneframe` until the first frame is
+// shown. Page Up and Page Down load the previous and next file through `load`, wrapping, past
+// files that cannot be shown. With several files the title is "tavrik-view: PATH"; while
+// animations play on the model shown ", frame F" follows (with one file, "tavrik-view: PATH,
+// frame F" then, else "tavrik-view"). The exit status.
+int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
+                  bool oneframe);
 
 } // namespace tavrik::programs

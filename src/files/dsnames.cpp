@@ -1,0 +1,203 @@
+// Reading the names of model, texture and animation files with the dictionary reader, every
+// offset checked against the file.
+#include "files/dsnames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "core/bytestream.h"
+#include "core/container.h"
+#include "core/dictionary.h"
+#include "core/readtex0.h"
+
+namespace tavrik::files
+{
+
+using core::bytestream;
+using core::dictentry;
+using core::fits;
+using core::read16;
+using core::read32;
+using core::readdictionary;
+using core::seekto;
+
+namespace
+{
+
+using bytes = std::span<const std::uint8_t>;
+
+constexpr std::size_t dictat = 8;           // a block's dictionary follows its tag and size
+constexpr std::size_t texdictat = 0x3C;     // the texture dictionary, after the TEX0 header
+constexpr std::size_t paldictword = 0x34;   // where the TEX0 header holds its palette dictionary
+constexpr std::size_t texentrysize = 8;     // texture dictionary entries: offset, parameters
+constexpr std::size_t namedentrysize = 4;   // the other dictionaries' entries
+constexpr std::size_t materialsword = 0x08; // where a model's header holds its material section
+
+bool istag(bytes file, std::size_t at, const char* tag)
+{
+    return fits(at, 4, file.size()) && std::memcmp(file.data() + at, tag, 4) == 0;
+}
+
+void addonce(std::vector<std::string>& to, const std::string& name)
+{
+    if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
+}
+
+std::vector<std::string> namesof(bytes file, std::size_t at, std::size_t entrysize)
+{
+    std::vector<std::string> out;
+    if (std::optional<std::vector<dictentry>> d = readdictionary(file, at, entrysize))
+        for (const dictentry& e : *d)
+            out.push_back(e.name);
+    return out;
+}
+
+std::uint32_t wordat(bytes file, std::size_t at)
+{
+    bytestream s{file};
+    seekto(s, at);
+    return read32(s);
+}
+
+// The texture block at `at` reads whole, as the scene's reader reads it.
+bool blockreads(bytes file, std::size_t at)
+{
+    bytestream s{file};
+    seekto(s, at + 4);
+    int textures = 0, palettes = 0;
+    return core::readtex0(s, static_cast<std::uint32_t>(at), textures, palettes, nullptr)
+        .has_value();
+}
+
+// A texture block's texture and palette names.
+void readtexblock(bytes file, std::size_t block, dsnames& n)
+{
+    if (!fits(block, texdictat, file.size())) return;
+    n.textures = namesof(file, block + texdictat, texentrysize);
+    n.palettes = namesof(file, block + wordat(file, block + paldictword), namedentrysize);
+}
+
+// The names of a texture or palette dictionary of a material section, and the materials each
+// one goes to; every name that lists a material past `names` is left out of them.
+void readnamelists(bytes file, std::size_t section, std::size_t dict,
+                   std::vector<std::string>& names, std::vector<std::string>& bymaterial)
+{
+    std::optional<std::vector<dictentry>> d = readdictionary(file, dict, namedentrysize);
+    if (!d) return;
+    for (const dictentry& e : *d) {
+        addonce(names, e.name);
+        bytestream s{file};
+        seekto(s, e.data);
+        const std::size_t list = section + read16(s);
+        const std::size_t count = static_cast<std::size_t>(core::readbyte(s) & 0xFF);
+        if (!fits(list, count, file.size())) continue;
+        for (std::size_t k = 0; k < count; ++k)
+            if (file[list + k] < bymaterial.size()) bymaterial[file[list + k]] = e.name;
+    }
+}
+
+// The models of a model block, the names their materials list and how they pair them.
+void readmodelblock(bytes file, std::size_t block, dsnames& n)
+{
+    std::optional<std::vector<dictentry>> models = readdictionary(file, block + dictat, 4);
+    if (!models) return;
+    for (const dictentry& m : *models) {
+        n.models.push_back(m.name);
+        const std::size_t start = block + wordat(file, m.data);
+        if (!fits(start, materialsword + 4, file.size())) continue;
+        const std::size_t section = start + wordat(file, start + materialsword);
+        if (!fits(section, 4, file.size())) continue;
+        bytestream s{file};
+        seekto(s, section);
+        const std::size_t texdict = section + read16(s), paldict = section + read16(s);
+        std::optional<std::vector<dictentry>> materials =
+            readdictionary(file, section + 4, namedentrysize);
+        std::vector<std::string> tex(materials ? materials->size() : 0), pal(tex.size());
+        readnamelists(file, section, texdict, n.textures, tex);
+        readnamelists(file, section, paldict, n.palettes, pal);
+        for (std::size_t k = 0; k < tex.size(); ++k)
+            if (!tex[k].empty()) n.pairs.emplace_back(tex[k], pal[k]);
+    }
+}
+
+void readmodelfile(bytes file, dsnames& n)
+{
+    bytestream s{file};
+    std::vector<std::uint32_t> offsets;
+    if (core::readbmd0header(s, offsets) != core::headerfault::none) return;
+    // the scene takes the last block of each kind that its block walk finds
+    std::optional<std::size_t> models;
+    for (std::uint32_t at : offsets)
+        if (istag(file, at, "TEX0"))
+            n.texblock = blockreads(file, at);
+        else if (istag(file, at, "MDL0"))
+            models = at;
+    if (models) readmodelblock(file, *models, n);
+}
+
+void readanimfile(bytes file, dsnames& n)
+{
+    constexpr std::size_t headersize = 16;
+    if (!fits(12, 4, file.size())) return;
+    const std::size_t blocks = wordat(file, 12) >> 16;
+    if (!fits(headersize, 4 * blocks, file.size())) return;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::size_t block = wordat(file, headersize + 4 * k);
+        if (!fits(block, dictat, file.size())) continue;
+        for (const std::string& a : namesof(file, block + dictat, namedentrysize))
+            addonce(n.anims, a);
+    }
+}
+
+} // namespace
+
+dsnames readdsnames(std::span<const std::uint8_t> file)
+{
+    dsnames n;
+    n.what = kindof(file);
+    switch (n.what) {
+    case kind::model:
+        readmodelfile(file, n);
+        break;
+    case kind::textures: {
+        bytestream s{file};
+        n.texblock =
+            core::readbtx0header(s) == core::headerfault::none && blockreads(file, core::btx0block);
+        if (n.texblock) readtexblock(file, core::btx0block, n);
+        break;
+    }
+    case kind::joint:
+    case kind::pattern:
+    case kind::transform:
+    case kind::colour:
+    case kind::visibility:
+        readanimfile(file, n);
+        break;
+    case kind::archive:
+    case kind::other:
+        break;
+    }
+    return n;
+}
+
+std::size_t sharednames(const dsnames& model, const dsnames& textures)
+{
+    auto count = [](const std::vector<std::string>& wanted, const std::vector<std::string>& held) {
+        return static_cast<std::size_t>(std::count_if(wanted.begin(), wanted.end(), [&](auto& w) {
+            return std::find(held.begin(), held.end(), w) != held.end();
+        }));
+    };
+    if (textures.what != kind::textures || !textures.texblock) return 0;
+    return count(model.textures, textures.textures) + count(model.palettes, textures.palettes);
+}
+
+bool animates(const dsnames& anims, const dsnames& model)
+{
+    for (const std::string& a : anims.anims)
+        if (std::find(model.models.begin(), model.models.end(), a) != model.models.end())
+            return true;
+    return false;
+}
+
+} // namespace tavrik::files

@@ -1,0 +1,171 @@
+// The neighbours of a folder read once, the companion by its name, and the texture file that
+// holds the most of a model's names.
+#include "files/neighbours.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrik::files
+{
+
+namespace
+{
+
+constexpr std::size_t cachedfolders = 4;
+// the decompressed containers the folders kept may hold together, past the newest one
+constexpr std::uint64_t cachedbytes = std::uint64_t(256) << 20;
+
+// The bytes in memory (a decompressed container's) that `near` keeps alive.
+std::uint64_t heldby(const std::vector<neighbour>& near)
+{
+    std::vector<const source*> seen;
+    std::uint64_t n = 0;
+    for (const neighbour& e : near) {
+        const source* s = e.file.bytes.src.get();
+        if (!s || s->fd >= 0 || !s->path.empty() ||
+            std::find(seen.begin(), seen.end(), s) != seen.end())
+            continue;
+        seen.push_back(s);
+        n += s->data.size();
+    }
+    return n;
+}
+
+std::string lastpart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The folder that holds `r`, named so that no two folders of a run share a key.
+std::string folderkey(const resolved& r)
+{
+    if (!r.in) return "disk:" + r.parent;
+    const std::string& path = r.in->entries[r.index].path;
+    const std::size_t slash = path.rfind('/');
+    return "in:" + r.parent + "/" + (slash == std::string::npos ? "" : path.substr(0, slash));
+}
+
+bool holdsnames(kind k)
+{
+    return k == kind::textures || (isds(k) && k != kind::model);
+}
+
+// The companion's place in the order of extensions: 0 for .nsbtx, 1 for .btx, else none.
+std::optional<int> companionrank(const std::string& model, const std::string& name)
+{
+    const std::size_t dot = model.rfind('.');
+    const std::string base = dot == std::string::npos ? model : model.substr(0, dot);
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) return std::nullopt;
+    const std::string ext = lower(name.substr(base.size()));
+    if (ext == ".nsbtx") return 0;
+    if (ext == ".btx") return 1;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<neighbour> readneighbour(const resolved& r, std::string& error)
+{
+    neighbour n;
+    n.path = r.path;
+    n.name = lastpart(r.in ? r.in->entries[r.index].path : r.path);
+    n.file = r.file;
+    n.names.what = r.file.what;
+    if (!holdsnames(r.file.what)) return n;
+    std::optional<buffer> bytes = loadfile(r.file, error);
+    if (!bytes) return std::nullopt;
+    n.names = readdsnames(*bytes);
+    return n;
+}
+
+std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, neighbourcache& cache)
+{
+    const std::string key = folderkey(r);
+    for (std::size_t k = 0; k < cache.recent.size(); ++k)
+        if (cache.recent[k].first == key) {
+            std::rotate(cache.recent.begin() + static_cast<std::ptrdiff_t>(k),
+                        cache.recent.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                        cache.recent.end());
+            return cache.recent.back().second;
+        }
+    auto found = std::make_shared<std::vector<neighbour>>();
+    std::string error;
+    for (const resolved& s : siblings(r)) {
+        std::optional<neighbour> n = readneighbour(s, error);
+        if (!n) { // kept for its name, with none of the names inside it
+            n = neighbour{s.path, lastpart(s.path), s.file, {}};
+            n->names.what = s.file.what;
+        }
+        found->push_back(std::move(*n));
+    }
+    if (std::optional<neighbour> self = readneighbour(r, error)) found->push_back(*self);
+    cache.recent.emplace_back(key, found);
+    auto held = [&] {
+        std::uint64_t n = 0;
+        for (const auto& [k, v] : cache.recent)
+            n += heldby(*v);
+        return n;
+    };
+    while (cache.recent.size() > cachedfolders || (cache.recent.size() > 1 && held() > cachedbytes))
+        cache.recent.erase(cache.recent.begin());
+    return found;
+}
+
+std::optional<neighbour> findtextures(const resolved& r, const dsnames& model,
+                                      const std::vector<neighbour>& given, neighbourcache& cache,
+                                      std::vector<std::string>& warnings)
+{
+    if (model.texblock || (model.textures.empty() && model.palettes.empty())) return std::nullopt;
+    const std::size_t all = model.textures.size() + model.palettes.size();
+    std::optional<neighbour> best;
+    std::size_t most = 0;
+    // true once a candidate holds every name: none after it can be taken
+    auto consider = [&](const neighbour& n) {
+        const std::size_t held = sharednames(model, n.names);
+        if (held > most) {
+            most = held;
+            best = n;
+        }
+        return most == all;
+    };
+    std::shared_ptr<const std::vector<neighbour>> near = neighboursof(r, cache);
+    const std::string self = lastpart(r.in ? r.in->entries[r.index].path : r.path);
+    const neighbour* companion = nullptr;
+    int rank = 2;
+    for (const neighbour& n : *near)
+        if (std::optional<int> k = companionrank(self, n.name);
+            k && *k < rank && n.path != r.path) {
+            companion = &n;
+            rank = *k;
+        }
+    if (companion) {
+        if (companion->names.what != kind::textures || !companion->names.texblock)
+            warnings.push_back("its companion texture file " + companion->path +
+                               " cannot be read: its textures are looked for elsewhere");
+        else if (consider(*companion))
+            return best;
+    }
+    for (const neighbour& n : given)
+        if (consider(n)) return best;
+    for (const neighbour& n : *near)
+        if (&n != companion && consider(n)) return best;
+    return best;
+}
+
+std::vector<neighbour> findanims(const resolved& r, const dsnames& model, neighbourcache& cache)
+{
+    std::vector<neighbour> out;
+    for (const neighbour& n : *neighboursof(r, cache))
+        if (n.names.what != kind::model && animates(n.names, model)) out.push_back(n);
+    return out;
+}
+
+} // namespace tavrik::files

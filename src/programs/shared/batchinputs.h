@@ -1,0 +1,39 @@
+// The model files a batch of tavrik-gltf or tavrik-render --ds converts, from its arguments:
+// model files and member paths as they are, the models inside ROM images, archives and
+// folders, recursively, each with its output name mirroring where it is.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/neighbours.h"
+
+namespace tavrik::programs
+{
+
+struct batchinput {
+    std::string path; // as the lines show it: the argument, then '/' and the member path
+    files::resolved r;
+    // the output's path under the output folder, without its extension: NAME for a model file
+    // argument, else TOP/PATH, every part made safe
+    std::string out;
+    bool numbered = false; // its name is an archive member's number, which takes '_' and its
+                           // first model's name (see outname)
+    std::string error;     // when not "": the input cannot be read, and why
+};
+
+// What the arguments give, in order: each argument that names no ROM image, archive or folder
+// is one input (a texture file, which only lends its textures, is given to `textures`
+// instead); a ROM image, archive or folder gives each model file inside it, depth first in
+// entry and name order. `problem` gets a path and a line for each part of a container that
+// cannot be read.
+void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
+              const std::function<void(files::neighbour)>& textures,
+              const std::function<void(const std::string&, const std::string&)>& problem);
+
+// The output name of `in` once its bytes `model` are read: `in.out`, with '_' and the first
+// model's name after an archive member's number.
+std::string outname(const batchinput& in, const files::buffer& model);
+
+} // namespace tavrik::programs
