@@ -75,6 +75,42 @@ TEST(tavrikscene, countsdifferfromtheheader)
     EXPECT_TRUE(hasline(r.out, "  the counts differ from the header's")) << r.out;
 }
 
+// Draws that the stream stores as hidden are counted apart, and with them the counts add up to
+// the header's; a sum that does not is still shown as differing.
+TEST(tavrikscene, hiddencounts)
+{
+    wmodel m;
+    m.name = "m";
+    m.objs = {{"n", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"mat"}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01};
+    struct countcase {
+        const char* name;
+        wstats stats;
+        bool differ;
+    };
+    const countcase cases[] = {{"the sum is the header's", {9, 3, 3, 0}, false},
+                               {"the drawn ones are", {3, 1, 1, 0}, true}};
+    for (const countcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.stats = c.stats;
+        scratchdir dir;
+        childrun r = runscene({dir.write("m.tavrik", writebmd0({writemdl0({m})}))});
+        EXPECT_EQ(r.status, 0);
+        const std::vector<std::string> lines = splitlines(r.out);
+        auto counted =
+            std::find(lines.begin(), lines.end(), "  counted: 3 vertices, 1 triangles, 0 quads");
+        ASSERT_NE(counted, lines.end()) << r.out;
+        ASSERT_NE(counted + 1, lines.end());
+        EXPECT_EQ(counted[1], "  hidden: 6 vertices, 2 triangles, 0 quads");
+        EXPECT_TRUE(hasline(r.out, "  polygons drawn: 1"));
+        EXPECT_EQ(hasline(r.out, "  the counts differ from the header's"), c.differ) << r.out;
+    }
+}
+
 TEST(tavrikscene, failures)
 {
     scratchdir dir;

@@ -97,7 +97,7 @@ std::string judgeexport(const filebytes& copy, const std::optional<filebytes>& c
     int triangles = 0;
     for (const scenemodel& m : s->models)
         for (const scenepolygon& p : m.polygons)
-            triangles += static_cast<int>(p.indices.size() / 3);
+            triangles += p.hidden ? 0 : static_cast<int>(p.indices.size() / 3);
     if (trianglesof(g) != triangles)
         return std::to_string(trianglesof(g)) + " triangles of the scene's " +
                std::to_string(triangles);

@@ -40,7 +40,7 @@ colouring colouringof(const scenemodel& m, int material)
 {
     colouring c;
     for (const scenepolygon& p : m.polygons) {
-        if (p.material != material || p.vertices.empty()) continue;
+        if (p.material != material || p.vertices.empty() || p.hidden) continue;
         c.normals = c.normals || p.hasnormals;
         for (const scenevertex& v : p.vertices) {
             if (!c.drawn) c.colour = v.colour;

@@ -399,7 +399,7 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
     std::vector<const scenepolygon*> skinpolygons;
     std::vector<vertexdata> vertices;
     for (const scenepolygon& p : m.polygons) {
-        if (p.indices.empty()) continue;
+        if (p.indices.empty() || p.hidden) continue;
         const materialuse& use = mats.use(p.material);
         if (p.node >= 0 && !p.skinned) {
             const std::size_t k = static_cast<std::size_t>(p.node);

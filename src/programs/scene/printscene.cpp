@@ -105,8 +105,11 @@ std::string movedby(const scenemodel& m, const scenepolygon& p)
 
 void printpolygons(std::FILE* out, const scenemodel& m)
 {
-    std::fprintf(out, "  polygons drawn: %zu\n", m.polygons.size());
+    const std::size_t drawn = static_cast<std::size_t>(std::count_if(
+        m.polygons.begin(), m.polygons.end(), [](const scenepolygon& p) { return !p.hidden; }));
+    std::fprintf(out, "  polygons drawn: %zu\n", drawn);
     for (const scenepolygon& p : m.polygons) {
+        if (p.hidden) continue;
         const std::string mat =
             p.material >= 0
                 ? std::to_string(p.material) + " '" +
@@ -161,8 +164,14 @@ void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertic
     printmaterials(out, s, m);
     printpolygons(out, m);
     std::fprintf(out, "  counted: %s\n", countline(m.counted).c_str());
+    // the header counts the draws that the stream stores as hidden too
+    const bool hides = std::any_of(m.polygons.begin(), m.polygons.end(),
+                                   [](const scenepolygon& p) { return p.hidden; });
+    if (hides) std::fprintf(out, "  hidden: %s\n", countline(m.hidden).c_str());
+    const counts all{m.counted.vertices + m.hidden.vertices, m.counted.polygons + m.hidden.polygons,
+                     m.counted.triangles + m.hidden.triangles, m.counted.quads + m.hidden.quads};
     std::fprintf(out, "  header: %s\n", countline(m.header).c_str());
-    if (!(m.counted == m.header)) std::fprintf(out, "  the counts differ from the header's\n");
+    if (!(all == m.header)) std::fprintf(out, "  the counts differ from the header's\n");
     if (m.box)
         std::fprintf(out, "  box: %s to %s\n", triple(m.box->min).c_str(),
                      triple(m.box->max).c_str());
@@ -171,10 +180,12 @@ void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertic
     std::fprintf(out, "  header box: %s to %s\n", triple(m.headerbox.min).c_str(),
                  triple(m.headerbox.max).c_str());
     if (vertices)
-        for (const scenepolygon& p : m.polygons)
+        for (const scenepolygon& p : m.polygons) {
+            if (p.hidden) continue;
             for (const scenevertex& v : p.vertices)
                 std::fprintf(out, "v %s %s %s\n", shortfloat(v.position.x).c_str(),
                              shortfloat(v.position.y).c_str(), shortfloat(v.position.z).c_str());
+        }
 }
 
 } // namespace tavrik::programs
