@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     std::vector<tavrik::core::diagnostic> errors;
     std::vector<std::string> warnings;
     b.files = readanimfiles({fs::path(model).replace_extension(".nsbca").string()}, errors);
-    std::vector<modelanims> anims = bindall(*s, b.files, warnings);
+    std::vector<modelanims> anims = bindall(*s, b.files, true, warnings);
     const int vertices = s->models[0].counted.vertices;
     startview(b.view, std::move(*s), 0, std::move(anims));
     if (!playing(b.view) || b.view.joint < 0) {

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::optional<animfile> f = readanimfile(rest.subspan(n), error)) files.push_back(*f);
     std::vector<modelanims> anims;
     for (const scenemodel& m : s->models)
-        anims.push_back(bindanims(*s, m, files, warnings));
+        anims.push_back(bindanims(*s, m, files, true, warnings));
     const pngset pngs = encodetextures(*s, {}, warnings);
     std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error, anims);
     if (!d) fail("no document: " + error);

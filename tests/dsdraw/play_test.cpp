@@ -117,7 +117,7 @@ TEST(framecycle, jointshownorlongestoftherest)
                                          readfixture(fadefile("z", "glass", 40), "glass")};
     dsview v;
     std::vector<std::string> warnings;
-    std::vector<modelanims> anims = bindall(*s, files, warnings);
+    std::vector<modelanims> anims = bindall(*s, files, true, warnings);
     EXPECT_EQ(warnings,
               (std::vector<std::string>{"no animation of glass plays on a model of this file"}));
     startview(v, std::move(*s), 0, std::move(anims));
@@ -127,9 +127,12 @@ TEST(framecycle, jointshownorlongestoftherest)
         int shown, cycle; // the joint animation it shows, the frames of a cycle
     };
     const cyclecase cases[] = {
-        {"first joint animation", 0, 0, 0, 10},    {"second", 0, 1, 1, 20},
-        {"rest pose: the colours", 0, -1, -1, 25}, {"past the last: rest pose", 0, 2, -1, 25},
-        {"by the nodes it names", 1, 1, 1, 20},    {"nothing else plays", 1, -1, -1, 0},
+        {"first joint animation", 0, 0, 0, 10},
+        {"second", 0, 1, 1, 20},
+        {"rest pose: the colours", 0, -1, -1, 25},
+        {"past the last: rest pose", 0, 2, -1, 25},
+        {"by fit", 1, 1, 1, 20},
+        {"nothing else plays", 1, -1, -1, 0},
     };
     for (const cyclecase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,7 +182,7 @@ TEST(tavrikrenderds, animationframes)
 {
     scratchdir dir;
     const std::string model = dir.write("m.tavrik", programfixture());
-    const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a2", 20, 0, 0.1f}}));
+    const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a", 20, 0, 0.1f}}));
     const std::string fade = dir.write("a.nsbma", fadefile("a", "mat1", 10));
     const picture still = pictureof(dir, model, {"--no-anim"});
     // without --anim the animation files beside the model play

@@ -134,7 +134,7 @@ TEST(validator, animatedexports)
         std::vector<std::string> warnings;
         std::vector<modelanims> bound;
         for (const scenemodel& m : s.models)
-            bound.push_back(bindanims(s, m, anims, warnings));
+            bound.push_back(bindanims(s, m, anims, true, warnings));
         for (const std::string& f : exportboth(s, dir.path(""), name, bound))
             files.push_back(f);
     };

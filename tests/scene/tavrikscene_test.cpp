@@ -240,15 +240,35 @@ TEST(tavrikscene, animations)
         dir.write("robot.nsbca", writeanimfile("BCA0", "JNT0", {{"robot", writejoint(walk)}}));
     const std::string colours =
         dir.write("robot.nsbma", writeanimfile("BMA0", "MAT0", {{"robot", writematanim(glow)}}));
-    childrun r = runscene({model, joint, colours});
+    // of other names: one that fits the model's node, one of two nodes that fits nothing
+    wvisibility blink;
+    blink.shown = {{true}, {false}};
+    wjoint crawl = walk;
+    crawl.nodes.push_back(arm);
+    const std::string more =
+        dir.write("more.nsbva", writeanimfile("BVA0", "VIS0", {{"blink", writevisibility(blink)}}));
+    const std::string other =
+        dir.write("other.nsbca", writeanimfile("BCA0", "JNT0", {{"crawl", writejoint(crawl)}}));
+    childrun r = runscene({model, joint, colours, more, other});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& line :
          {std::string("animations"),
-          "  joint 'robot' in " + joint + ": 30 frames, plays on model 0 'robot'",
+          "  joint 'robot' in " + joint + ": 30 frames, plays on model 0 'robot' by name",
           std::string("    drives nodes: 0 'arm'"),
-          "  material colour 'robot' in " + colours + ": 12 frames, plays on model 0 'robot'",
-          std::string("    drives materials: 'metal', 'glass'")})
+          "  material colour 'robot' in " + colours +
+              ": 12 frames, plays on model 0 'robot' by name",
+          std::string("    drives materials: 'metal', 'glass'"),
+          "  visibility 'blink' in " + more + ": 2 frames, plays on model 0 'robot' by fit",
+          "  joint 'crawl' in " + other + ": 30 frames, plays on no model",
+          std::string("    drives nodes: 0, 1")})
         EXPECT_TRUE(hasline(r.out, line)) << line << "\n" << r.out;
+    const std::vector<std::string> lines = splitlines(r.out);
+    auto blinks = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("  visibility 'blink'", 0) == 0;
+    });
+    ASSERT_NE(blinks, lines.end());
+    ASSERT_NE(blinks + 1, lines.end());
+    EXPECT_EQ(blinks[1], "    drives nodes: 0 'arm'");
     EXPECT_EQ(r.err, "tavrik-scene: material colour animation 'robot' drives material 'glass', "
                      "which model 'robot' lacks: skipped\n");
 
@@ -326,8 +346,9 @@ TEST(tavrikscene, jsonanimationsandnames)
     EXPECT_EQ(doc["models"][0]["name"], "rob\xc3\xb6t\x01");
     EXPECT_EQ(doc["animations"].dump(),
               "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
-                  "\",\"frames\":30,\"playson\":[0],\"nodes\":[{\"index\":0,\"name\":\"arm\"}]},"
+                  "\",\"frames\":30,\"playson\":[0],\"by\":[\"name\"],\"nodes\":[{\"index\":0,"
+                  "\"name\":\"arm\"}]},"
                   "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
                   colours +
-                  "\",\"frames\":12,\"playson\":[],\"materials\":[\"metal\",\"glass\"]}]");
+                  "\",\"frames\":12,\"playson\":[],\"by\":[],\"materials\":[\"metal\",\"glass\"]}]");
 }

@@ -37,7 +37,7 @@ std::string judgeanim(scene s, const filebytes& bytes)
         const std::vector<animfile> files{*f};
         std::vector<std::string> warnings;
         scenemodel& m = s.models.at(0);
-        modelanims a = bindanims(s, m, files, warnings);
+        modelanims a = bindanims(s, m, files, true, warnings);
         for (int joint = -1; joint < static_cast<int>(a.joints.size()); ++joint)
             for (int frame : {0, 1, 119, 65535}) {
                 showframe(s, m, a, joint, frame, glm::mat4(1.0f));

@@ -55,7 +55,8 @@ const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 
 // The joint animations of the run's animation files, and the ones that played on some model.
 struct runanims {
-    bool given = false; // --anim was given: the lines written count the animations
+    bool given = false;  // --anim was given: the lines written count the animations
+    bool onefile = true; // one model file is exported: an animation of another name may fit
     std::vector<animfile> files;
     std::mutex lock; // of `played`, which the models exported at once add to
     std::set<const jointanim*> played;
@@ -76,6 +77,7 @@ bool readanims(const gltfrun& run, runanims& a)
 {
     std::vector<diagnostic> errors;
     a.given = !run.anims.empty();
+    a.onefile = run.files.size() == 1;
     a.files = readanimations(run.anims, errors);
     lines.report(errors);
     if (!errors.empty()) return false;
@@ -154,7 +156,9 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
         for (const scenemodel& m : s.models) {
             anims.emplace_back();
             if (o.model >= 0 && m.index != o.model) continue;
-            anims.back() = bindanims(s, m, played, animwarnings);
+            // animations of other names fit only the files given, in a run of one model
+            anims.back() =
+                bindanims(s, m, played, a.given && a.onefile && s.models.size() == 1, animwarnings);
         }
     std::vector<std::string> problems;
     const pngset pngs = encodetextures(s, o, problems);

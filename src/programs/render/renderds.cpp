@@ -100,7 +100,10 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
         if (std::optional<diagnostic> d = damagenote(drawn, file)) o.notes.push_back(*d);
         std::vector<std::string> warnings;
-        std::vector<modelanims> bound = bindall(*s, anims, warnings);
+        // animations of other names fit only the files given, in a run of one model
+        const bool byfit =
+            !given.empty() && !opts.batch && opts.files.size() == 1 && s->models.size() == 1;
+        std::vector<modelanims> bound = bindall(*s, anims, byfit, warnings);
         for (const std::string& w : warnings)
             o.notes.push_back({severity::warning, file, {}, w});
         const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();

@@ -123,6 +123,20 @@ void printpolygons(std::FILE* out, const scenemodel& m)
 
 } // namespace
 
+bool hides(const scenemodel& m)
+{
+    return std::any_of(m.polygons.begin(), m.polygons.end(),
+                       [](const scenepolygon& p) { return p.hidden; });
+}
+
+bool countsdiffer(const scenemodel& m)
+{
+    const counts& a = m.counted;
+    const counts& h = m.hidden;
+    return !(counts{a.vertices + h.vertices, a.polygons + h.polygons, a.triangles + h.triangles,
+                    a.quads + h.quads} == m.header);
+}
+
 std::string shortfloat(float v)
 {
     char text[32];
@@ -164,14 +178,9 @@ void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertic
     printmaterials(out, s, m);
     printpolygons(out, m);
     std::fprintf(out, "  counted: %s\n", countline(m.counted).c_str());
-    // the header counts the draws that the stream stores as hidden too
-    const bool hides = std::any_of(m.polygons.begin(), m.polygons.end(),
-                                   [](const scenepolygon& p) { return p.hidden; });
-    if (hides) std::fprintf(out, "  hidden: %s\n", countline(m.hidden).c_str());
-    const counts all{m.counted.vertices + m.hidden.vertices, m.counted.polygons + m.hidden.polygons,
-                     m.counted.triangles + m.hidden.triangles, m.counted.quads + m.hidden.quads};
+    if (hides(m)) std::fprintf(out, "  hidden: %s\n", countline(m.hidden).c_str());
     std::fprintf(out, "  header: %s\n", countline(m.header).c_str());
-    if (!(all == m.header)) std::fprintf(out, "  the counts differ from the header's\n");
+    if (countsdiffer(m)) std::fprintf(out, "  the counts differ from the header's\n");
     if (m.box)
         std::fprintf(out, "  box: %s to %s\n", triple(m.box->min).c_str(),
                      triple(m.box->max).c_str());

@@ -135,8 +135,11 @@ int main(int argc, char** argv)
                              b.path,
                              l->texturesfrom};
         std::vector<std::string> warnings;
-        // the animations point into the files, which keep their place when moved
-        v.anims = gl::bindall(v.s, v.files, warnings);
+        // the animations point into the files, which keep their place when moved; those of
+        // other names fit only the files given, shown on one file of one model
+        const bool byfit =
+            !in.animations.empty() && in.models.size() == 1 && v.s.models.size() == 1;
+        v.anims = gl::bindall(v.s, v.files, byfit, warnings);
         for (const std::string& w : warnings)
             r.report({core::severity::warning, b.path, {}, w});
         return v;
