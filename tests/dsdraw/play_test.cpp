@@ -112,9 +112,12 @@ TEST(framecycle, jointshownorlongestoftherest)
     ASSERT_TRUE(usecontext());
     std::optional<scene> s = loadfixture(programfixture());
     ASSERT_TRUE(s);
+    animfile damaged; // every animation skipped: its own lines say so
+    damaged.path = "damaged";
+    damaged.skipped = {{"a", 0x44, "why"}};
     const std::vector<animfile> files = {readfixture(slidefile({slide{"a", 10}, slide{"a2", 20}})),
                                          readfixture(fadefile("a", "mat1", 25), "fade"),
-                                         readfixture(fadefile("z", "glass", 40), "glass")};
+                                         readfixture(fadefile("z", "glass", 40), "glass"), damaged};
     dsview v;
     std::vector<std::string> warnings;
     std::vector<modelanims> anims = bindall(*s, files, true, warnings);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ds/anim/animfiles.h"
+
 namespace tavrik::gl
 {
 
@@ -40,8 +42,9 @@ std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bo
     std::vector<modelanims> out;
     for (const scenemodel& m : s.models)
         out.push_back(bindanims(s, m, files, byfit, warnings));
+    // a file whose every animation was skipped has its lines already
     for (const animfile& f : files)
-        if (!playsonany(s, f, byfit))
+        if (!animnames(f).empty() && !playsonany(s, f, byfit))
             warnings.push_back("no animation of " + f.path + " plays on a model of this file");
     return out;
 }

@@ -13,7 +13,8 @@ namespace tavrik::gl
 
 // The animations of `files` bound to every model of `s` (by fit too with `byfit`, for a run of
 // one model), one entry per model, with bindanims' warnings and one line for each file of which
-// nothing plays on any model. The result points into `files`, which must outlive it.
+// nothing plays on any model (none for a file whose every animation was skipped as damaged).
+// The result points into `files`, which must outlive it.
 std::vector<ds::modelanims> bindall(ds::scene& s, const std::vector<ds::animfile>& files,
                                     bool byfit, std::vector<std::string>& warnings);
 

@@ -53,17 +53,18 @@ std::string lowerextension(const std::string& path)
 
 const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 
-// The joint animations of the run's animation files, and the ones that played on some model.
+// The joint and visibility animations of the run's animation files, and the ones that played
+// on some model.
 struct runanims {
     bool given = false;  // --anim was given: the lines written count the animations
     bool onefile = true; // one model file is exported: an animation of another name may fit
     std::vector<animfile> files;
     std::mutex lock; // of `played`, which the models exported at once add to
-    std::set<const jointanim*> played;
+    std::set<const void*> played;
 };
 
-// Only the joint animations of `f`: the other kinds have no core glTF form.
-void keepjoints(animfile& f)
+// Only the joint and visibility animations of `f`: the other kinds have no core glTF form.
+void keepexported(animfile& f)
 {
     f.patterns.clear();
     f.srts.clear();
@@ -83,21 +84,21 @@ bool readanims(const gltfrun& run, runanims& a)
     if (!errors.empty()) return false;
     for (animfile& f : a.files) {
         lines.report(skipnotes(f));
-        if (f.kind != animkind::joint)
+        if (f.kind != animkind::joint && f.kind != animkind::visibility)
             lines.report({severity::warning,
                           f.path,
                           {},
                           std::string(kindwords(f.kind)) +
                               " animations are not exported: glTF 2.0 has no core form for them"});
-        keepjoints(f);
+        keepexported(f);
     }
     return true;
 }
 
-// A warning for each joint animation that played on no model exported.
+// A warning for each joint or visibility animation that played on no model exported.
 void warnunplayed(const runanims& a)
 {
-    for (const animfile& f : a.files)
+    for (const animfile& f : a.files) {
         for (const jointanim& j : f.joints)
             if (!a.played.count(&j))
                 lines.report(
@@ -105,6 +106,14 @@ void warnunplayed(const runanims& a)
                      f.path,
                      {},
                      "joint animation '" + j.name + "' plays on no model exported: skipped"});
+        for (const ds::visibilityanim& v : f.visibilities)
+            if (!a.played.count(&v))
+                lines.report(
+                    {severity::warning,
+                     f.path,
+                     {},
+                     "visibility animation '" + v.name + "' plays on no model exported: skipped"});
+    }
 }
 
 bool samefile(const fs::path& a, const fs::path& b)
@@ -147,8 +156,9 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
     if (!l) return r;
     scene& s = l->s;
     for (animfile& f : l->anims)
-        keepjoints(f);
-    std::erase_if(l->anims, [](const animfile& f) { return f.joints.empty(); });
+        keepexported(f);
+    std::erase_if(l->anims,
+                  [](const animfile& f) { return f.joints.empty() && f.visibilities.empty(); });
     const std::vector<animfile>& played = a.given ? a.files : l->anims;
     std::vector<modelanims> anims;
     std::vector<std::string> animwarnings;
@@ -185,8 +195,10 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
         r.notes.push_back({severity::warning, model, {}, w});
     if (a.given) {
         std::lock_guard<std::mutex> lock(a.lock);
-        for (const modelanims& m : anims)
+        for (const modelanims& m : anims) {
             a.played.insert(m.joints.begin(), m.joints.end());
+            a.played.insert(m.visibilities.begin(), m.visibilities.end());
+        }
     }
     r.ok = true;
     return r;
