@@ -171,10 +171,16 @@ struct scenemodel {
     modelsource source;
 };
 
+// What went wrong outside the models: a block, the texture block or the companion file.
+struct scenewarning {
+    std::string what;        // one line, without what a program does about it
+    bool notextures = false; // the models go on without textures (warningline says so)
+};
+
 struct scene {
     std::vector<scenemodel> models;
     std::vector<scenetexture> textures;      // one per texture and palette pair that materials use
-    std::vector<std::string> warnings;       // what went wrong outside the models (a texture block)
+    std::vector<scenewarning> warnings;      // in file order
     std::vector<std::string> failures;       // one line for each model that could not be read
     std::optional<core::texturetable> table; // where the textures came from, for texture patterns
 };

@@ -127,7 +127,9 @@ bool samefile(const fs::path& a, const fs::path& b)
 // The first of the problems met while building what was exported, and how many more.
 std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::string> problems)
 {
-    problems.insert(problems.begin(), s.warnings.begin(), s.warnings.end());
+    for (std::size_t i = 0; i < s.warnings.size(); ++i)
+        problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(i),
+                        ds::warningline(s.warnings[i], "exported"));
     if (o.model < 0) problems.insert(problems.end(), s.failures.begin(), s.failures.end());
     for (const scenemodel& m : s.models)
         if (m.damaged && (o.model < 0 || m.index == o.model))

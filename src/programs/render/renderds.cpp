@@ -98,6 +98,8 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
             return o;
         }
         const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
+        for (const ds::scenewarning& w : s->warnings)
+            o.notes.push_back({severity::warning, file, {}, ds::warningline(w, "drawn")});
         if (std::optional<diagnostic> d = damagenote(drawn, file)) o.notes.push_back(*d);
         std::vector<std::string> warnings;
         // animations of other names fit only the files given, in a run of one model

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     for (const std::string& w : unbound) // tavrik-scene's lines for these name no file
         notes.push_back({core::severity::warning, "", {}, w});
     notes.insert(notes.end(), l->notes.begin(), l->notes.end());
-    const std::vector<core::diagnostic> built = ds::notes(s, file);
+    const std::vector<core::diagnostic> built = ds::notes(s, file, "listed");
     notes.insert(notes.end(), built.begin(), built.end());
     std::fflush(stdout);
     r.report(notes);

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             r.report({core::severity::error, b.path, {}, error});
             return std::nullopt;
         }
-        r.report(ds::notes(l->s, b.path));
+        r.report(ds::notes(l->s, b.path, "drawn"));
         if (first) {
             r.report(errors);
             for (const ds::animfile& f : given)
