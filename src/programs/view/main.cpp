@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     app.add_option("MODEL", args,
                    "model files, member paths, ROM images, archives or folders to show, texture "
                    "files to look in, and animation files (joint, texture pattern, texture "
-                   "transform, material colour) to play")
+                   "transform, material colour, visibility) to play")
         ->required();
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
