@@ -152,6 +152,29 @@ TEST(framecycle, jointshownorlongestoftherest)
     EXPECT_EQ(framecycle(v), 0);
 }
 
+// In a file of several models only names match: an animation of another name that fits both
+// models plays on neither, and its file gets its line; where fits are allowed both fit both.
+TEST(bindall, severalmodelsmatchbyname)
+{
+    std::optional<scene> s = loadfixture(programfixture());
+    ASSERT_TRUE(s);
+    const std::vector<animfile> files = {readfixture(slidefile({slide{"a", 10}}), "named"),
+                                         readfixture(slidefile({slide{"z", 20}}), "other")};
+    std::vector<std::string> warnings;
+    const std::vector<modelanims> strict = bindall(*s, files, false, warnings);
+    ASSERT_EQ(strict.size(), 2u);
+    ASSERT_EQ(strict[0].joints.size(), 1u);
+    EXPECT_EQ(strict[0].joints[0]->name, "a");
+    EXPECT_TRUE(strict[1].joints.empty());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"no animation of other plays on a model of this file"}));
+    warnings.clear();
+    const std::vector<modelanims> fits = bindall(*s, files, true, warnings);
+    EXPECT_EQ(fits[0].joints.size(), 2u);
+    EXPECT_EQ(fits[1].joints.size(), 2u);
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A model whose polygons change their counts (a stream damaged at one pose only) is built
 // afresh rather than refilled.
 TEST(updatemesh, newcountsbuildafresh)
