@@ -131,12 +131,12 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
         }
 
     json scenes = json::array();
+    const modelanims none;
     for (const scenemodel* m : models) {
         const std::size_t k = static_cast<std::size_t>(m - s.models.data());
         const std::vector<playedanim> played =
             k < anims.size() ? playanims(s, *m, anims[k]) : std::vector<playedanim>{};
-        const visplan vis =
-            k < anims.size() ? planvisibility(s, *m, anims[k]) : planvisibility(s, *m, {});
+        const visplan vis = planvisibility(*m, k < anims.size() ? anims[k] : none);
         const nodemap map = mapnodes(b, *m, posesof(played));
         const materialset mats = addmaterials(b, s, *m, imageof, vis.exported);
         std::vector<int> roots{map.root};

@@ -1,5 +1,5 @@
-// The stream run at each frame of the visibility animations of each name, and the polygons whose
-// visibility some frame changes, gathered in groups.
+// What the visibility animations of each name make of every polygon at each frame, and the
+// polygons whose visibility some frame changes, gathered in groups.
 #include "ds/export/visibility.h"
 
 #include <algorithm>
@@ -18,15 +18,17 @@ struct timeline {
     std::vector<std::vector<bool>> hidden; // per frame, per polygon
 };
 
-std::vector<bool> hiddenof(const scenemodel& m)
+// Whether the stream hides polygon `p` with `vis`: a draw follows the last visibility command
+// before it, whose stored value the animation may replace. The same as running the stream
+// again, which draws the same polygons whatever it shows of them.
+bool hiddenwith(const scenepolygon& p, const std::vector<visibility>& vis)
 {
-    std::vector<bool> out;
-    for (const scenepolygon& p : m.polygons)
-        out.push_back(p.hidden);
-    return out;
+    const std::size_t n = static_cast<std::size_t>(p.visnode);
+    if (p.visnode < 0 || n >= vis.size() || vis[n] == visibility::stored) return p.hidden;
+    return vis[n] == visibility::hidden;
 }
 
-timeline play(const scene& s, const scenemodel& m, const modelanims& a, const std::string& name)
+timeline play(const scenemodel& m, const modelanims& a, const std::string& name)
 {
     modelanims named;
     int frames = 1;
@@ -36,26 +38,19 @@ timeline play(const scene& s, const scenemodel& m, const modelanims& a, const st
             frames = std::max(frames, v->framecount);
         }
     timeline t{name, {}};
-    scenemodel work = m;
-    const std::vector<nodetransform> rest = restpose(m);
-    std::vector<visibility> last;
-    std::vector<bool> flags = hiddenof(m);
     for (int f = 0; f < frames; ++f) {
         const std::vector<visibility> vis = visibilityat(m, named, f);
-        if (f == 0 || vis != last) {
-            runstream(work, rest, glm::mat4(1.0f), s.textures, vis);
-            // the same stream draws the same polygons whatever it shows of them
-            flags = work.polygons.size() == m.polygons.size() ? hiddenof(work) : hiddenof(m);
-            last = vis;
-        }
-        t.hidden.push_back(flags);
+        std::vector<bool> flags;
+        for (const scenepolygon& p : m.polygons)
+            flags.push_back(hiddenwith(p, vis));
+        t.hidden.push_back(std::move(flags));
     }
     return t;
 }
 
 } // namespace
 
-visplan planvisibility(const scene& s, const scenemodel& m, const modelanims& a)
+visplan planvisibility(const scenemodel& m, const modelanims& a)
 {
     visplan plan;
     const std::size_t n = m.polygons.size();
@@ -66,7 +61,7 @@ visplan planvisibility(const scene& s, const scenemodel& m, const modelanims& a)
     for (const visibilityanim* v : a.visibilities)
         if (std::none_of(lines.begin(), lines.end(),
                          [&](const timeline& t) { return t.name == v->name; }))
-            lines.push_back(play(s, m, a, v->name));
+            lines.push_back(play(m, a, v->name));
 
     std::vector<std::size_t> first; // of each group: its first polygon, which stands for all
     for (std::size_t i = 0; i < n; ++i) {

@@ -37,6 +37,6 @@ struct visplan {
 
 // The plan for model `m` with the visibility animations of `a`; without any, every polygon drawn
 // at rest is exported and none is in a group.
-visplan planvisibility(const scene& s, const scenemodel& m, const modelanims& a);
+visplan planvisibility(const scenemodel& m, const modelanims& a);
 
 } // namespace tavrik::ds
