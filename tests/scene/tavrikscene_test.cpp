@@ -108,6 +108,14 @@ TEST(tavrikscene, hiddencounts)
         EXPECT_EQ(counted[1], "  hidden: 6 vertices, 2 triangles, 0 quads");
         EXPECT_TRUE(hasline(r.out, "  polygons drawn: 1"));
         EXPECT_EQ(hasline(r.out, "  the counts differ from the header's"), c.differ) << r.out;
+        // the same in the JSON document
+        childrun j = runscene({"--json", "--vertices", dir.path("m.tavrik")});
+        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(j.out);
+        const nlohmann::ordered_json& model = doc["models"][0];
+        EXPECT_EQ(model["hidden"].dump(), R"({"vertices":6,"triangles":2,"quads":0})");
+        EXPECT_EQ(model["countsdiffer"], c.differ);
+        EXPECT_EQ(model["polygons"].size(), 1u);
+        EXPECT_EQ(model["vertices"].size(), 3u);
     }
 }
 
@@ -344,11 +352,12 @@ TEST(tavrikscene, jsonanimationsandnames)
     EXPECT_EQ(r.err, lines.err);
     const json doc = json::parse(r.out);
     EXPECT_EQ(doc["models"][0]["name"], "rob\xc3\xb6t\x01");
-    EXPECT_EQ(doc["animations"].dump(),
-              "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
-                  "\",\"frames\":30,\"playson\":[0],\"by\":[\"name\"],\"nodes\":[{\"index\":0,"
-                  "\"name\":\"arm\"}]},"
-                  "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
-                  colours +
-                  "\",\"frames\":12,\"playson\":[],\"by\":[],\"materials\":[\"metal\",\"glass\"]}]");
+    EXPECT_EQ(
+        doc["animations"].dump(),
+        "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
+            "\",\"frames\":30,\"playson\":[0],\"by\":[\"name\"],\"nodes\":[{\"index\":0,"
+            "\"name\":\"arm\"}]},"
+            "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
+            colours +
+            "\",\"frames\":12,\"playson\":[],\"by\":[],\"materials\":[\"metal\",\"glass\"]}]");
 }
