@@ -85,7 +85,7 @@ void exportall(bool animated)
         std::vector<std::string> warnings;
         if (animated)
             for (const scenemodel& m : s->models)
-                anims.push_back(bindanims(*s, m, f.anims, warnings));
+                anims.push_back(bindanims(*s, m, f.anims, true, warnings));
         std::string error;
         std::optional<gltfdocument> d =
             makegltf(*s, f.pngs, {}, gltfform::binary, "x", error, anims);

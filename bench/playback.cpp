@@ -1,6 +1,8 @@
 // One animation frame of the largest sample with a joint animation (its pose evaluated, the
 // stream run again so that skins blend afresh, the vertex buffer refilled) against drawing that
-// frame in tavrik-view's 512 x 512 view, headless, in the same run. Prints their ratio.
+// frame in tavrik-view's 512 x 512 view, headless, in the same run; the same frame with a
+// visibility animation of every node playing too, and that animation's evaluation alone.
+// Prints their ratios.
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -31,6 +33,7 @@ struct bench {
     std::unique_ptr<dscontext> gl;
     std::vector<animfile> files;
     dsview view;
+    visibilityanim blinking; // every node, a third of them hidden at each frame
 };
 bench* shared = nullptr;
 
@@ -66,12 +69,14 @@ void drawframe(benchmark::State& state)
     }
 }
 
-// What a new frame costs before it is drawn, one frame after the other.
-void animateframe(benchmark::State& state)
+// What a new frame costs before it is drawn, one frame after the other; with `blinking`, with
+// the visibility animation playing too.
+void animateframe(benchmark::State& state, bool blinking)
 {
     dsview& v = shared->view;
     scenemodel& m = v.s.models[0];
-    const modelanims& a = *playing(v);
+    modelanims a = *playing(v);
+    if (blinking) a.visibilities.push_back(&shared->blinking);
     const glm::mat4 view = viewmatrix(v.camera);
     const int count = std::max(1, framecycle(v));
     int frame = 0;
@@ -82,6 +87,19 @@ void animateframe(benchmark::State& state)
         glFinish();
     }
     v.meshview.reset(); // the mesh no longer shows the view's frame
+}
+
+// The visibility animation's values at each frame, which the stream then follows.
+void evaluatevisibility(benchmark::State& state)
+{
+    const scenemodel& m = shared->view.s.models[0];
+    modelanims a;
+    a.visibilities.push_back(&shared->blinking);
+    int frame = 0;
+    for (auto _ : state) {
+        frame = (frame + 1) % shared->blinking.framecount;
+        benchmark::DoNotOptimize(visibilityat(m, a, frame).data());
+    }
 }
 
 } // namespace
@@ -106,21 +124,38 @@ int main(int argc, char** argv)
     std::vector<tavrik::core::diagnostic> errors;
     std::vector<std::string> warnings;
     b.files = readanimfiles({fs::path(model).replace_extension(".nsbca").string()}, errors);
-    std::vector<modelanims> anims = bindall(*s, b.files, warnings);
+    std::vector<modelanims> anims = bindall(*s, b.files, true, warnings);
     const int vertices = s->models[0].counted.vertices;
     startview(b.view, std::move(*s), 0, std::move(anims));
     if (!playing(b.view) || b.view.joint < 0) {
         std::fprintf(stderr, "bench_playback: no joint animation plays on %s\n", model.c_str());
         return 1;
     }
+    const int nodes = static_cast<int>(b.view.s.models[0].nodes.size());
+    b.blinking = {"blinking", 0, framecycle(b.view), nodes, {}};
+    b.blinking.bits.resize((std::size_t(b.blinking.framecount) * std::size_t(nodes) + 31) / 32);
+    for (int f = 0; f < b.blinking.framecount; ++f)
+        for (int n = 0; n < nodes; ++n)
+            if ((f + n) % 3 != 0) {
+                const std::size_t bit = std::size_t(f) * std::size_t(nodes) + std::size_t(n);
+                b.blinking.bits[bit / 32] |= 1u << (bit % 32);
+            }
     shared = &b;
     benchmark::AddCustomContext("model", fs::path(model).filename().string() + ", " +
                                              std::to_string(vertices) + " vertices, " +
+                                             std::to_string(nodes) + " nodes, " +
                                              std::to_string(framecycle(b.view)) + " frames");
     benchmark::RegisterBenchmark("draw", drawframe);
-    benchmark::RegisterBenchmark("animate", animateframe);
-    const int status =
-        runratios(argc, argv, {{"animate", "draw", "animation frame / drawing it", 1.5}});
+    benchmark::RegisterBenchmark("animate", animateframe, false);
+    benchmark::RegisterBenchmark("animate with visibility", animateframe, true);
+    benchmark::RegisterBenchmark("visibility", evaluatevisibility);
+    // the issue of visibility animations: their evaluation costs nothing measurable
+    const int status = runratios(
+        argc, argv,
+        {{"animate", "draw", "animation frame / drawing it", 1.5},
+         {"animate with visibility", "animate",
+          "animation frame with a visibility animation / without one"},
+         {"visibility", "draw", "visibility animation evaluated / drawing the frame", 0.01}});
     shared = nullptr;
     return status;
 }

@@ -74,6 +74,16 @@ void srt(const srtanim& a, int frame)
         }
 }
 
+void visibility(const visibilityanim& a, int frame)
+{
+    if (a.bits.size() != (std::size_t(a.framecount) * std::size_t(a.nodecount) + 31) / 32)
+        fail("bits that are not one per frame and node", a.name);
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(a.nodecount); ++n)
+        if (evaluatevisibility(a, n, frame).has_value() !=
+            (n < std::size_t(a.nodecount) && a.framecount > 0))
+            fail("a node listed and not evaluated, or evaluated and not listed", a.name);
+}
+
 void material(const materialanim& a, int frame)
 {
     for (std::size_t m = 0; m <= a.materials.size(); ++m)
@@ -110,5 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames(a, srt);
     for (const materialanim& a : f->materials)
         frames(a, material);
+    for (const visibilityanim& a : f->visibilities)
+        frames(a, visibility);
     return 0;
 }

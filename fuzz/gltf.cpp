@@ -2,7 +2,7 @@
 // which must accept it, with indices inside their vertices, finite numbers, unit rotations,
 // weights that add up to one and animation times that rise (input layout: a 4-byte length n,
 // n bytes of model file, then a file read both as the companion texture file and as an
-// animation file, whose joint animations play on every model they apply to).
+// animation file, whose joint or visibility animations play on every model they apply to).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +82,11 @@ void checkanimations(const tinygltf::Model& g)
                 if (!(times[i] > times[i - 1])) fail("times that do not rise");
             const std::size_t n = c.target_path == "rotation" ? 4 : 3;
             if (out.size() != n * times.size()) fail("a sampler with as many values as times");
+            if (s.interpolation == "STEP") {
+                if (c.target_path != "scale") fail("STEP keys that are no visibility scale");
+                for (double v : out)
+                    if (v != 0 && v != 1) fail("a visibility scale that is neither 0 nor 1");
+            }
             if (n == 4)
                 for (std::size_t i = 0; i < out.size(); i += 4)
                     if (std::abs(length(out, i, 4) - 1) > 1e-5) fail("a key of length not one");
@@ -138,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::optional<animfile> f = readanimfile(rest.subspan(n), error)) files.push_back(*f);
     std::vector<modelanims> anims;
     for (const scenemodel& m : s->models)
-        anims.push_back(bindanims(*s, m, files, warnings));
+        anims.push_back(bindanims(*s, m, files, true, warnings));
     const pngset pngs = encodetextures(*s, {}, warnings);
     std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error, anims);
     if (!d) fail("no document: " + error);

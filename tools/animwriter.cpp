@@ -1,4 +1,4 @@
-// The animation fixture writer: lays out the four kinds of animation as the readers expect them.
+// The animation fixture writer: lays out the five kinds of animation as the readers expect them.
 #include "animwriter.h"
 
 #include <algorithm>
@@ -203,6 +203,24 @@ bytes writematanim(const wmatanim& a)
             }
             set32(out, e, word);
         }
+    return out;
+}
+
+bytes writevisibility(const wvisibility& a)
+{
+    bytes out = {'V', 0, 'A', 'V'};
+    const std::size_t frames = a.shown.size(), nodes = frames ? a.shown[0].size() : 0;
+    const std::size_t words = (frames * nodes + 31) / 32;
+    put16(out, static_cast<std::uint16_t>(frames));
+    put16(out, static_cast<std::uint16_t>(nodes));
+    put16(out, static_cast<std::uint16_t>(a.size >= 0 ? a.size : 12 + 4 * words));
+    put16(out, 0);
+    std::vector<std::uint32_t> bits(words);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t n = 0; n < nodes; ++n)
+            if (a.shown[f][n]) bits[(f * nodes + n) / 32] |= 1u << ((f * nodes + n) % 32);
+    for (std::uint32_t w : bits)
+        put32(out, w);
     return out;
 }
 

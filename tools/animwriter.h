@@ -1,4 +1,4 @@
-// Writes the four kinds of animation file from short descriptions; used by the animation tests
+// Writes the five kinds of animation file from short descriptions; used by the animation tests
 // and the fuzz seeds.
 #pragma once
 
@@ -93,17 +93,25 @@ struct wmatanim {
     std::vector<wcolmat> mats;
 };
 
+// A visibility animation: `shown[f][n]` says whether node n is drawn at frame f (every frame as
+// long as the first). `size` is the size field as stored; -1: the size the bits take.
+struct wvisibility {
+    std::vector<std::vector<bool>> shown;
+    std::int32_t size = -1;
+};
+
 // The bytes of one animation, from its magic on; its offsets count from its own start.
 bytes writejoint(const wjoint& a);
 bytes writepattern(const wpattern& a);
 bytes writesrt(const wsrt& a);
 bytes writematanim(const wmatanim& a);
+bytes writevisibility(const wvisibility& a);
 
 struct wanim {
     std::string name;
     bytes data; // from one of the writers above
 };
 
-// A whole file: the header with `magic` ("BCA0", "BTP0", "BTA0", "BMA0") and one block `tag`
-// ("JNT0", "PAT0", "SRT0", "MAT0") holding the animations.
+// A whole file: the header with `magic` ("BCA0", "BTP0", "BTA0", "BMA0", "BVA0") and one block
+// `tag` ("JNT0", "PAT0", "SRT0", "MAT0", "VIS0") holding the animations.
 bytes writeanimfile(const char* magic, const char* tag, const std::vector<wanim>& anims);

@@ -151,10 +151,10 @@ image decodetexels(const texels& t, std::size_t room)
         return img;
     }
 
-    // colour-0 transparency on a copy of the 16 or 256 colours that the format can reach
+    // colour-0 transparency on a copy of the 4, 16 or 256 colours that the format can reach
     std::vector<rgba> clearzero;
     std::span<const rgba> pal = t.palette;
-    if (t.color0 && (t.format == 3 || t.format == 4) && !pal.empty()) {
+    if (t.color0 && t.format >= 2 && t.format <= 4 && !pal.empty()) {
         clearzero.assign(pal.begin(), pal.begin() + std::min<std::size_t>(pal.size(), 256));
         clearzero[0] = transparent;
         pal = clearzero;
@@ -181,10 +181,10 @@ image decodematerial(const matinfo& m)
 {
     // room for the mirrored image, so that mirrorimage needs no second buffer
     const std::size_t room = m.repeat == 15 ? 4 : m.repeat == 7 || m.repeat == 11 ? 2 : 1;
-    return mirrorimage(
-        decodetexels({m.format, m.color0 != 0, m.width, m.height, m.texdata, m.spdata, m.paldata},
-                     room),
-        m.repeat);
+    return mirrorimage(decodetexels({m.format, m.color0 != 0 && m.format != 2, m.width, m.height,
+                                     m.texdata, m.spdata, m.paldata},
+                                    room),
+                       m.repeat);
 }
 
 } // namespace tavrik::core

@@ -66,7 +66,8 @@ image mirrorimage(image src, int repeat);
 // What a texture's image is decoded from: its format, size and raw data, and a palette.
 struct texels {
     int format = 0;      // 1..7; any other value gives an image of badtexel
-    bool color0 = false; // formats 3 and 4: palette colour 0 is transparent
+    bool color0 = false; // palette formats 2, 3 and 4: palette colour 0 is transparent, as on
+                         // the DS (texture parameter bit 29)
     int width = 0, height = 0;
     std::span<const std::uint8_t> texdata, spdata;
     std::span<const rgba> palette;
@@ -76,7 +77,8 @@ struct texels {
 image decodetexels(const texels& t, std::size_t room = 1);
 
 // The image that is uploaded for one material of a non-zero format, mirrored by its repeat;
-// colour 0 of formats 3 and 4 becomes transparent when color0 is set. Reads nothing outside
+// colour 0 of formats 3 and 4 (not of format 2, in the classic reading) becomes transparent
+// when color0 is set. Reads nothing outside
 // the material's buffers and leaves the material as it is. Throws std::bad_alloc when the
 // image cannot be allocated.
 image decodematerial(const matinfo& m);

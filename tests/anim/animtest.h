@@ -25,6 +25,10 @@ inline bytes matfile(const wmatanim& a)
 {
     return writeanimfile("BMA0", "MAT0", {{"anim", writematanim(a)}});
 }
+inline bytes visfile(const wvisibility& a)
+{
+    return writeanimfile("BVA0", "VIS0", {{"anim", writevisibility(a)}});
+}
 
 // Writes v over the two bytes at `at`, low byte first.
 inline void set16at(bytes& out, std::size_t at, std::uint32_t v)

@@ -53,15 +53,19 @@ std::vector<kindcase> everykind()
                {wcolpart{constbit | 0x7FFF, {}, -1}, wcolpart{4u << 16, {1, 2, 3, 4}, -1},
                 wcolpart{constbit, {}, -1}, wcolpart{constbit, {}, -1},
                 wcolpart{4u << 16, {0, 10, 20, 31}, -1}}}};
+    wvisibility v;
+    v.shown = {{true, false, true}, {false, true, true}, {true, true, false}};
     return {{"joint", animkind::joint, jointfile(j)},
             {"pattern", animkind::pattern, patternfile(p)},
             {"srt", animkind::srt, srtfile(s)},
-            {"material", animkind::material, matfile(m)}};
+            {"material", animkind::material, matfile(m)},
+            {"visibility", animkind::visibility, visfile(v)}};
 }
 
 std::size_t kept(const animfile& f)
 {
-    return f.joints.size() + f.patterns.size() + f.srts.size() + f.materials.size();
+    return f.joints.size() + f.patterns.size() + f.srts.size() + f.materials.size() +
+           f.visibilities.size();
 }
 
 // Evaluates everything the file holds at a few frames; the sanitizers watch the reads.
@@ -80,6 +84,9 @@ void evaluateall(const animfile& f)
         for (const materialanim& a : f.materials)
             for (std::size_t m = 0; m < a.materials.size(); ++m)
                 evaluatematerial(a, m, frame);
+        for (const visibilityanim& a : f.visibilities)
+            for (std::size_t n = 0; n <= static_cast<std::size_t>(a.nodecount); ++n)
+                evaluatevisibility(a, n, frame);
     }
 }
 

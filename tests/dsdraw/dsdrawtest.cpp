@@ -54,7 +54,7 @@ std::vector<frame> drawframes(scene s, const std::vector<animfile>& files,
     {
         dsview v;
         std::vector<std::string> warnings;
-        std::vector<modelanims> anims = bindall(s, files, warnings);
+        std::vector<modelanims> anims = bindall(s, files, true, warnings);
         startview(v, std::move(s), 0, std::move(anims));
         for (const auto& step : steps) {
             frame f;

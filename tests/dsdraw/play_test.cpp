@@ -112,12 +112,15 @@ TEST(framecycle, jointshownorlongestoftherest)
     ASSERT_TRUE(usecontext());
     std::optional<scene> s = loadfixture(programfixture());
     ASSERT_TRUE(s);
+    animfile damaged; // every animation skipped: its own lines say so
+    damaged.path = "damaged";
+    damaged.skipped = {{"a", 0x44, "why"}};
     const std::vector<animfile> files = {readfixture(slidefile({slide{"a", 10}, slide{"a2", 20}})),
                                          readfixture(fadefile("a", "mat1", 25), "fade"),
-                                         readfixture(fadefile("z", "glass", 40), "glass")};
+                                         readfixture(fadefile("z", "glass", 40), "glass"), damaged};
     dsview v;
     std::vector<std::string> warnings;
-    std::vector<modelanims> anims = bindall(*s, files, warnings);
+    std::vector<modelanims> anims = bindall(*s, files, true, warnings);
     EXPECT_EQ(warnings,
               (std::vector<std::string>{"no animation of glass plays on a model of this file"}));
     startview(v, std::move(*s), 0, std::move(anims));
@@ -127,9 +130,12 @@ TEST(framecycle, jointshownorlongestoftherest)
         int shown, cycle; // the joint animation it shows, the frames of a cycle
     };
     const cyclecase cases[] = {
-        {"first joint animation", 0, 0, 0, 10},    {"second", 0, 1, 1, 20},
-        {"rest pose: the colours", 0, -1, -1, 25}, {"past the last: rest pose", 0, 2, -1, 25},
-        {"by the nodes it names", 1, 1, 1, 20},    {"nothing else plays", 1, -1, -1, 0},
+        {"first joint animation", 0, 0, 0, 10},
+        {"second", 0, 1, 1, 20},
+        {"rest pose: the colours", 0, -1, -1, 25},
+        {"past the last: rest pose", 0, 2, -1, 25},
+        {"by fit", 1, 1, 1, 20},
+        {"nothing else plays", 1, -1, -1, 0},
     };
     for (const cyclecase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +150,29 @@ TEST(framecycle, jointshownorlongestoftherest)
     v.anims.clear();
     EXPECT_EQ(playing(v), nullptr);
     EXPECT_EQ(framecycle(v), 0);
+}
+
+// In a file of several models only names match: an animation of another name that fits both
+// models plays on neither, and its file gets its line; where fits are allowed both fit both.
+TEST(bindall, severalmodelsmatchbyname)
+{
+    std::optional<scene> s = loadfixture(programfixture());
+    ASSERT_TRUE(s);
+    const std::vector<animfile> files = {readfixture(slidefile({slide{"a", 10}}), "named"),
+                                         readfixture(slidefile({slide{"z", 20}}), "other")};
+    std::vector<std::string> warnings;
+    const std::vector<modelanims> strict = bindall(*s, files, false, warnings);
+    ASSERT_EQ(strict.size(), 2u);
+    ASSERT_EQ(strict[0].joints.size(), 1u);
+    EXPECT_EQ(strict[0].joints[0]->name, "a");
+    EXPECT_TRUE(strict[1].joints.empty());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"no animation of other plays on a model of this file"}));
+    warnings.clear();
+    const std::vector<modelanims> fits = bindall(*s, files, true, warnings);
+    EXPECT_EQ(fits[0].joints.size(), 2u);
+    EXPECT_EQ(fits[1].joints.size(), 2u);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // A model whose polygons change their counts (a stream damaged at one pose only) is built

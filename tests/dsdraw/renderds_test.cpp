@@ -182,7 +182,7 @@ TEST(tavrikrenderds, animationframes)
 {
     scratchdir dir;
     const std::string model = dir.write("m.tavrik", programfixture());
-    const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a2", 20, 0, 0.1f}}));
+    const std::string slides = dir.write("a.nsbca", slidefile({slide{}, slide{"a", 20, 0, 0.1f}}));
     const std::string fade = dir.write("a.nsbma", fadefile("a", "mat1", 10));
     const picture still = pictureof(dir, model, {"--no-anim"});
     // without --anim the animation files beside the model play
@@ -254,17 +254,21 @@ TEST(tavrikrenderds, animationfilesthatcannotplay)
          model + ": model 0 'a' plays 1 joint animation, so no joint animation 1"},
         {"a sequence without %d",
          {"--ds", "--frames", "0:3", model, png},
-         "with --frames the picture name must hold %d once, for the frame number: '" + png + "'"},
+         "with --frames the picture name must hold %d once (or with a width, %05d), for the "
+         "frame number, or end in .webp: '" +
+             png + "'"},
         {"a sequence with %d twice",
          {"--ds", "--frames", "0:3", model, dir.path("%d-%d.png")},
-         "with --frames the picture name must hold %d once, for the frame number: '" +
+         "with --frames the picture name must hold %d once (or with a width, %05d), for the "
+         "frame number, or end in .webp: '" +
              dir.path("%d-%d.png") + "'"},
         {"a sequence into a folder",
          {"--ds", "--frames", "0:3", model, dir.path("")},
-         "--frames draws one model file into pictures named by a name holding %d"},
+         "--frames draws one model file into pictures named by a name holding %d, or into one "
+         ".webp animation"},
         {"a sequence not of pictures",
          {"--ds", "--frames", "0:3", model, dir.path("out%d.bmp")},
-         "the picture name must end in .png: '" + dir.path("out%d.bmp") + "'"},
+         "the picture name must end in .png (or .webp): '" + dir.path("out%d.bmp") + "'"},
         {"frames backwards",
          {"--ds", "--frames", "5:2", model, dir.path("%d.png")},
          "--frames needs frames A:B or A:B:S, with A <= B and a step S of 1 or more, not '5:2'"},

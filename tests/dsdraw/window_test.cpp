@@ -242,7 +242,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
 TEST_F(viewwindow, playspausesstepsandswitches)
 {
     // any name: it is found by its magic, and by the name of its first animation
-    dir.write("moves.bin", slidefile({slide{"a", 10}, slide{"a2", 20, 0, 0.05f}}));
+    dir.write("moves.bin", slidefile({slide{"a", 10}, slide{"a", 20, 0, 0.05f}, slide{"b", 12}}));
     ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
     ASSERT_TRUE(waitforoutput(*run,
                               lastkeyhelp + std::string("\tAnimation file moves.bin\n"
@@ -276,7 +276,7 @@ TEST_F(viewwindow, playspausesstepsandswitches)
     // A: the next joint animation, then the rest pose, then the first again, each from frame 0
     picture last = paused;
     for (const char* line :
-         {"\tJoint animation 'a2', 20 frames\n", "\tNo joint animation: rest pose\n",
+         {"\tJoint animation 'a', 20 frames\n", "\tNo joint animation: rest pose\n",
           "\tJoint animation 'a', 10 frames\n"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(press("a", line));
@@ -292,7 +292,7 @@ TEST_F(viewwindow, playspausesstepsandswitches)
     EXPECT_EQ(pressed("period").rfind("\tPaused at frame ", 0), 0u);
 
     // another model plays its own first joint animation, from frame 0
-    EXPECT_TRUE(press("End", "\tModel 1 'b'\n\tJoint animation 'a', 10 frames\n"));
+    EXPECT_TRUE(press("End", "\tModel 1 'b'\n\tJoint animation 'b', 12 frames\n"));
     EXPECT_EQ(close(), 0);
     EXPECT_EQ(errors(), "");
 }
@@ -395,6 +395,22 @@ TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)
                             ": render command stream: unknown code 1f\n");
     EXPECT_GT(drawn(grab()), 0u);
     EXPECT_EQ(close(), 0);
+}
+
+// Closing the window while an animation plays, at different moments of its frames, ends the run
+// with status 0 and nothing on standard error, every time: after the close nothing touches the
+// window, the playback timer included.
+TEST_F(viewwindow, closesduringplayback)
+{
+    dir.write("moves.nsbca", slidefile({slide{"a", 10}}));
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE("close " + std::to_string(k));
+        ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
+        // 0 to 47 ms after the window shows: across the 33 ms of a frame and the next
+        std::this_thread::sleep_for(std::chrono::milliseconds(k * 7 % 48));
+        EXPECT_EQ(close(), 0) << errors();
+        EXPECT_EQ(errors(), "");
+    }
 }
 
 TEST_F(viewwindow, oneframeendsbyitself)

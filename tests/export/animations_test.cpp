@@ -24,7 +24,7 @@ std::optional<tinygltf::Model> exportwith(scene& s, const std::vector<animfile>&
     std::vector<std::string> warnings;
     bound.clear();
     for (const scenemodel& m : s.models)
-        bound.push_back(bindanims(s, m, files, warnings));
+        bound.push_back(bindanims(s, m, files, true, warnings));
     EXPECT_TRUE(warnings.empty());
     gltfoptions o;
     o.scale = scale;

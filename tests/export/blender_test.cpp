@@ -1,11 +1,13 @@
 // Blender's own glTF importer on the exports of every sample and the example: the triangles
-// of its meshes are the header's (the scene's for the example), and the samples exported with
-// their animations give actions over the joint animation's frames. Skips where Blender is
-// absent.
+// of its meshes are the header's (the scene's for the example), the samples exported with
+// their animations give actions over the joint animation's frames, and exports with visibility
+// animations show at each frame what the scene draws. Skips where Blender is absent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "cases.h"
+#include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
 #include "external.h"
 #include "support/capture.h"
@@ -75,4 +77,87 @@ TEST(blender, importstheexports)
         for (const std::string& range : actions[file])
             EXPECT_EQ(range, "frames 0 to " + std::to_string(frames[file] - 1));
     }
+}
+
+// Exports with visibility animations (the fixture with a joint animation of its name, and the
+// archive's two models with theirs): at the frames where the drawn set changes, and the ones
+// before, Blender shows as many triangles as the scene draws.
+TEST(blender, showswhatvisibilityanimationsshow)
+{
+    const std::string blender = findprogram("blender");
+    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH";
+    scratchdir dir;
+    std::vector<std::string> args{"-b", "--factory-startup", "--python",
+                                  TAVRIK_SOURCE "/tests/export/blendershown.py", "--"};
+    std::map<std::string, int> want; // "FILE: frame F" to the triangles drawn
+    auto add = [&](scene s, const std::vector<animfile>& files, const std::string& name) {
+        std::vector<std::string> warnings;
+        scenemodel& m = s.models.at(0);
+        const std::vector<modelanims> bound{bindanims(s, m, files, true, warnings)};
+        const modelanims& a = bound[0];
+        const int joint = a.joints.empty() ? -1 : 0;
+        std::vector<int> frames{0};
+        std::vector<bool> last;
+        const int count = a.visibilities.at(0)->framecount;
+        std::map<int, int> shown;
+        for (int f = 0; f < count; ++f) {
+            scene work = s;
+            showframe(work, work.models[0], a, joint, f, glm::mat4(1.0f));
+            std::vector<bool> now;
+            double size = 1;
+            for (const scenepolygon& p : work.models[0].polygons) {
+                now.push_back(p.hidden);
+                for (const scenevertex& v : p.vertices)
+                    for (int c = 0; c < 3; ++c)
+                        size = std::max(size, std::abs(double(v.position[c])));
+            }
+            if (f > 0 && now != last) frames.insert(frames.end(), {f - 1, f});
+            last = now;
+            int n = 0;
+            for (const scenepolygon& p : work.models[0].polygons)
+                for (std::size_t i = 0; !p.hidden && i + 3 <= p.indices.size(); i += 3) {
+                    const glm::dvec3 x(p.vertices[p.indices[i]].position),
+                        y(p.vertices[p.indices[i + 1]].position),
+                        z(p.vertices[p.indices[i + 2]].position);
+                    n += glm::length(glm::cross(y - x, z - x)) > 1e-9 * size * size;
+                }
+            shown[f] = n;
+        }
+        const std::string file = exportboth(s, dir.path(""), name, bound).at(0);
+        std::string list;
+        for (int f : frames) {
+            list += (list.empty() ? "" : ",") + std::to_string(f);
+            want[file + ": frame " + std::to_string(f)] = shown[f];
+        }
+        args.insert(args.end(), {file, list});
+    };
+    animfile vis, joint;
+    vis.visibilities = {blinking("model")};
+    joint.joints = {{"model", 0, 4, {nodetracks{}, nodetracks{}, nodetracks{}}}};
+    add(visibilityscene(), {joint, vis}, "fixture");
+    if (!samplesdir().empty())
+        for (const auto& [model, jointpath, vispath] :
+             {std::tuple{"show.narc/7", "show.narc/8", "show.narc/11"},
+              std::tuple{"show.narc/15", "show.narc/16", "show.narc/19"}}) {
+            std::string error;
+            std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
+            ASSERT_TRUE(s) << error;
+            std::vector<animfile> files;
+            for (const char* path : {jointpath, vispath}) {
+                std::optional<animfile> f = readanimfile(samplebytes(path), error);
+                ASSERT_TRUE(f) << error;
+                files.push_back(std::move(*f));
+            }
+            add(*s, files, std::filesystem::path(model).filename().string());
+        }
+    childrun r =
+        runchild(blender, args, dir.path(""), {"PATH=/usr/bin:/bin"}, childinput::devnull, 900);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, int> got;
+    for (const std::string& line : splitlines(r.out)) {
+        const std::size_t colon = line.rfind(": ");
+        if (colon != std::string::npos && line.ends_with(" shown"))
+            got[line.substr(0, colon)] = std::stoi(line.substr(colon + 2));
+    }
+    EXPECT_EQ(got, want) << r.out;
 }

@@ -1,4 +1,5 @@
-// Fixture scenes built from stream and display-list bytes, and joint animations for them.
+// Fixture scenes built from stream and display-list bytes, and joint and visibility animations
+// for them.
 #include "cases.h"
 
 #include <cmath>
@@ -378,4 +379,33 @@ std::vector<animcase> animcases()
         out.push_back(std::move(c));
     }
     return out;
+}
+
+scene visibilityscene()
+{
+    modelbytes m;
+    m.nodes = {restnode("a", {0, 0, 0}), restnode("b", {0, 4, 0}, turn(90, {0, 0, 1})),
+               restnode("c", {5, 0, 0})};
+    const std::array<float, 12> none = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    m.envelopes = {none, none, none};
+    const bytes show0 = {0x02, 0, 1}, hide1 = {0x02, 1, 0}, show2 = {0x02, 2, 1};
+    m.stream = cat({nodecommand(0, 0, 0, 0), nodecommand(1, 0, 0, 1), nodecommand(2, 0, 0, 2),
+                    blendcommand(3, {{0, 0, 128}, {1, 1, 128}}), show0, drawcommand(0, 0), hide1,
+                    drawcommand(0, 1), drawcommand(0, 2), show2, drawcommand(0, 0)});
+    m.lists = {trianglelist({{0, 1, 0}, {1, 1, 0}, {0, 2, 0}}),
+               trianglelist({{0, 1, 0}, {1, 3, 0}, {0, 2, 1}},
+                            {{grestore(0)}, {grestore(1)}, {grestore(2)}}),
+               trianglelist({{2, 1, 0}, {3, 3, 0}, {2, 2, 1}}, {{grestore(3)}})};
+    return scenewith(m);
+}
+
+visibilityanim blinking(const std::string& name, int nodes)
+{
+    const bool shown[4][3] = {
+        {true, false, true}, {false, true, true}, {true, true, true}, {false, false, true}};
+    visibilityanim v{name, 0, 4, nodes, {0}};
+    for (int f = 0; f < 4; ++f)
+        for (int n = 0; n < nodes; ++n)
+            if (shown[f][n]) v.bits[0] |= 1u << (f * nodes + n);
+    return v;
 }

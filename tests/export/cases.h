@@ -1,5 +1,6 @@
 // The fixture scenes that several export tests use: node transforms with and without shear,
-// parents that the stream gives oddly, skins, and joint animations played on such scenes.
+// parents that the stream gives oddly, skins, joint animations played on such scenes, and
+// draws that a visibility animation shows and hides.
 #pragma once
 
 #include <string>
@@ -68,3 +69,12 @@ struct animcase {
 // A full turn from a rest pose that is not frame 0, segment scale compensation and shear that
 // only the frames need, and a skin blend of two nodes with one of them turning.
 std::vector<animcase> animcases();
+
+// Three nodes a, b (turned, above a) and c. Draws: a triangle under c after node a's visibility
+// command (stored shown); one whose corners lie in a's, b's and c's matrices, and a skin blend
+// of a and b, after node b's (stored hidden); a triangle under c after node c's (stored shown,
+// driven by no animation).
+tavrik::ds::scene visibilityscene();
+// 4 frames of nodes a and b: as stored; a hidden and b shown; both shown; both hidden. With
+// `nodes` 3, node c is listed too, shown throughout.
+tavrik::ds::visibilityanim blinking(const std::string& name, int nodes = 2);

@@ -207,6 +207,7 @@ drawn drawnof(const tinygltf::Model& g, int scene)
                 js = accessorvalues(g, p.attributes.at("JOINTS_0"));
                 ws = accessorvalues(g, p.attributes.at("WEIGHTS_0"));
             }
+            const std::size_t first = out.positions.size();
             for (std::size_t i = 0; i < pos.size() / 3; ++i) {
                 const glm::dvec4 v(pos[3 * i], pos[3 * i + 1], pos[3 * i + 2], 1.0);
                 glm::dmat4 m = worlds[static_cast<std::size_t>(node)];
@@ -216,6 +217,13 @@ drawn drawnof(const tinygltf::Model& g, int scene)
                         m += ws[4 * i + k] * joints.at(static_cast<std::size_t>(js[4 * i + k]));
                 }
                 out.positions.push_back(glm::dvec3(m * v));
+            }
+            const std::vector<double> index = accessorvalues(g, p.indices);
+            for (std::size_t i = 0; i + 3 <= index.size(); i += 3) {
+                std::array<glm::dvec3, 3> face;
+                for (std::size_t c = 0; c < 3; ++c)
+                    face[c] = out.positions.at(first + static_cast<std::size_t>(index[i + c]));
+                out.faces.push_back(face);
             }
         }
     }

@@ -2,6 +2,7 @@
 // rest-pose positions in world space with the skins applied, node worlds.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ std::vector<glm::dmat4> nodeworlds(const tinygltf::Model& g);
 
 struct drawn {
     int triangles = 0;
-    std::vector<glm::dvec3> positions; // world space at rest, skins applied
+    std::vector<glm::dvec3> positions;            // world space at rest, skins applied
+    std::vector<std::array<glm::dvec3, 3>> faces; // each triangle's corners, the same way
 };
 // What the meshes of glTF scene `scene` draw.
 drawn drawnof(const tinygltf::Model& g, int scene);

@@ -134,7 +134,7 @@ TEST(validator, animatedexports)
         std::vector<std::string> warnings;
         std::vector<modelanims> bound;
         for (const scenemodel& m : s.models)
-            bound.push_back(bindanims(s, m, anims, warnings));
+            bound.push_back(bindanims(s, m, anims, true, warnings));
         for (const std::string& f : exportboth(s, dir.path(""), name, bound))
             files.push_back(f);
     };
@@ -170,6 +170,51 @@ TEST(validator, animatedexports)
     }
     if (!animatedsamples().empty()) {
         EXPECT_GE(animated, 16);
+    }
+    expectclean(files);
+}
+
+// Visibility animations: the fixture alone and with a joint animation of its name, and the
+// archive's two models with their joint and visibility animations, whole, cut and mutated.
+TEST(validator, visibilityexports)
+{
+    if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
+    scratchdir dir;
+    std::vector<std::string> files;
+    auto add = [&](scene s, const std::vector<animfile>& anims, const std::string& name) {
+        std::vector<std::string> warnings;
+        std::vector<modelanims> bound;
+        for (const scenemodel& m : s.models)
+            bound.push_back(bindanims(s, m, anims, true, warnings));
+        for (const std::string& f : exportboth(s, dir.path(""), name, bound))
+            files.push_back(f);
+    };
+    animfile vis, joint;
+    vis.visibilities = {blinking("model")};
+    joint.joints = {{"model", 0, 4, {still(), turning(4, 20, {0, 0, 1}), still()}}};
+    add(visibilityscene(), {vis}, "visibility");
+    add(visibilityscene(), {joint, vis}, "visibility-joint");
+    if (!samplesdir().empty()) {
+        std::mt19937 random(9);
+        for (const auto& [model, jointpath, vispath] :
+             {std::tuple{"show.narc/7", "show.narc/8", "show.narc/11"},
+              std::tuple{"show.narc/15", "show.narc/16", "show.narc/19"}}) {
+            std::string error;
+            std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
+            ASSERT_TRUE(s) << error;
+            std::optional<animfile> j = readanimfile(samplebytes(jointpath), error);
+            ASSERT_TRUE(j) << error;
+            const std::vector<std::uint8_t> bits = samplebytes(vispath);
+            const std::string name = std::filesystem::path(model).filename().string();
+            for (int k = 0; k < 6; ++k) {
+                std::vector<std::uint8_t> copy = bits;
+                for (int n = 0; k > 0 && n < 2; ++n) // the bits only, past the header
+                    copy[0x60 + random() % (copy.size() - 0x60)] ^= 1u << (random() % 8);
+                std::optional<animfile> v = readanimfile(copy, error);
+                ASSERT_TRUE(v) << error;
+                add(*s, {*j, *v}, "show" + name + "-" + std::to_string(k));
+            }
+        }
     }
     expectclean(files);
 }

@@ -204,7 +204,8 @@ TEST(samples, texturesandanimsinarchives)
                                                  {"lobby.narc pattern", 12},
                                                  {"show.narc joint", 4},
                                                  {"show.narc material", 4},
-                                                 {"show.narc srt", 3}}));
+                                                 {"show.narc srt", 3},
+                                                 {"show.narc visibility", 2}}));
 }
 
 // The ROM image of the samples given to the DS programs through member paths: every model

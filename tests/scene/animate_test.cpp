@@ -1,6 +1,9 @@
 // Animations applied to scenes: which apply to a model, node poses from their parts, the
-// materials' textures, texture matrices and colours at a frame, and frame 0 of real files.
+// materials' textures, texture matrices and colours and the nodes shown at a frame, and frame 0
+// of real files.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/filebytes.h"
 #include "displaylist.h"
@@ -64,28 +67,63 @@ nodetracks kept()
 
 } // namespace
 
-TEST(applies, bynameorbywhatitnames)
+// An animation of the model's name applies whatever it names; one of another name only by fit,
+// and only where fits are allowed: as many nodes as the model, or only materials it has.
+TEST(matchof, bynameorbyfit)
 {
     scene s = twonodes();
     const scenemodel& m = s.models.at(0);
-    jointanim joint{"other", 0, 10, {kept(), kept()}};
-    EXPECT_TRUE(applies(m, joint));
-    nodetracks moving;
-    moving.flags = 0;
-    joint.nodes.push_back(moving); // a third node, which the model lacks
-    EXPECT_FALSE(applies(m, joint));
-    joint.name = "model";
-    EXPECT_TRUE(applies(m, joint));
-
-    materialanim colours{"other", 0, 10, {}};
-    colourtracks lit;
-    lit.material = "lit";
-    colours.materials = {lit};
-    EXPECT_TRUE(applies(m, colours));
-    colourtracks missing;
-    missing.material = "glass";
-    colours.materials.push_back(missing);
-    EXPECT_FALSE(applies(m, colours));
+    auto joint = [](const char* name, std::size_t nodes) {
+        return jointanim{name, 0, 10, std::vector<nodetracks>(nodes, kept())};
+    };
+    auto vis = [](const char* name, int nodes) { return visibilityanim{name, 0, 1, nodes, {0}}; };
+    auto colours = [](const char* name, std::vector<std::string> materials) {
+        materialanim a{name, 0, 10, {}};
+        for (const std::string& k : materials) {
+            colourtracks t;
+            t.material = k;
+            a.materials.push_back(t);
+        }
+        return a;
+    };
+    struct matchcase {
+        const char* name;
+        std::function<match(bool)> of;
+        match withfit, withoutfit; // with fits allowed, and in a run of several models
+    };
+    const matchcase cases[] = {
+        {"joint of the model's name, more nodes",
+         [&](bool f) { return matchof(m, joint("model", 3), f); }, match::name, match::name},
+        {"joint of another name, as many nodes",
+         [&](bool f) { return matchof(m, joint("other", 2), f); }, match::fit, match::none},
+        {"joint of another name, fewer nodes",
+         [&](bool f) { return matchof(m, joint("other", 1), f); }, match::none, match::none},
+        {"joint of another name, more nodes",
+         [&](bool f) { return matchof(m, joint("other", 3), f); }, match::none, match::none},
+        {"visibility of another name, as many nodes",
+         [&](bool f) { return matchof(m, vis("other", 2), f); }, match::fit, match::none},
+        {"visibility of another name, more nodes",
+         [&](bool f) { return matchof(m, vis("other", 5), f); }, match::none, match::none},
+        {"visibility of the model's name, more nodes",
+         [&](bool f) { return matchof(m, vis("model", 5), f); }, match::name, match::name},
+        {"colours of materials it has",
+         [&](bool f) { return matchof(m, colours("other", {"lit"}), f); }, match::fit, match::none},
+        {"colours of a material it lacks",
+         [&](bool f) {
+             return matchof(m, colours("other", {"lit", "glass"}), f);
+         },
+         match::none, match::none},
+        {"colours of no material", [&](bool f) { return matchof(m, colours("other", {}), f); },
+         match::none, match::none},
+        {"colours of the model's name",
+         [&](bool f) { return matchof(m, colours("model", {"glass"}), f); }, match::name,
+         match::name},
+    };
+    for (const matchcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.of(true), c.withfit);
+        EXPECT_EQ(c.of(false), c.withoutfit);
+    }
 }
 
 // What an animation names that the model lacks is skipped with one warning each.
@@ -102,7 +140,7 @@ TEST(bindanims, warnsandskips)
     f.materials = {{"model", 0, 10, {glass, lit}}};
     std::vector<std::string> warnings;
     const std::vector<animfile> files{f};
-    modelanims a = bindanims(s, s.models[0], files, warnings);
+    modelanims a = bindanims(s, s.models[0], files, true, warnings);
     ASSERT_EQ(a.colours.size(), 1u);
     EXPECT_EQ(a.colours[0].material, (std::vector<int>{-1, 0}));
     EXPECT_EQ(warnings, (std::vector<std::string>{
@@ -169,7 +207,7 @@ TEST(showframe, everykind)
     colours.materials = {{"model", 0, 2, {lit}}};
     std::vector<std::string> warnings;
     const std::vector<animfile> files{joints, patterns, srts, colours};
-    modelanims a = bindanims(s, m, files, warnings);
+    modelanims a = bindanims(s, m, files, true, warnings);
     EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(s.textures.size(), 2u); // texture b, which only the pattern shows, decoded too
 
@@ -206,7 +244,7 @@ TEST(showframe, dragonframezeroistherestpose)
     scenemodel& m = s->models.at(0);
     std::vector<std::string> warnings;
     const std::vector<animfile> files{*f};
-    modelanims a = bindanims(*s, m, files, warnings);
+    modelanims a = bindanims(*s, m, files, true, warnings);
     EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(a.joints.size(), 1u);
     const std::vector<scenepolygon> rest = m.polygons;
@@ -220,4 +258,105 @@ TEST(showframe, dragonframezeroistherestpose)
                 << rest[p].name << " vertex " << v;
     showframe(*s, m, a, 0, 30, glm::mat4(1.0f));
     EXPECT_NE(m.box->max.y, rest.empty() ? 0 : s->models[0].headerbox.max.y); // it moves
+}
+
+namespace
+{
+
+// Three nodes, each drawing the triangle after its own visibility command: node 0 stored
+// visible, nodes 1 and 2 stored hidden.
+scene threeshown()
+{
+    wmodel m;
+    m.name = "model";
+    m.objs = {{"a", 7}, {"b", 7}, {"c", 7}};
+    for (wobject& o : m.objs)
+        o.dsfields = true;
+    m.mats = {{"mat"}};
+    m.polys = {{"tri", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0),
+                                     gvertex(0, 1, 0), gend()})}};
+    m.code = {0x06, 0, 0, 0,    0x02, 0,    1, 0x04, 0, 0x05, 0, 0x06, 1,    0, 0,
+              0x02, 1, 0, 0x05, 0,    0x06, 2, 0,    0, 0x02, 2, 0,    0x05, 0, 0x01};
+    std::string error;
+    std::optional<scene> s = loadscenebytes(writebmd0({writemdl0({m})}), std::nullopt, error);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : scene{};
+}
+
+std::vector<bool> hiddenof(const scenemodel& m)
+{
+    std::vector<bool> out;
+    for (const scenepolygon& p : m.polygons)
+        out.push_back(p.hidden);
+    return out;
+}
+
+} // namespace
+
+// A visibility animation turns a stored-hidden node on and a listed node off, frame by frame;
+// a node it does not list keeps its stored visibility, and nodes it names past the model's are
+// skipped with a warning.
+TEST(showframe, visibility)
+{
+    scene s = threeshown();
+    scenemodel& m = s.models.at(0);
+    ASSERT_EQ(hiddenof(m), (std::vector<bool>{false, true, true}));
+    animfile f;
+    f.kind = animkind::visibility;
+    // frame-major bits of 2 nodes: frame 0 hides node 0 and shows node 1, frame 1 shows both
+    f.visibilities = {{"model", 0, 2, 2, {0b1110}}};
+    const std::vector<animfile> files{f};
+    std::vector<std::string> warnings;
+    modelanims a = bindanims(s, m, files, true, warnings);
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(a.visibilities.size(), 1u);
+    showframe(s, m, a, -1, 0, glm::mat4(1.0f));
+    EXPECT_EQ(hiddenof(m), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(m.counted.triangles, 1);
+    EXPECT_EQ(m.hidden.triangles, 2);
+    showframe(s, m, a, -1, 1, glm::mat4(1.0f));
+    EXPECT_EQ(hiddenof(m), (std::vector<bool>{false, false, true}));
+    showframe(s, m, a, -1, 2, glm::mat4(1.0f)); // wraps to frame 0
+    EXPECT_EQ(hiddenof(m), (std::vector<bool>{true, false, true}));
+
+    // four nodes on the model's three: the fourth is skipped, the rest play
+    f.visibilities = {{"model", 0, 1, 4, {0b1111}}};
+    const std::vector<animfile> more{f};
+    a = bindanims(s, m, more, true, warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"visibility animation 'model' drives 1 node(s) "
+                                                  "past the 3 of model 'model': skipped"}));
+    showframe(s, m, a, -1, 0, glm::mat4(1.0f));
+    EXPECT_EQ(hiddenof(m), (std::vector<bool>{false, false, false}));
+}
+
+// On the archive's two models with visibility animations, frame 0 shows exactly the draws that
+// the model stores as visible, and some later frame shows others.
+TEST(showframe, archivedvisibilityframezeroisstored)
+{
+    TAVRIK_NEED_SAMPLES();
+    for (const auto& [model, anim] :
+         {std::pair{"show.narc/7", "show.narc/11"}, std::pair{"show.narc/15", "show.narc/19"}}) {
+        SCOPED_TRACE(model);
+        std::string error;
+        std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
+        ASSERT_TRUE(s) << error;
+        std::optional<animfile> f = readanimfile(samplebytes(anim), error);
+        ASSERT_TRUE(f) << error;
+        scenemodel& m = s->models.at(0);
+        const std::vector<animfile> files{*f};
+        std::vector<std::string> warnings;
+        modelanims a = bindanims(*s, m, files, false, warnings);
+        EXPECT_TRUE(warnings.empty());
+        ASSERT_EQ(a.visibilities.size(), 1u) << "it is matched by its name";
+        EXPECT_EQ(static_cast<std::size_t>(a.visibilities[0]->nodecount), m.nodes.size());
+        const std::vector<bool> stored = hiddenof(m);
+        showframe(*s, m, a, -1, 0, glm::mat4(1.0f));
+        EXPECT_EQ(hiddenof(m), stored);
+        bool changes = false;
+        for (int frame = 1; frame < f->visibilities[0].framecount && !changes; ++frame) {
+            showframe(*s, m, a, -1, frame, glm::mat4(1.0f));
+            changes = hiddenof(m) != stored;
+        }
+        EXPECT_TRUE(changes);
+    }
 }

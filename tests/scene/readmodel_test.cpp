@@ -160,6 +160,44 @@ TEST(readmodel, namelistsofseveralmaterials)
     EXPECT_EQ(s.textures[0].alpha, alphakind::opaque);
 }
 
+// Texture parameter bit 29 makes palette colour 0 transparent for the 4-colour format too, as
+// on the DS (the classic reading keeps it for 16 and 256 colours only); without it the texture
+// stays opaque.
+TEST(readmodel, colourzeroofeverypaletteformat)
+{
+    struct zerocase {
+        const char* name;
+        int format;
+        bool color0;
+        bool opaque; // texel 0, palette colour 0
+        alphakind kind;
+    };
+    const zerocase cases[] = {
+        {"4-colour with bit 29", 2, true, false, alphakind::cutout},
+        {"4-colour without", 2, false, true, alphakind::opaque},
+        {"16-colour with bit 29", 3, true, false, alphakind::cutout},
+        {"256-colour without", 4, false, true, alphakind::opaque},
+    };
+    for (const zerocase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wmodel m = onetriangle({dsnode("n", 7)}, {{"a"}});
+        m.texrefs = {{"tex", 0}};
+        m.palrefs = {{"pal", 0}};
+        wtex0 tex;
+        // texel 0 shows colour 0, every other one colour 1
+        bytes texels(texelsize(c.format, 0, 0), 0);
+        texels[texels.size() - 1] = c.format == 2 ? 0x40 : c.format == 3 ? 0x10 : 1;
+        tex.textures = {{"tex", c.format, 0, 0, c.color0, texels, {}}};
+        tex.palettes = {{"pal", {31, 31 << 5, 31 << 10, 0x7FFF}, -1}};
+        scene s = build(writebmd0({writemdl0({m}), writetex0(tex)}));
+        ASSERT_EQ(s.textures.size(), 1u);
+        const std::vector<rgba>& t = s.textures[0].img.texels;
+        EXPECT_EQ(t.front(), c.opaque ? (rgba{248, 0, 0, 255}) : transparent);
+        EXPECT_EQ(t.back(), (rgba{0, 248, 0, 255}));
+        EXPECT_EQ(s.textures[0].alpha, c.kind);
+    }
+}
+
 TEST(readmodel, header)
 {
     wmodel w = onetriangle({dsnode("n", 7)});

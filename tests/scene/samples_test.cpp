@@ -46,3 +46,36 @@ TEST(buildscene, samplesmatchtheirheaders)
         expectheadermatch(samplesdir() + "/" + name + ".tavrik");
     }
 }
+
+// The archive's models, two of which store most of their draws as hidden: with those, the
+// counts are the header's.
+TEST(buildscene, archivedmodelscounthiddendraws)
+{
+    TAVRIK_NEED_SAMPLES();
+    struct membercase {
+        const char* member;
+        bool hides;
+    };
+    const membercase cases[] = {{"show.narc/0", false},
+                                {"show.narc/4", false},
+                                {"show.narc/7", true},
+                                {"show.narc/12", false},
+                                {"show.narc/15", true}};
+    for (const membercase& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::vector<std::uint8_t> bytes = samplebytes(c.member);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        std::optional<scene> s = loadscenebytes(bytes, std::nullopt, error);
+        ASSERT_TRUE(s) << error;
+        for (const scenemodel& m : s->models) {
+            EXPECT_FALSE(m.damaged);
+            const counts& a = m.counted;
+            const counts& h = m.hidden;
+            EXPECT_EQ((counts{a.vertices + h.vertices, a.polygons + h.polygons,
+                              a.triangles + h.triangles, a.quads + h.quads}),
+                      m.header);
+            EXPECT_EQ(h.polygons > 0, c.hides);
+        }
+    }
+}

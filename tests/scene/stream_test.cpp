@@ -215,13 +215,73 @@ TEST(runstream, billboards)
     }
 }
 
-// 0x02 hides the shapes of a node until it shows them again.
+// 0x02 hides the draws that follow it up to the next 0x02, whatever matrix draws them; a
+// visibility animation's value replaces the stored one for the nodes it gives. Hidden draws are
+// kept, marked, and counted apart.
 TEST(runstream, visibility)
 {
-    scenemodel m =
-        model(1, {0x06, 0, 0, 0, 0x02, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 1, 0x05, 0, 0x01});
+    // node 1 is node 0's child; node 2 is never named by 0x02
+    const std::vector<std::uint8_t> stream{
+        0x06, 0, 0, 0,    0x04, 0, 0x05, 0,           // drawn before any 0x02
+        0x02, 0, 0, 0x05, 0,                          // node 0 stored hidden
+        0x06, 1, 0, 0,    0x05, 0,                    // under the child, still after node 0's 0x02
+        0x02, 1, 1, 0x05, 0,                          // node 1 stored visible
+        0x06, 2, 0, 0,    0x05, 0, 0x02, 0, 0, 0x01}; // under node 2, after node 1's 0x02
+    struct viscase {
+        const char* name;
+        std::vector<visibility> vis;
+        std::vector<bool> hidden;  // per draw
+        std::vector<bool> visible; // per node, after the run
+    };
+    using v = visibility;
+    const viscase cases[] = {
+        {"stored", {}, {false, true, true, false, false}, {false, true, true}},
+        {"hidden node shown", {v::shown}, {false, false, false, false, false}, {true, true, true}},
+        {"visible node hidden",
+         {v::stored, v::hidden},
+         {false, true, true, true, true},
+         {false, false, true}},
+        {"a node never named",
+         {v::stored, v::stored, v::hidden},
+         {false, true, true, false, false},
+         {false, true, true}},
+    };
+    for (const viscase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenemodel m = model(3, stream);
+        runstream(m, restpose(m), glm::mat4(1.0f), {}, c.vis);
+        EXPECT_FALSE(m.damaged);
+        ASSERT_EQ(m.polygons.size(), c.hidden.size());
+        int hidden = 0;
+        for (std::size_t i = 0; i < c.hidden.size(); ++i) {
+            EXPECT_EQ(m.polygons[i].hidden, c.hidden[i]) << "draw " << i;
+            hidden += c.hidden[i];
+        }
+        EXPECT_EQ(m.polygons[0].visnode, -1);
+        EXPECT_EQ(m.polygons[2].visnode, 0);
+        EXPECT_EQ(m.polygons[4].visnode, 1);
+        for (std::size_t n = 0; n < 3; ++n)
+            EXPECT_EQ(m.nodes[n].visible, c.visible[n]) << "node " << n;
+        EXPECT_EQ(m.hidden, (counts{3 * hidden, hidden, hidden, 0}));
+        const int drawn = 5 - hidden;
+        EXPECT_EQ(m.counted, (counts{3 * drawn, drawn, drawn, 0}));
+        EXPECT_EQ(m.box.has_value(), drawn > 0);
+    }
+}
+
+// A pose of another length than the nodes gives the rest pose, and is read no further than it
+// goes (AddressSanitizer watches the reads).
+TEST(runstream, poseofanotherlength)
+{
+    scenemodel m = model(3, {0x06, 0, 0, 0, 0x06, 1, 0, 0, 0x06, 2, 1, 0, 0x04, 0, 0x05, 0, 0x01});
+    m.nodes[2].rest.translation = {0, 0, 5};
     run(m);
-    EXPECT_EQ(m.polygons.size(), 1u);
+    const glm::vec3 rest = first(m);
+    std::vector<nodetransform> one(1);
+    one[0].translation = {7, 0, 0};
+    runstream(m, one, glm::mat4(1.0f), {});
+    EXPECT_EQ(first(m), rest);
+    EXPECT_EQ(translationof(m.nodes[2].world), glm::vec3(0, 0, 5));
 }
 
 // The stream stops at the first command it cannot run, keeping what it drew, and says where.

@@ -75,6 +75,50 @@ TEST(tavrikscene, countsdifferfromtheheader)
     EXPECT_TRUE(hasline(r.out, "  the counts differ from the header's")) << r.out;
 }
 
+// Draws that the stream stores as hidden are counted apart, and with them the counts add up to
+// the header's; a sum that does not is still shown as differing.
+TEST(tavrikscene, hiddencounts)
+{
+    wmodel m;
+    m.name = "m";
+    m.objs = {{"n", 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{"mat"}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01};
+    struct countcase {
+        const char* name;
+        wstats stats;
+        bool differ;
+    };
+    const countcase cases[] = {{"the sum is the header's", {9, 3, 3, 0}, false},
+                               {"the drawn ones are", {3, 1, 1, 0}, true}};
+    for (const countcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.stats = c.stats;
+        scratchdir dir;
+        childrun r = runscene({dir.write("m.tavrik", writebmd0({writemdl0({m})}))});
+        EXPECT_EQ(r.status, 0);
+        const std::vector<std::string> lines = splitlines(r.out);
+        auto counted =
+            std::find(lines.begin(), lines.end(), "  counted: 3 vertices, 1 triangles, 0 quads");
+        ASSERT_NE(counted, lines.end()) << r.out;
+        ASSERT_NE(counted + 1, lines.end());
+        EXPECT_EQ(counted[1], "  hidden: 6 vertices, 2 triangles, 0 quads");
+        EXPECT_TRUE(hasline(r.out, "  polygons drawn: 1"));
+        EXPECT_EQ(hasline(r.out, "  the counts differ from the header's"), c.differ) << r.out;
+        // the same in the JSON document
+        childrun j = runscene({"--json", "--vertices", dir.path("m.tavrik")});
+        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(j.out);
+        const nlohmann::ordered_json& model = doc["models"][0];
+        EXPECT_EQ(model["hidden"].dump(), R"({"vertices":6,"triangles":2,"quads":0})");
+        EXPECT_EQ(model["countsdiffer"], c.differ);
+        EXPECT_EQ(model["polygons"].size(), 1u);
+        EXPECT_EQ(model["vertices"].size(), 3u);
+    }
+}
+
 TEST(tavrikscene, failures)
 {
     scratchdir dir;
@@ -204,15 +248,35 @@ TEST(tavrikscene, animations)
         dir.write("robot.nsbca", writeanimfile("BCA0", "JNT0", {{"robot", writejoint(walk)}}));
     const std::string colours =
         dir.write("robot.nsbma", writeanimfile("BMA0", "MAT0", {{"robot", writematanim(glow)}}));
-    childrun r = runscene({model, joint, colours});
+    // of other names: one that fits the model's node, one of two nodes that fits nothing
+    wvisibility blink;
+    blink.shown = {{true}, {false}};
+    wjoint crawl = walk;
+    crawl.nodes.push_back(arm);
+    const std::string more =
+        dir.write("more.nsbva", writeanimfile("BVA0", "VIS0", {{"blink", writevisibility(blink)}}));
+    const std::string other =
+        dir.write("other.nsbca", writeanimfile("BCA0", "JNT0", {{"crawl", writejoint(crawl)}}));
+    childrun r = runscene({model, joint, colours, more, other});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& line :
          {std::string("animations"),
-          "  joint 'robot' in " + joint + ": 30 frames, plays on model 0 'robot'",
+          "  joint 'robot' in " + joint + ": 30 frames, plays on model 0 'robot' by name",
           std::string("    drives nodes: 0 'arm'"),
-          "  material colour 'robot' in " + colours + ": 12 frames, plays on model 0 'robot'",
-          std::string("    drives materials: 'metal', 'glass'")})
+          "  material colour 'robot' in " + colours +
+              ": 12 frames, plays on model 0 'robot' by name",
+          std::string("    drives materials: 'metal', 'glass'"),
+          "  visibility 'blink' in " + more + ": 2 frames, plays on model 0 'robot' by fit",
+          "  joint 'crawl' in " + other + ": 30 frames, plays on no model",
+          std::string("    drives nodes: 0, 1")})
         EXPECT_TRUE(hasline(r.out, line)) << line << "\n" << r.out;
+    const std::vector<std::string> lines = splitlines(r.out);
+    auto blinks = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("  visibility 'blink'", 0) == 0;
+    });
+    ASSERT_NE(blinks, lines.end());
+    ASSERT_NE(blinks + 1, lines.end());
+    EXPECT_EQ(blinks[1], "    drives nodes: 0 'arm'");
     EXPECT_EQ(r.err, "tavrik-scene: material colour animation 'robot' drives material 'glass', "
                      "which model 'robot' lacks: skipped\n");
 
@@ -288,10 +352,12 @@ TEST(tavrikscene, jsonanimationsandnames)
     EXPECT_EQ(r.err, lines.err);
     const json doc = json::parse(r.out);
     EXPECT_EQ(doc["models"][0]["name"], "rob\xc3\xb6t\x01");
-    EXPECT_EQ(doc["animations"].dump(),
-              "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
-                  "\",\"frames\":30,\"playson\":[0],\"nodes\":[{\"index\":0,\"name\":\"arm\"}]},"
-                  "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
-                  colours +
-                  "\",\"frames\":12,\"playson\":[],\"materials\":[\"metal\",\"glass\"]}]");
+    EXPECT_EQ(
+        doc["animations"].dump(),
+        "[{\"kind\":\"joint\",\"name\":\"rob\xc3\xb6t\\u0001\",\"file\":\"" + joint +
+            "\",\"frames\":30,\"playson\":[0],\"by\":[\"name\"],\"nodes\":[{\"index\":0,"
+            "\"name\":\"arm\"}]},"
+            "{\"kind\":\"material colour\",\"name\":\"robot\",\"file\":\"" +
+            colours +
+            "\",\"frames\":12,\"playson\":[],\"by\":[],\"materials\":[\"metal\",\"glass\"]}]");
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "files/resolve.h"
+
 std::string samplesdir()
 {
     std::error_code ec;
@@ -19,4 +21,15 @@ std::vector<std::string> samplenames()
         if (entry.path().extension() == ".tavrik") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::uint8_t> samplebytes(const std::string& path)
+{
+    const std::string dir = samplesdir();
+    if (dir.empty()) return {};
+    std::string error;
+    std::optional<tavrik::files::resolved> r = tavrik::files::resolve(dir + "/" + path, error);
+    if (!r) return {};
+    std::optional<tavrik::files::buffer> bytes = tavrik::files::loadfile(r->file, error);
+    return bytes ? *bytes : std::vector<std::uint8_t>{};
 }

@@ -1,6 +1,7 @@
 // Lookup of the real sample files beside the project; tests skip when they are absent.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@
 std::string samplesdir();
 // The base names of its NAME.tavrik files, sorted.
 std::vector<std::string> samplenames();
+
+// The bytes of a sample file or of a member inside one ("show.narc/19"), decompressed; empty
+// when the samples or the member are not there.
+std::vector<std::uint8_t> samplebytes(const std::string& path);
 
 // Skips the current test when the samples folder is missing.
 #define TAVRIK_NEED_SAMPLES()                                                                      \

@@ -1,6 +1,7 @@
 // Damaged animation files through reading, matching and playing: every cut and seeded mutations
-// of the samples' animation files, each frame's scene checked as the drawing relies on it; and
-// a few of them through the built tavrik-render --ds --anim.
+// of the samples' animation files (the archive's visibility ones too), each frame's scene
+// checked as the drawing relies on it; and a few of them through the built tavrik-render --ds
+// --anim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::string judgeanim(scene s, const filebytes& bytes)
         const std::vector<animfile> files{*f};
         std::vector<std::string> warnings;
         scenemodel& m = s.models.at(0);
-        modelanims a = bindanims(s, m, files, warnings);
+        modelanims a = bindanims(s, m, files, true, warnings);
         for (int joint = -1; joint < static_cast<int>(a.joints.size()); ++joint)
             for (int frame : {0, 1, 119, 65535}) {
                 showframe(s, m, a, joint, frame, glm::mat4(1.0f));
@@ -50,42 +51,29 @@ std::string judgeanim(scene s, const filebytes& bytes)
     return fault;
 }
 
-std::vector<fs::path> sampleanimfiles()
-{
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".nsbca" || ext == ".nsbta" || ext == ".nsbma" || ext == ".nsbtp")
-            out.push_back(e.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 } // namespace
 
 TEST(animsweep, samples)
 {
     if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
     int files = 0;
-    for (const fs::path& path : sampleanimfiles()) {
+    for (const animsample& a : animsamples()) {
         std::string error;
-        std::optional<scene> s =
-            loadscenefile(fs::path(path).replace_extension(".tavrik").string(), error);
+        std::optional<scene> s = a.modelpath.empty() ? loadscenebytes(a.model, std::nullopt, error)
+                                                     : loadscenefile(a.modelpath, error);
         ASSERT_TRUE(s) << error;
-        const filebytes bytes = readbytesof(path.string());
         int faults = 0;
         auto judge = [&](const filebytes& copy, const std::string& label) {
-            startbound(boundseconds, "playing " + path.filename().string() + " " + label);
+            startbound(boundseconds, "playing " + a.name + " " + label);
             std::string fault = judgeanim(*s, copy);
             stopbound();
             if (!fault.empty() && ++faults <= 10)
-                ADD_FAILURE() << path.filename().string() << " " << label << ": " << fault;
+                ADD_FAILURE() << a.name << " " << label << ": " << fault;
         };
-        const std::size_t step = std::max<std::size_t>(1, bytes.size() / 250);
-        for (std::size_t len = 0; len <= bytes.size(); len += len < 256 ? 1 : step)
-            judge(cutfile(bytes, len), "cut to " + std::to_string(len));
-        std::vector<filebytes> copies = mutatefile(bytes, 120, 11);
+        const std::size_t step = std::max<std::size_t>(1, a.anim.size() / 250);
+        for (std::size_t len = 0; len <= a.anim.size(); len += len < 256 ? 1 : step)
+            judge(cutfile(a.anim, len), "cut to " + std::to_string(len));
+        std::vector<filebytes> copies = mutatefile(a.anim, 120, 11);
         for (std::size_t k = 0; k < copies.size(); ++k)
             judge(copies[k], "mutation " + std::to_string(k));
         ++files;
@@ -101,23 +89,22 @@ TEST(animsweep, render)
     if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
     scratchdir work;
     std::vector<programrun> runs;
-    for (const fs::path& path : sampleanimfiles()) {
-        const filebytes bytes = readbytesof(path.string());
-        std::vector<filebytes> copies = mutatefile(bytes, 4, 13);
+    for (const animsample& a : animsamples()) {
+        std::vector<filebytes> copies = mutatefile(a.anim, 4, 13);
         for (std::size_t k = 1; k <= 4; ++k)
-            copies.push_back(cutfile(bytes, bytes.size() * k / 5));
+            copies.push_back(cutfile(a.anim, a.anim.size() * k / 5));
         for (std::size_t k = 0; k < copies.size(); ++k) {
-            const std::string name = path.filename().string() + "-" + std::to_string(k);
+            const std::string name = fs::path(a.name).filename().string() + "-" + std::to_string(k);
             fs::create_directory(work.path(name));
             programrun r;
             r.program = TAVRIK_RENDER;
             r.dir = work.path(name);
             r.args = {"--ds",
                       "--anim",
-                      work.write(name + "/" + path.filename().string(), copies[k]),
+                      work.write(name + "/a" + a.extension, copies[k]),
                       "--frames",
                       "0:240:120",
-                      fs::path(path).replace_extension(".tavrik").string(),
+                      a.modelpath.empty() ? work.write(name + "/m.tavrik", a.model) : a.modelpath,
                       "out%d.png"};
             runs.push_back(r);
         }

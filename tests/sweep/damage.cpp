@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "support/samples.h"
 
 namespace
 {
@@ -119,4 +122,25 @@ void startbound(unsigned seconds, const std::string& label)
 void stopbound()
 {
     alarm(0);
+}
+
+std::vector<animsample> animsamples()
+{
+    namespace fs = std::filesystem;
+    std::vector<animsample> out;
+    const std::string dir = samplesdir();
+    if (dir.empty()) return out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".nsbca" && ext != ".nsbta" && ext != ".nsbma" && ext != ".nsbtp") continue;
+        const std::string model = fs::path(e.path()).replace_extension(".tavrik").string();
+        out.push_back({e.path().filename().string(), ext, model, readbytesof(model),
+                       readbytesof(e.path().string())});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const animsample& a, const animsample& b) { return a.name < b.name; });
+    for (const auto& [model, anim] :
+         {std::pair{"show.narc/7", "show.narc/11"}, std::pair{"show.narc/15", "show.narc/19"}})
+        out.push_back({anim, ".nsbva", "", samplebytes(model), samplebytes(anim)});
+    return out;
 }

@@ -25,3 +25,14 @@ filebytes readbytesof(const std::string& path);
 // longer than `seconds`, until stopbound: no damaged file may hold a reader up.
 void startbound(unsigned seconds, const std::string& label);
 void stopbound();
+
+// A real animation file and the model it animates.
+struct animsample {
+    std::string name;      // the animation file's name, or its member path in the archive
+    std::string extension; // ".nsbca", ".nsbta", ".nsbma", ".nsbtp" or ".nsbva"
+    std::string modelpath; // the model file on disk; "" for a member of the archive
+    filebytes model, anim;
+};
+// The samples' loose animation files beside their models, and the archive's two visibility
+// animations with theirs; none when the samples are absent.
+std::vector<animsample> animsamples();

@@ -97,7 +97,7 @@ std::string judgeexport(const filebytes& copy, const std::optional<filebytes>& c
     int triangles = 0;
     for (const scenemodel& m : s->models)
         for (const scenepolygon& p : m.polygons)
-            triangles += static_cast<int>(p.indices.size() / 3);
+            triangles += p.hidden ? 0 : static_cast<int>(p.indices.size() / 3);
     if (trianglesof(g) != triangles)
         return std::to_string(trianglesof(g)) + " triangles of the scene's " +
                std::to_string(triangles);
@@ -161,8 +161,9 @@ std::optional<std::vector<float>> floatsof(const tinygltf::Model& g, int accesso
     return out;
 }
 
-// Empty when every animation of `g` is sound: channels on LINEAR samplers whose times rise
-// and whose values, as many as the times, are finite, rotations of unit length.
+// Empty when every animation of `g` is sound: channels on LINEAR samplers (STEP ones for the
+// scales of visibility, 0 or 1) whose times rise and whose values, as many as the times, are
+// finite, rotations of unit length.
 std::string judgeanimations(const tinygltf::Model& g)
 {
     for (const tinygltf::Animation& a : g.animations) {
@@ -174,7 +175,11 @@ std::string judgeanimations(const tinygltf::Model& g)
             const std::optional<std::vector<float>> times = floatsof(g, s.input),
                                                     values = floatsof(g, s.output);
             if (!times || !values || times->empty()) return "a sampler's accessors are wrong";
-            if (s.interpolation != "LINEAR") return "interpolation " + s.interpolation;
+            const bool step = s.interpolation == "STEP" && c.target_path == "scale";
+            if (s.interpolation != "LINEAR" && !step) return "interpolation " + s.interpolation;
+            if (step && std::any_of(values->begin(), values->end(),
+                                    [](float v) { return v != 0 && v != 1; }))
+                return "a visibility scale that is neither 0 nor 1";
             for (std::size_t i = 0; i < times->size(); ++i)
                 if (!std::isfinite((*times)[i]) || (i > 0 && (*times)[i] <= (*times)[i - 1]))
                     return "times that do not rise";
@@ -296,14 +301,13 @@ TEST(sweepgltf, animations)
         fs::temp_directory_path() / ("tavrik-sweepgltfanim-" + std::to_string(getpid()));
     std::vector<programrun> runs;
     std::vector<std::string> labels, anims;
-    for (const auto& e : fs::directory_iterator(TAVRIK_SAMPLES)) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".nsbca" && ext != ".nsbta" && ext != ".nsbma" && ext != ".nsbtp") continue;
-        const filebytes model = *readfile(fs::path(e.path()).replace_extension(".tavrik").string());
-        const filebytes bytes = *readfile(e.path().string());
-        // a joint animation file gets more copies, with single bytes changed past the header
-        // too (most keep the animation, with odd values): only its animations are exported
-        const bool joint = ext == ".nsbca";
+    for (const animsample& a : animsamples()) {
+        const std::string& ext = a.extension;
+        const filebytes& model = a.model;
+        const filebytes& bytes = a.anim;
+        // a joint or visibility animation file gets more copies, with single bytes changed past
+        // the header too (most keep the animation, with odd values): only those are exported
+        const bool joint = ext == ".nsbca" || ext == ".nsbva";
         const std::size_t count = joint ? 16 : 4;
         std::vector<filebytes> copies = mutatefile(bytes, count, 13);
         for (std::size_t k = 0; k < count; ++k) {
@@ -314,7 +318,8 @@ TEST(sweepgltf, animations)
             copies.back()[at] = static_cast<std::uint8_t>(copies.back()[at] ^ (1u << (k % 8)));
         }
         for (std::size_t k = 0; k < copies.size(); ++k) {
-            const std::string label = e.path().filename().string() + " copy " + std::to_string(k);
+            const std::string label =
+                fs::path(a.name).filename().string() + ext + " copy " + std::to_string(k);
             const fs::path dir = work / label;
             fs::create_directories(dir);
             const std::string anim = "a" + ext;

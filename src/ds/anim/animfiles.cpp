@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The file starts with the magic of one of the four kinds; read before the whole file is.
+// The file starts with the magic of one of the five kinds; read before the whole file is.
 bool animmagic(const fs::path& path)
 {
     char magic[4] = {};
     std::ifstream in(path, std::ios::binary);
     if (!in.read(magic, 4)) return false;
-    for (const char* kind : {"BCA0", "BTP0", "BTA0", "BMA0"})
+    for (const char* kind : {"BCA0", "BTP0", "BTA0", "BMA0", "BVA0"})
         if (std::memcmp(magic, kind, 4) == 0) return true;
     return false;
 }
@@ -99,6 +99,8 @@ std::vector<std::string> animnames(const animfile& f)
     for (const srtanim& a : f.srts)
         names.push_back(a.name);
     for (const materialanim& a : f.materials)
+        names.push_back(a.name);
+    for (const visibilityanim& a : f.visibilities)
         names.push_back(a.name);
     return names;
 }

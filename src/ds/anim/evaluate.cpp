@@ -134,4 +134,13 @@ std::optional<materialcolours> evaluatematerial(const materialanim& a, std::size
     return out;
 }
 
+std::optional<bool> evaluatevisibility(const visibilityanim& a, std::size_t node, int frame)
+{
+    if (node >= static_cast<std::size_t>(a.nodecount) || a.framecount <= 0) return std::nullopt;
+    const std::size_t f = static_cast<std::size_t>(wrapframe(frame, a.framecount));
+    const std::size_t bit = f * static_cast<std::size_t>(a.nodecount) + node;
+    // the reader gave a word for every bit of every frame
+    return (a.bits[bit / 32] >> (bit % 32) & 1) != 0;
+}
+
 } // namespace tavrik::ds

@@ -58,4 +58,8 @@ struct materialcolours {
 std::optional<materialcolours> evaluatematerial(const materialanim& a, std::size_t material,
                                                 int frame);
 
+// Whether the animation draws node `node` at the frame; none when it does not list the node or
+// has no frames.
+std::optional<bool> evaluatevisibility(const visibilityanim& a, std::size_t node, int frame);
+
 } // namespace tavrik::ds

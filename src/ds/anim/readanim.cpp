@@ -38,6 +38,7 @@ const kindinfo kinds[] = {
     {"BTP0", "PAT0", animkind::pattern, "pattern"},
     {"BTA0", "SRT0", animkind::srt, "srt"},
     {"BMA0", "MAT0", animkind::material, "material"},
+    {"BVA0", "VIS0", animkind::visibility, "visibility"},
 };
 
 constexpr std::size_t headersize = 16; // the block offsets follow
@@ -77,6 +78,9 @@ void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_
         break;
     case animkind::material:
         keep(readmaterialanim(bytes, at, budget, why), f.materials);
+        break;
+    case animkind::visibility:
+        keep(readvisibility(bytes, at, budget, why), f.visibilities);
         break;
     }
 }
@@ -173,6 +177,8 @@ const char* kindwords(animkind kind)
         return "texture transform";
     case animkind::material:
         return "material colour";
+    case animkind::visibility:
+        return "visibility";
     case animkind::joint:
         break;
     }

@@ -1,4 +1,4 @@
-// Reading an animation file of any of the four kinds into records; called by the programs that
+// Reading an animation file of any of the five kinds into records; called by the programs that
 // play animations and by the scene.
 #pragma once
 
@@ -20,10 +20,10 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
 // "animation 'NAME' at 0x44 skipped: WHY".
 std::string warningline(const animwarning& w);
 
-// "joint", "pattern", "srt" or "material".
+// "joint", "pattern", "srt", "material" or "visibility".
 const char* kindname(animkind kind);
-// The words the programs' lines use: "joint", "texture pattern", "texture transform" or
-// "material colour".
+// The words the programs' lines use: "joint", "texture pattern", "texture transform",
+// "material colour" or "visibility".
 const char* kindwords(animkind kind);
 
 } // namespace tavrik::ds

@@ -23,5 +23,7 @@ std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t 
                                samplebudget& budget, std::string& why);
 std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes, std::size_t at,
                                              samplebudget& budget, std::string& why);
+std::optional<visibilityanim> readvisibility(std::span<const std::uint8_t> bytes, std::size_t at,
+                                             samplebudget& budget, std::string& why);
 
 } // namespace tavrik::ds

@@ -14,10 +14,11 @@ namespace tavrik::ds
 {
 
 enum class animkind {
-    joint,    // "BCA0" / "JNT0": node transforms
-    pattern,  // "BTP0" / "PAT0": the texture and palette a material shows
-    srt,      // "BTA0" / "SRT0": a material's texture scale, rotation and translation
-    material, // "BMA0" / "MAT0": a material's colours and alpha
+    joint,      // "BCA0" / "JNT0": node transforms
+    pattern,    // "BTP0" / "PAT0": the texture and palette a material shows
+    srt,        // "BTA0" / "SRT0": a material's texture scale, rotation and translation
+    material,   // "BMA0" / "MAT0": a material's colours and alpha
+    visibility, // "BVA0" / "VIS0": which nodes are drawn
 };
 
 // The values of one animated quantity. A constant track holds one sample for every frame.
@@ -121,6 +122,16 @@ struct materialanim {
     std::vector<colourtracks> materials;
 };
 
+// One bit per frame and node, frame-major: bit f * nodecount + n (bit 0 the lowest of the first
+// word) is set when node n is drawn at frame f.
+struct visibilityanim {
+    std::string name;
+    std::size_t offset = 0;
+    int framecount = 0;              // 0..65535
+    int nodecount = 0;               // 0..65535; node n is the model's node n
+    std::vector<std::uint32_t> bits; // ceil(framecount * nodecount / 32) words
+};
+
 // An animation that was left out because its data is damaged; the good ones of the file stay.
 struct animwarning {
     std::string name;       // its dictionary name
@@ -136,6 +147,7 @@ struct animfile {
     std::vector<patternanim> patterns;
     std::vector<srtanim> srts;
     std::vector<materialanim> materials;
+    std::vector<visibilityanim> visibilities;
     std::vector<animwarning> skipped; // in file order
 };
 

@@ -1,4 +1,4 @@
-// Track layouts shared by the four animation readers: frame spans and sample arrays, each checked
+// Track layouts shared by the animation readers: frame spans and sample arrays, each checked
 // against the file before it is read.
 #pragma once
 

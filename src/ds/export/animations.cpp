@@ -1,6 +1,7 @@
 // Joint animations: each frame's worlds from the stream, the glTF nodes' transforms at each
 // frame, and a channel for each node and path that the animation moves, with its held stretches
-// cut down to their ends.
+// cut down to their ends; visibility animations: a STEP channel on the scale of each group's
+// nodes.
 #include "ds/export/animations.h"
 
 #include <algorithm>
@@ -96,35 +97,98 @@ std::vector<int> keyframes(const std::vector<float>& values, std::size_t compone
     return keys;
 }
 
+// The frames whose keys a STEP sampler needs: the first, every one that differs from the one
+// before, and the last, which gives the animation its length.
+std::vector<int> stepframes(const std::vector<bool>& shown)
+{
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (i == 0 || i + 1 == shown.size() || shown[i] != shown[i - 1])
+            keys.push_back(static_cast<int>(i));
+    return keys;
+}
+
 struct animbuild {
     gltfbuild& b;
+    const std::multimap<int, int>& copies; // a node and each copy that moves with it
     json samplers = json::array(), channels = json::array();
-    std::map<std::vector<int>, int> inputs; // the time accessor of each set of key frames
+    std::map<std::vector<int>, int> inputs{}; // the time accessor of each set of key frames
 
+    int times(const std::vector<int>& keys)
+    {
+        auto [at, fresh] = inputs.try_emplace(keys, -1);
+        if (fresh) {
+            std::vector<float> t;
+            for (int f : keys)
+                t.push_back(static_cast<float>(f / framerate));
+            at->second = addkeys(b, t, 1, true);
+        }
+        return at->second;
+    }
+    // A channel on `node` and on each of its copies, each with a sampler of its own over the
+    // same keys.
+    void channel(int node, const char* path, int input, int output, const char* interpolation)
+    {
+        auto one = [&](int target) {
+            json sampler;
+            sampler["input"] = input;
+            sampler["output"] = output;
+            sampler["interpolation"] = interpolation;
+            json c;
+            c["sampler"] = samplers.size();
+            c["target"] = {{"node", target}, {"path", path}};
+            samplers.push_back(std::move(sampler));
+            channels.push_back(std::move(c));
+        };
+        one(node);
+        for (auto [at, end] = copies.equal_range(node); at != end; ++at)
+            one(at->second);
+    }
     void add(int node, trspath p, const std::vector<float>& values)
     {
         const std::size_t components = p == trspath::rotation ? 4 : 3;
         const std::vector<int> keys = keyframes(values, components);
-        auto [at, fresh] = inputs.try_emplace(keys, -1);
-        if (fresh) {
-            std::vector<float> times;
-            for (int f : keys)
-                times.push_back(static_cast<float>(f / framerate));
-            at->second = addkeys(b, times, 1, true);
-        }
         std::vector<float> kept;
         for (int f : keys)
             for (std::size_t c = 0; c < components; ++c)
                 kept.push_back(values[static_cast<std::size_t>(f) * components + c]);
-        json sampler;
-        sampler["input"] = at->second;
-        sampler["output"] = addkeys(b, kept, static_cast<int>(components), false);
-        sampler["interpolation"] = "LINEAR";
-        json channel;
-        channel["sampler"] = samplers.size();
-        channel["target"] = {{"node", node}, {"path", pathname(p)}};
-        samplers.push_back(std::move(sampler));
-        channels.push_back(std::move(channel));
+        const int input = times(keys);
+        channel(node, pathname(p), input, addkeys(b, kept, static_cast<int>(components), false),
+                "LINEAR");
+    }
+    // The scale of each of a group's nodes: 1 at the frames it is shown, 0 at the others.
+    void add(const std::vector<int>& nodes, const std::vector<bool>& shown)
+    {
+        const std::vector<int> keys = stepframes(shown);
+        std::vector<float> scales;
+        for (int f : keys)
+            scales.insert(scales.end(), 3, shown[static_cast<std::size_t>(f)] ? 1.0f : 0.0f);
+        const int input = times(keys), output = addkeys(b, scales, 3, false);
+        for (int node : nodes)
+            channel(node, "scale", input, output, "STEP");
+    }
+    // The channels of the groups that `v` shows or hides otherwise than at rest.
+    void add(const playedvis& v, const visplan& plan, const hidenodes& h)
+    {
+        for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+            const std::vector<bool>& shown = v.shown[g];
+            if (std::any_of(shown.begin(), shown.end(),
+                            [&](bool on) { return on != plan.groups[g].rest; }))
+                add(h.nodes[g], shown);
+        }
+    }
+    // An animation that moves nothing holds the model's own node still, keeping its frames.
+    void holdstill(int root, std::size_t frames)
+    {
+        if (channels.empty()) add(root, trspath::translation, std::vector<float>(3 * frames, 0.0f));
+    }
+    void write(const std::string& name)
+    {
+        json anim;
+        anim["name"] = utf8name(name);
+        anim["samplers"] = std::move(samplers);
+        anim["channels"] = std::move(channels);
+        b.animations.push_back(std::move(anim));
     }
 };
 
@@ -169,8 +233,10 @@ std::vector<const framepose*> posesof(const std::vector<playedanim>& played)
 }
 
 int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
-                  const std::vector<playedanim>& played)
+                  const std::vector<playedanim>& played, const visplan& vis, const hidenodes& h)
 {
+    const std::multimap<int, int> copies(h.copies.begin(), h.copies.end());
+    std::vector<bool> merged(vis.played.size());
     for (const playedanim& a : played) {
         std::vector<target> targets;
         for (std::size_t k = 0; k < m.nodes.size(); ++k) {
@@ -185,7 +251,7 @@ int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
                 if (map.upper[k] >= 0) targets[t++].at.push_back(pose[k].upper);
             }
         }
-        animbuild out{b, json::array(), json::array(), {}};
+        animbuild out{b, copies};
         for (const target& t : targets) {
             const trs& rest = b.nodes[static_cast<std::size_t>(t.node)].transform;
             for (trspath p : {trspath::translation, trspath::rotation, trspath::scale})
@@ -193,16 +259,25 @@ int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
                                 [&](const trs& v) { return departs(rest, v, p); }))
                     out.add(t.node, p, channelvalues(t, a, p, rest, b.scale));
         }
-        // an animation that moves nothing holds the model's own node still, keeping its frames
-        if (out.channels.empty())
-            out.add(map.root, trspath::translation, std::vector<float>(3 * a.frame.size(), 0.0f));
-        json anim;
-        anim["name"] = utf8name(a.anim->name);
-        anim["samplers"] = std::move(out.samplers);
-        anim["channels"] = std::move(out.channels);
-        b.animations.push_back(std::move(anim));
+        // the visibility animations of the same name play in the same animation
+        for (std::size_t v = 0; v < vis.played.size(); ++v)
+            if (!merged[v] && vis.played[v].name == a.anim->name) {
+                out.add(vis.played[v], vis, h);
+                merged[v] = true;
+            }
+        out.holdstill(map.root, a.frame.size());
+        out.write(a.anim->name);
     }
-    return static_cast<int>(played.size());
+    int count = static_cast<int>(played.size());
+    for (std::size_t v = 0; v < vis.played.size(); ++v) {
+        if (merged[v]) continue;
+        animbuild out{b, copies};
+        out.add(vis.played[v], vis, h);
+        out.holdstill(map.root, static_cast<std::size_t>(vis.played[v].frames));
+        out.write(vis.played[v].name);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace tavrik::ds

@@ -1,11 +1,14 @@
-// A model's joint animations as glTF animations: the stream's worlds at every frame, taken
-// through the node mapping of the rest pose. Called by makegltf around the node mapping.
+// A model's joint and visibility animations as glTF animations: the stream's worlds at every
+// frame, taken through the node mapping of the rest pose, and the scale of the nodes that hold
+// what visibility animations switch. Called by makegltf around the node mapping.
 #pragma once
 
 #include <vector>
 
 #include "ds/export/build.h"
+#include "ds/export/meshes.h"
 #include "ds/export/nodes.h"
+#include "ds/export/visibility.h"
 #include "ds/scene/animate.h"
 
 namespace tavrik::ds
@@ -25,10 +28,13 @@ std::vector<playedanim> playanims(const scene& s, const scenemodel& m, const mod
 // Every pose of `played`, for the node mapping.
 std::vector<const framepose*> posesof(const std::vector<playedanim>& played);
 
-// One glTF animation per played animation, named by its dictionary name: a LINEAR channel at
-// the frame times (frame / 30 s) for each glTF node and path whose value leaves its rest value
-// at some frame. Gives the number added.
+// One glTF animation per played joint animation, named by its dictionary name: a LINEAR channel
+// at the frame times (frame / 30 s) for each glTF node and path whose value leaves its rest
+// value at some frame (and the same on each copy of the node in `h`). The visibility
+// animations of the plan join the first joint animation of their name, or make one of their
+// own: a STEP channel on the scale of each node of `h` of a group that they show or hide
+// otherwise than at rest, 1 while shown and 0 while hidden. Gives the number added.
 int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
-                  const std::vector<playedanim>& played);
+                  const std::vector<playedanim>& played, const visplan& vis, const hidenodes& h);
 
 } // namespace tavrik::ds

@@ -11,6 +11,7 @@
 #include "ds/export/meshes.h"
 #include "ds/export/names.h"
 #include "ds/export/nodes.h"
+#include "ds/export/visibility.h"
 
 namespace tavrik::ds
 {
@@ -130,15 +131,18 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
         }
 
     json scenes = json::array();
+    const modelanims none;
     for (const scenemodel* m : models) {
         const std::size_t k = static_cast<std::size_t>(m - s.models.data());
         const std::vector<playedanim> played =
             k < anims.size() ? playanims(s, *m, anims[k]) : std::vector<playedanim>{};
+        const visplan vis = planvisibility(*m, k < anims.size() ? anims[k] : none);
         const nodemap map = mapnodes(b, *m, posesof(played));
-        const materialset mats = addmaterials(b, s, *m, imageof);
+        const materialset mats = addmaterials(b, s, *m, imageof, vis.exported);
         std::vector<int> roots{map.root};
-        d.meshes += addmeshes(b, *m, map, mats, roots);
-        d.animations += addanimations(b, *m, map, played);
+        hidenodes hiders;
+        d.meshes += addmeshes(b, *m, map, mats, vis, roots, hiders);
+        d.animations += addanimations(b, *m, map, played, vis, hiders);
         json sc;
         sc["name"] = utf8name(m->name);
         sc["nodes"] = roots;

@@ -1,6 +1,6 @@
 // The glTF 2.0 export of a scene: every model (or one) as a glTF scene with its nodes,
-// meshes, skin, materials, PNG textures and joint animations. Used by tavrik-gltf, its tests, the
-// fuzz target and the benchmark; knows nothing of OpenGL or the command stream.
+// meshes, skin, materials, PNG textures, and joint and visibility animations. Used by tavrik-gltf,
+// its tests, the fuzz target and the benchmark; knows nothing of OpenGL or the command stream.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,9 @@ pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::str
 
 // The document; `base` names the files beside a .gltf file (BASE.bin, BASE_K_NAME.png).
 // `anims` holds what bindanims gave for each model of the scene (or nothing): each of their
-// joint animations becomes a glTF animation; the materials' animations are left out.
+// joint animations becomes a glTF animation, and their visibility animations join the joint
+// animation of their name or become animations of their own; the materials' animations are
+// left out.
 // None, with `error` set, when the chosen model is not in the scene.
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
                                      gltfform form, const std::string& base, std::string& error,

@@ -36,11 +36,12 @@ struct colouring {
     glm::vec3 colour{1.0f};
 };
 
-colouring colouringof(const scenemodel& m, int material)
+colouring colouringof(const scenemodel& m, int material, const std::vector<bool>& exported)
 {
     colouring c;
-    for (const scenepolygon& p : m.polygons) {
-        if (p.material != material || p.vertices.empty()) continue;
+    for (std::size_t i = 0; i < m.polygons.size(); ++i) {
+        const scenepolygon& p = m.polygons[i];
+        if (p.material != material || p.vertices.empty() || !exported[i]) continue;
         c.normals = c.normals || p.hasnormals;
         for (const scenevertex& v : p.vertices) {
             if (!c.drawn) c.colour = v.colour;
@@ -71,14 +72,14 @@ std::optional<json> texturetransform(const scenematerial& mat)
 } // namespace
 
 materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
-                         const std::vector<int>& images)
+                         const std::vector<int>& images, const std::vector<bool>& exported)
 {
     materialset set;
-    const colouring none = colouringof(m, -1);
+    const colouring none = colouringof(m, -1, exported);
     set.none.colours = none.drawn && !(none.uniform && none.colour == glm::vec3(1.0f));
     for (std::size_t k = 0; k < m.materials.size(); ++k) {
         const scenematerial& mat = m.materials[k];
-        const colouring c = colouringof(m, static_cast<int>(k));
+        const colouring c = colouringof(m, static_cast<int>(k), exported);
         const bool unlit = mat.lights == 0 || (c.drawn && !c.normals);
         materialuse use;
         use.flip = mat.back && !mat.front;

@@ -27,8 +27,9 @@ struct materialset {
     }
 };
 
-// Adds the materials of `m`; `images` gives the glTF image of each scene texture (-1: none).
+// Adds the materials of `m`, as the polygons of it that are `exported` use them; `images` gives
+// the glTF image of each scene texture (-1: none).
 materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
-                         const std::vector<int>& images);
+                         const std::vector<int>& images, const std::vector<bool>& exported);
 
 } // namespace tavrik::ds

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "ds/export/names.h"
 
@@ -388,65 +390,51 @@ bool inmodelspace(const scenepolygon& p)
                        [](const scenevertex& v) { return v.source < 0; });
 }
 
-} // namespace
-
-int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const materialset& mats,
-              std::vector<int>& roots)
+// The nodes above each node of the document, -1 above a top one.
+std::vector<int> parentsof(const gltfbuild& b)
 {
-    std::vector<meshdata> rigid(m.nodes.size());
-    meshdata modelspace, skinned;
-    skinbuild skin{b, m, map, {}};
-    std::vector<const scenepolygon*> skinpolygons;
-    std::vector<vertexdata> vertices;
-    for (const scenepolygon& p : m.polygons) {
-        if (p.indices.empty()) continue;
-        const materialuse& use = mats.use(p.material);
-        if (p.node >= 0 && !p.skinned) {
-            const std::size_t k = static_cast<std::size_t>(p.node);
-            if (rigidvertices(b, map.node[k], p, vertices)) {
-                append(rigid[k].of(p.material), p, vertices, use, b.scale, false);
-                continue;
-            }
-        } else if (!inmodelspace(p)) {
-            skinpolygons.push_back(&p);
-            continue;
-        }
-        rigidvertices(b, map.root, p, vertices);
-        append(modelspace.of(p.material), p, vertices, use, b.scale, false);
-    }
-    // every blend's joints first, so that single-node vertices can share their binds
-    std::vector<bool> drawn(m.sources.size());
-    for (const scenepolygon* p : skinpolygons)
-        for (const scenevertex& v : p->vertices)
-            if (v.source >= 0) drawn[static_cast<std::size_t>(v.source)] = true;
-    for (std::size_t k = 0; k < m.sources.size(); ++k)
-        if (drawn[k] && m.sources[k].blend)
-            for (const influence& f : m.sources[k].influences)
-                skin.add(f.node, f.bind);
-    std::vector<std::optional<weighting>> weightings(m.sources.size() + 1);
-    for (const scenepolygon* p : skinpolygons) {
-        skinnedvertices(skin, weightings, *p, vertices);
-        append(skinned.of(p->material), *p, vertices, mats.use(p->material), b.scale, true);
-    }
+    std::vector<int> parent(b.nodes.size(), -1);
+    for (std::size_t i = 0; i < b.nodes.size(); ++i)
+        for (int c : b.nodes[i].children)
+            parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
+    return parent;
+}
 
-    int count = 0;
-    auto attach = [&](meshdata& mesh, int node, const std::string& name) {
-        const int k = addmesh(b, mesh, name, mats, false);
-        if (k < 0) return;
-        b.nodes[static_cast<std::size_t>(node)].mesh = k;
-        ++count;
-    };
-    for (std::size_t i = 0; i < m.nodes.size(); ++i)
-        attach(rigid[i], map.node[i], utf8name(m.nodes[i].name));
-    attach(modelspace, map.root, utf8name(m.name));
-    if (skinpolygons.empty()) return count;
+// A group's copies of the nodes from the model's node down to its skin's joints: each holds
+// its original's transform, and the animations move it with its original, so that the copies
+// below the group's node have the worlds of the joints until that node hides them.
+struct copier {
+    gltfbuild& b;
+    const std::vector<int>& parent;
+    int root = -1;             // the model's node, which the group's node stands for
+    std::map<int, int> copies; // original to copy
+    std::string suffix;
+    hidenodes& h;
 
-    const std::string name = utf8name(m.name) + " (skinned)";
-    const int mesh = addmesh(b, skinned, name, mats, true);
+    int copy(int node)
+    {
+        if (node < 0) node = root; // every joint lies below the model's node
+        if (auto at = copies.find(node); at != copies.end()) return at->second;
+        const int up = copy(parent[static_cast<std::size_t>(node)]);
+        const int c = addnode(b, up, b.nodes[static_cast<std::size_t>(node)].name + suffix);
+        b.nodes[static_cast<std::size_t>(c)].transform =
+            b.nodes[static_cast<std::size_t>(node)].transform;
+        b.nodes[static_cast<std::size_t>(c)].world = b.nodes[static_cast<std::size_t>(node)].world;
+        h.copies.push_back({node, c});
+        copies[node] = c;
+        return c;
+    }
+};
+
+// The skin over `joints` (the glTF nodes and inverse bind matrices of skin joints `used`).
+int addskin(gltfbuild& b, const skinbuild& skin, const std::vector<int>& used,
+            const std::vector<int>& nodes, const std::string& name)
+{
     std::vector<float> inverses;
     json joints = json::array();
-    for (const joint& j : skin.joints) {
-        joints.push_back(j.gltfnode);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const joint& j = skin.joints[static_cast<std::size_t>(used[i])];
+        joints.push_back(nodes[i]);
         // a joint whose matrix does not fit in float moves no vertex: the identity stands in
         const glm::dmat4 inverse = j.usable ? j.inverse : glm::dmat4(1.0);
         for (int c = 0; c < 4; ++c)
@@ -455,15 +443,139 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
                     static_cast<float>(inverse[c][r] * (c == 3 && r < 3 ? b.scale : 1.0)));
     }
     json s;
-    s["name"] = utf8name(m.name);
+    s["name"] = name;
     s["inverseBindMatrices"] = addfloats(b, inverses, 16, false, 0);
     s["joints"] = std::move(joints);
     b.skins.push_back(std::move(s));
-    const int node = addnode(b, -1, name);
-    b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
-    b.nodes[static_cast<std::size_t>(node)].skin = static_cast<int>(b.skins.size()) - 1;
-    roots.push_back(node);
-    return count + 1;
+    return static_cast<int>(b.skins.size()) - 1;
+}
+
+// Turns the skin joints that a group's primitives name into indices among the joints they use,
+// in the order of first use; gives those joints.
+std::vector<int> renumberjoints(meshdata& mesh)
+{
+    std::vector<int> used;
+    std::map<int, int> index;
+    for (primitivedata& d : mesh.primitives)
+        for (std::size_t k = 0; k < d.joints.size(); ++k) {
+            if (d.weights[k] == 0) {
+                d.joints[k] = 0; // any joint of the skin serves a weight of 0
+                continue;
+            }
+            auto [at, fresh] = index.try_emplace(d.joints[k], static_cast<int>(used.size()));
+            if (fresh) used.push_back(d.joints[k]);
+            d.joints[k] = static_cast<std::uint16_t>(at->second);
+        }
+    return used;
+}
+
+} // namespace
+
+int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const materialset& mats,
+              const visplan& vis, std::vector<int>& roots, hidenodes& h)
+{
+    // per group, the first for the polygons that are in none
+    const std::size_t slots = vis.groups.size() + 1;
+    std::vector<std::vector<meshdata>> rigid(slots, std::vector<meshdata>(m.nodes.size()));
+    std::vector<meshdata> modelspace(slots), skinned(slots);
+    skinbuild skin{b, m, map, {}};
+    std::vector<std::pair<const scenepolygon*, std::size_t>> skinpolygons;
+    std::vector<vertexdata> vertices;
+    for (std::size_t i = 0; i < m.polygons.size(); ++i) {
+        const scenepolygon& p = m.polygons[i];
+        if (p.indices.empty() || !vis.exported[i]) continue;
+        const std::size_t slot = static_cast<std::size_t>(vis.group[i] + 1);
+        const materialuse& use = mats.use(p.material);
+        if (p.node >= 0 && !p.skinned) {
+            const std::size_t k = static_cast<std::size_t>(p.node);
+            if (rigidvertices(b, map.node[k], p, vertices)) {
+                append(rigid[slot][k].of(p.material), p, vertices, use, b.scale, false);
+                continue;
+            }
+        } else if (!inmodelspace(p)) {
+            skinpolygons.push_back({&p, slot});
+            continue;
+        }
+        rigidvertices(b, map.root, p, vertices);
+        append(modelspace[slot].of(p.material), p, vertices, use, b.scale, false);
+    }
+    // every blend's joints first, so that single-node vertices can share their binds
+    std::vector<bool> drawn(m.sources.size());
+    for (const auto& [p, slot] : skinpolygons)
+        for (const scenevertex& v : p->vertices)
+            if (v.source >= 0) drawn[static_cast<std::size_t>(v.source)] = true;
+    for (std::size_t k = 0; k < m.sources.size(); ++k)
+        if (drawn[k] && m.sources[k].blend)
+            for (const influence& f : m.sources[k].influences)
+                skin.add(f.node, f.bind);
+    std::vector<std::optional<weighting>> weightings(m.sources.size() + 1);
+    for (const auto& [p, slot] : skinpolygons) {
+        skinnedvertices(skin, weightings, *p, vertices);
+        append(skinned[slot].of(p->material), *p, vertices, mats.use(p->material), b.scale, true);
+    }
+
+    int count = 0;
+    // the mesh on `node`, or on a node that `place` makes when the mesh has triangles
+    auto attach = [&](meshdata& mesh, const std::string& name, const std::function<int()>& place) {
+        const int k = addmesh(b, mesh, name, mats, false);
+        if (k < 0) return;
+        b.nodes[static_cast<std::size_t>(place())].mesh = k;
+        ++count;
+    };
+    for (std::size_t i = 0; i < m.nodes.size(); ++i)
+        attach(rigid[0][i], utf8name(m.nodes[i].name), [&] { return map.node[i]; });
+    attach(modelspace[0], utf8name(m.name), [&] { return map.root; });
+    const std::string model = utf8name(m.name);
+    if (!skinned[0].primitives.empty()) {
+        const std::string name = model + " (skinned)";
+        const int mesh = addmesh(b, skinned[0], name, mats, true);
+        std::vector<int> all, nodes;
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            all.push_back(static_cast<int>(j));
+            nodes.push_back(skin.joints[j].gltfnode);
+        }
+        const int node = addnode(b, -1, name);
+        b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
+        b.nodes[static_cast<std::size_t>(node)].skin = addskin(b, skin, all, nodes, model);
+        roots.push_back(node);
+        ++count;
+    }
+
+    // each group on nodes of its own, scaled to 0 while it is hidden
+    h.nodes.assign(vis.groups.size(), {});
+    const std::vector<int> parent = parentsof(b);
+    for (std::size_t g = 0; g < vis.groups.size(); ++g) {
+        const visgroup& group = vis.groups[g];
+        const std::string suffix =
+            " (shown by " + utf8name(m.nodes[static_cast<std::size_t>(group.visnode)].name) + ")";
+        auto hider = [&](int above, const std::string& name) {
+            const int node = addnode(b, above, name);
+            b.nodes[static_cast<std::size_t>(node)].transform.scale = glm::dvec3(group.rest);
+            h.nodes[g].push_back(node);
+            return node;
+        };
+        for (std::size_t i = 0; i < m.nodes.size(); ++i) {
+            const std::string name = utf8name(m.nodes[i].name) + suffix;
+            attach(rigid[g + 1][i], name, [&] { return hider(map.node[i], name); });
+        }
+        attach(modelspace[g + 1], model + suffix, [&] { return hider(map.root, model + suffix); });
+        if (skinned[g + 1].primitives.empty()) continue;
+        // a skin of its own, whose joints are copies below the group's node
+        const std::vector<int> used = renumberjoints(skinned[g + 1]);
+        const std::string name = model + " (skinned, " + suffix.substr(2);
+        const int mesh = addmesh(b, skinned[g + 1], name, mats, true);
+        copier c{b, parent, map.root, {{map.root, hider(map.root, model + suffix)}}, suffix, h};
+        std::vector<int> nodes;
+        for (int j : used)
+            nodes.push_back(c.copy(skin.joints[static_cast<std::size_t>(j)].gltfnode));
+        const int node = addnode(b, -1, name);
+        b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
+        b.nodes[static_cast<std::size_t>(node)].skin =
+            addskin(b, skin, used, nodes, model + suffix);
+        roots.push_back(node);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace tavrik::ds

@@ -1,5 +1,5 @@
-// Matching animations to a model by name or by what they name, and applying their values at a
-// frame: node poses through the stream, materials' textures, texture matrices and colours.
+// Matching animations to a model by name or by fit, and applying their values at a frame: node
+// poses and visibility through the stream, materials' textures, texture matrices and colours.
 #include "ds/scene/animate.h"
 
 #include <algorithm>
@@ -23,13 +23,21 @@ int materialnamed(const scenemodel& m, const std::string& name)
     return -1;
 }
 
-// An animation of materials applies by its name, or when every material it names exists.
-template <class A> bool appliesbymaterials(const scenemodel& m, const A& a)
+// An animation of materials fits when every material it names exists.
+template <class A> match matchbymaterials(const scenemodel& m, const A& a, bool byfit)
 {
-    if (a.name == m.name) return true;
-    if (a.materials.empty()) return false;
-    return std::all_of(a.materials.begin(), a.materials.end(),
-                       [&](const auto& e) { return materialnamed(m, e.material) >= 0; });
+    if (a.name == m.name) return match::name;
+    const bool fits = byfit && !a.materials.empty() &&
+                      std::all_of(a.materials.begin(), a.materials.end(),
+                                  [&](const auto& e) { return materialnamed(m, e.material) >= 0; });
+    return fits ? match::fit : match::none;
+}
+
+// An animation of nodes fits when it has as many as the model.
+match matchbynodes(const scenemodel& m, const std::string& name, std::size_t nodes, bool byfit)
+{
+    if (name == m.name) return match::name;
+    return byfit && nodes > 0 && nodes == m.nodes.size() ? match::fit : match::none;
 }
 
 template <class A>
@@ -112,38 +120,40 @@ void applymaterials(scenemodel& m, const modelanims& a, int frame)
 
 } // namespace
 
-bool applies(const scenemodel& m, const jointanim& a)
+match matchof(const scenemodel& m, const jointanim& a, bool byfit)
 {
-    if (a.name == m.name) return true;
-    // by what it names: nodes by their index, each animated one inside the model
-    for (std::size_t i = m.nodes.size(); i < a.nodes.size(); ++i)
-        if (!(a.nodes[i].flags & 1)) return false;
-    return !a.nodes.empty();
+    return matchbynodes(m, a.name, a.nodes.size(), byfit);
 }
 
-bool applies(const scenemodel& m, const patternanim& a)
+match matchof(const scenemodel& m, const patternanim& a, bool byfit)
 {
-    return appliesbymaterials(m, a);
+    return matchbymaterials(m, a, byfit);
 }
 
-bool applies(const scenemodel& m, const srtanim& a)
+match matchof(const scenemodel& m, const srtanim& a, bool byfit)
 {
-    return appliesbymaterials(m, a);
+    return matchbymaterials(m, a, byfit);
 }
 
-bool applies(const scenemodel& m, const materialanim& a)
+match matchof(const scenemodel& m, const materialanim& a, bool byfit)
 {
-    return appliesbymaterials(m, a);
+    return matchbymaterials(m, a, byfit);
 }
 
-modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files,
+match matchof(const scenemodel& m, const visibilityanim& a, bool byfit)
+{
+    return matchbynodes(m, a.name, static_cast<std::size_t>(a.nodecount), byfit);
+}
+
+modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files, bool byfit,
                      std::vector<std::string>& warnings)
 {
     modelanims out;
     out.rest = m.materials;
+    auto applies = [&](const auto& a) { return matchof(m, a, byfit) != match::none; };
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {
-            if (!applies(m, a)) continue;
+            if (!applies(a)) continue;
             std::size_t lacking = 0;
             for (std::size_t i = m.nodes.size(); i < a.nodes.size(); ++i)
                 lacking += a.nodes[i].flags & 1 ? 0 : 1;
@@ -155,17 +165,39 @@ modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>&
             out.joints.push_back(&a);
         }
         for (const patternanim& a : f.patterns)
-            if (applies(m, a)) {
+            if (applies(a)) {
                 out.patterns.push_back(bindentries(m, a, kindwords(animkind::pattern), warnings));
                 out.patternimages.push_back(patternimages(s, out.patterns.back()));
             }
         for (const srtanim& a : f.srts)
-            if (applies(m, a))
+            if (applies(a))
                 out.srts.push_back(bindentries(m, a, kindwords(animkind::srt), warnings));
         for (const materialanim& a : f.materials)
-            if (applies(m, a))
+            if (applies(a))
                 out.colours.push_back(bindentries(m, a, kindwords(animkind::material), warnings));
+        for (const visibilityanim& a : f.visibilities) {
+            if (!applies(a)) continue;
+            const std::size_t nodes = static_cast<std::size_t>(a.nodecount);
+            if (nodes > m.nodes.size())
+                warnings.push_back("visibility animation '" + a.name + "' drives " +
+                                   std::to_string(nodes - m.nodes.size()) + " node(s) past the " +
+                                   std::to_string(m.nodes.size()) + " of model '" + m.name +
+                                   "': skipped");
+            out.visibilities.push_back(&a);
+        }
     }
+    return out;
+}
+
+std::vector<visibility> visibilityat(const scenemodel& m, const modelanims& a, int frame)
+{
+    std::vector<visibility> out;
+    if (a.visibilities.empty()) return out;
+    out.assign(m.nodes.size(), visibility::stored);
+    for (const visibilityanim* v : a.visibilities)
+        for (std::size_t n = 0; n < out.size(); ++n)
+            if (const std::optional<bool> shown = evaluatevisibility(*v, n, frame))
+                out[n] = *shown ? visibility::shown : visibility::hidden;
     return out;
 }
 
@@ -189,7 +221,7 @@ void showframe(const scene& s, scenemodel& m, const modelanims& a, int joint, in
         joint >= 0 && static_cast<std::size_t>(joint) < a.joints.size()
             ? jointpose(m, *a.joints[static_cast<std::size_t>(joint)], frame)
             : restpose(m);
-    runstream(m, pose, view, s.textures);
+    runstream(m, pose, view, s.textures, visibilityat(m, a, frame));
 }
 
 } // namespace tavrik::ds

@@ -7,6 +7,7 @@
 
 #include "ds/anim/records.h"
 #include "ds/scene/records.h"
+#include "ds/scene/stream.h"
 
 namespace tavrik::ds
 {
@@ -20,7 +21,9 @@ template <class A> struct boundanim {
 
 // The animations that play on one model, with what each drives resolved against it.
 struct modelanims {
-    std::vector<const jointanim*> joints; // one plays at a time
+    std::vector<const jointanim*> joints;            // one plays at a time
+    std::vector<const visibilityanim*> visibilities; // all play; a later one's nodes over an
+                                                     // earlier one's
     std::vector<boundanim<patternanim>> patterns;
     std::vector<std::vector<std::vector<int>>> patternimages; // per pattern, per entry, per key:
                                                               // the scene texture it shows
@@ -29,27 +32,37 @@ struct modelanims {
     std::vector<scenematerial> rest; // the model's materials before any animation
 };
 
-// Whether an animation applies to `m`: its name is the model's, or else every node or
-// material that it names exists in the model.
-bool applies(const scenemodel& m, const jointanim& a);
-bool applies(const scenemodel& m, const patternanim& a);
-bool applies(const scenemodel& m, const srtanim& a);
-bool applies(const scenemodel& m, const materialanim& a);
+enum class match { none, name, fit };
 
-// Every animation of `files` that applies to model `m` of `s`, with one line in `warnings` for
-// each node or material it names that the model lacks (those are skipped). The result points
-// into `files`, which must outlive it. The images that
-// texture patterns show are decoded into `s.textures` here, so that playing adds none.
-modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files,
+// How an animation applies to `m`: by its name when it is the model's; else, with `byfit`, by
+// fit: a joint or visibility animation whose node count is the model's, a material animation
+// (texture pattern, texture transform, colours) all of whose materials the model has. A run
+// of several models matches by name only, so that no animation lands on a model it was not
+// made for.
+match matchof(const scenemodel& m, const jointanim& a, bool byfit);
+match matchof(const scenemodel& m, const patternanim& a, bool byfit);
+match matchof(const scenemodel& m, const srtanim& a, bool byfit);
+match matchof(const scenemodel& m, const materialanim& a, bool byfit);
+match matchof(const scenemodel& m, const visibilityanim& a, bool byfit);
+
+// Every animation of `files` that applies to model `m` of `s` (by fit too with `byfit`), with
+// one line in `warnings` for each node or material it names that the model lacks (those are
+// skipped). The result points into `files`, which must outlive it. The images that texture
+// patterns show are decoded into `s.textures` here, so that playing adds none.
+modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files, bool byfit,
                      std::vector<std::string>& warnings);
 
 // The nodes' local transforms at `frame` of `a`: parts that the animation leaves to the model,
 // and nodes that it does not list, keep their rest values.
 std::vector<nodetransform> jointpose(const scenemodel& m, const jointanim& a, int frame);
 
+// What the visibility animations of `a` make of each of the model's nodes at `frame`; empty
+// when none plays.
+std::vector<visibility> visibilityat(const scenemodel& m, const modelanims& a, int frame);
+
 // Model `m` as the DS shows it at `frame`: joint animation `joint` (-1: none, the rest pose)
-// and every material animation of `a`, each at the frame wrapped at its own frame count; the
-// stream runs again with the view for billboards.
+// and every material and visibility animation of `a`, each at the frame wrapped at its own
+// frame count; the stream runs again with the view for billboards.
 void showframe(const scene& s, scenemodel& m, const modelanims& a, int joint, int frame,
                const glm::mat4& view);
 

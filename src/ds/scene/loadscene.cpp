@@ -71,10 +71,11 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
     }
     std::optional<std::size_t> modelblock;
     std::optional<texturetable> table;
-    std::vector<std::string> warnings;
+    std::vector<scenewarning> warnings;
+    std::optional<std::size_t> unread; // the warning of the last texture block that does not read
     for (std::uint32_t offset : offsets) {
         if (!fits(offset, 4, model.size())) {
-            warnings.push_back("a block at " + hex(offset) + " lies past the end of the file");
+            warnings.push_back({"a block at " + hex(offset) + " lies past the end of the file"});
             continue;
         }
         const char* tag = reinterpret_cast<const char*>(model.data() + offset);
@@ -84,9 +85,13 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
             modelblock = offset;
         } else if (std::memcmp(tag, "TEX0", 4) == 0) {
             table = readtexblock(s, offset);
-            if (!table) warnings.push_back("its texture block is damaged: drawn without textures");
+            if (!table) {
+                unread = warnings.size();
+                warnings.push_back({"its texture block is damaged"});
+            }
         } else {
-            warnings.push_back("a block of unknown kind '" + std::string(tag, 4) + "' is skipped");
+            warnings.push_back(
+                {"a block of unknown kind '" + std::string(tag, 4) + "' is skipped"});
         }
     }
     if (!modelblock) {
@@ -98,11 +103,14 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
             core::bytestream c{*bytes};
             if (core::readbtx0header(c) == core::headerfault::none)
                 table = readtexblock(c, core::btx0block);
-            if (!table)
-                warnings.push_back("its companion texture file cannot be read: drawn without "
-                                   "textures");
+            if (!table) {
+                unread = warnings.size();
+                warnings.push_back({"its companion texture file cannot be read"});
+            }
         }
     }
+    // it says that the models go on without textures when no other block gave them
+    if (!table && unread) warnings[*unread].notextures = true;
     std::optional<scene> sc = buildscene(model, *modelblock, std::move(table), error);
     if (!sc) return std::nullopt;
     if (sc->models.empty()) {

@@ -31,9 +31,9 @@ int findpalette(const texturetable& t, const std::string& name)
 
 alphakind alphaof(const image& img, int format, bool color0)
 {
-    // 4-colour texels, and 16- and 256-colour ones without colour-0 transparency, take their
-    // colours from the palette alone, and those are opaque
-    if (format == 2 || ((format == 3 || format == 4) && !color0)) return alphakind::opaque;
+    // 4-, 16- and 256-colour texels without colour-0 transparency take their colours from the
+    // palette alone, and those are opaque
+    if (format >= 2 && format <= 4 && !color0) return alphakind::opaque;
     // flags gathered without branches, a run of texels at a time; one partial alpha decides
     unsigned clear = 0, partial = 0;
     const std::size_t n = img.texels.size();

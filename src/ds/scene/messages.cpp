@@ -1,4 +1,4 @@
-// damageline, nothingtodraw and the scene's diagnostics, with the names made printable.
+// warningline, damageline, nothingtodraw and the scene's diagnostics.
 #include "ds/scene/messages.h"
 
 #include "core/numbers.h"
@@ -10,6 +10,11 @@ namespace tavrik::ds
 using core::diagnostic;
 using core::printable;
 using core::severity;
+
+std::string warningline(const scenewarning& w, const char* shown)
+{
+    return w.notextures ? w.what + ": " + shown + " without textures" : w.what;
+}
 
 std::string damageline(const scenemodel& m)
 {
@@ -34,11 +39,11 @@ std::optional<diagnostic> damagenote(const scenemodel& m, const std::string& pat
     return diagnostic{severity::warning, path, m.damaged->offset, damageline(m)};
 }
 
-std::vector<diagnostic> notes(const scene& s, const std::string& path)
+std::vector<diagnostic> notes(const scene& s, const std::string& path, const char* shown)
 {
     std::vector<diagnostic> out;
-    for (const std::string& w : s.warnings)
-        out.push_back({severity::warning, path, {}, w});
+    for (const scenewarning& w : s.warnings)
+        out.push_back({severity::warning, path, {}, warningline(w, shown)});
     for (const std::string& f : s.failures)
         out.push_back({severity::error, path, {}, f});
     for (const scenemodel& m : s.models)

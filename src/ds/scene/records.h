@@ -36,7 +36,8 @@ struct scenenode {
     billboard board = billboard::none;
     bool compensate = false; // inherits its parent's scale only in its translation (scaling rule 1)
     bool placed = false;     // a node command sets its matrix; else `world` is its local matrix
-    bool visible = true;     // the last visibility command for it
+    bool visible = true;     // what the last visibility command for it made of it: its stored
+                             // bit, or the visibility animation's in its place
     glm::mat4 world{1.0f};   // rest pose in model space: the current matrix after its command
 };
 
@@ -70,6 +71,8 @@ struct scenepolygon {
     int polygon = -1;     // its index in the polygon dictionary
     int material = -1;    // index into the model's materials; -1: none was set
     int node = -1;        // the one node whose matrix draws every vertex; -1: none or several
+    int visnode = -1;     // the node of the last visibility command before the draw; -1: none
+    bool hidden = false;  // that command hides the draw: the DS does not make it
     bool skinned = false; // some vertex is moved by a skin blend
     bool hasnormals = false;
     bool hascolours = false;            // the list sets vertex colours
@@ -155,11 +158,12 @@ struct scenemodel {
     float invposscale = 1.0f; // what render code 0x2B scales by
     std::vector<scenenode> nodes;
     std::vector<scenematerial> materials;
-    std::vector<scenepolygon> polygons; // in draw order
+    std::vector<scenepolygon> polygons; // in draw order, the hidden ones too
     std::vector<matrixsource> sources;
     bool billboards = false;    // some node faces the viewer: the geometry depends on the view
     counts counted;             // over what the stream draws
-    counts header;              // as the model header records them
+    counts hidden;              // over the draws that a visibility command hides
+    counts header;              // as the model header records them (hidden draws included)
     std::optional<extents> box; // of every drawn vertex at rest; none when nothing is drawn
     extents headerbox;          // the header's box times its box scale
     float boxscale = 1.0f;      // the header's box values are steps of boxscale / 4096
@@ -167,10 +171,16 @@ struct scenemodel {
     modelsource source;
 };
 
+// What went wrong outside the models: a block, the texture block or the companion file.
+struct scenewarning {
+    std::string what;        // one line, without what a program does about it
+    bool notextures = false; // the models go on without textures (warningline says so)
+};
+
 struct scene {
     std::vector<scenemodel> models;
     std::vector<scenetexture> textures;      // one per texture and palette pair that materials use
-    std::vector<std::string> warnings;       // what went wrong outside the models (a texture block)
+    std::vector<scenewarning> warnings;      // in file order
     std::vector<std::string> failures;       // one line for each model that could not be read
     std::optional<core::texturetable> table; // where the textures came from, for texture patterns
 };

@@ -27,15 +27,18 @@ struct streamrun {
     std::span<const nodetransform> pose;
     const glm::mat4& view;
     std::span<const scenetexture> textures;
-    matrixstate cur;
-    matrixslots slots;
+    std::span<const visibility> vis;
+    matrixstate cur{};
+    matrixslots slots{};
     int material = -1;
+    int visnode = -1;    // the node of the last visibility command; -1: none yet
+    bool drawing = true; // what that command says of the draws that follow
     glm::vec3 colour{1.0f};
     // per source and influence, the node's matrix when the influence was made; a node that
     // the stream places again later has another world matrix by the end
-    std::vector<std::vector<glm::mat4>> placedat;
+    std::vector<std::vector<glm::mat4>> placedat{};
     std::size_t pos = 0; // in the stream
-    std::optional<damage> stopped;
+    std::optional<damage> stopped{};
     std::size_t room = maxvertices; // vertices the lists may still draw
 
     // false, and the stream stops, when the parameters do not all lie in the stream
@@ -231,15 +234,13 @@ void draw(streamrun& r, std::size_t at, int index)
                          std::to_string(r.m.source.polygons.size()));
         return;
     }
-    if (r.cur.base >= 0) {
-        const matrixsource& s = r.m.sources[static_cast<std::size_t>(r.cur.base)];
-        if (!s.blend && !r.m.nodes[static_cast<std::size_t>(s.influences[0].node)].visible) return;
-    }
     const polygonsource& src = r.m.source.polygons[static_cast<std::size_t>(index)];
     scenepolygon p;
     p.name = src.name;
     p.polygon = index;
     p.material = r.material;
+    p.visnode = r.visnode;
+    p.hidden = !r.drawing;
     listcontext c{r.cur, &r.slots, r.colour, texsizeof(r, r.material), r.room};
     std::optional<damage> d = runlist(src, c, p);
     r.colour = c.colour;
@@ -257,6 +258,16 @@ void draw(streamrun& r, std::size_t at, int index)
     r.m.polygons.push_back(std::move(p));
 }
 
+// 0x02: the draws that follow, up to the next 0x02, are made only while the node is visible.
+void showing(streamrun& r, int node, bool stored)
+{
+    const std::size_t n = static_cast<std::size_t>(node);
+    const visibility v = n < r.vis.size() ? r.vis[n] : visibility::stored;
+    r.drawing = v == visibility::stored ? stored : v == visibility::shown;
+    r.visnode = node;
+    r.m.nodes[n].visible = r.drawing;
+}
+
 void run(streamrun& r)
 {
     const std::vector<std::uint8_t>& b = r.m.source.stream;
@@ -270,7 +281,7 @@ void run(streamrun& r)
         case 0x01:
             return;
         case 0x02:
-            if (r.params(2, p) && r.checknode(at, p[0])) r.m.nodes[p[0]].visible = p[1] == 1;
+            if (r.params(2, p) && r.checknode(at, p[0])) showing(r, p[0], p[1] == 1);
             break;
         case 0x03:
             if (r.params(1, p) && r.checkslot(at, p[0])) r.cur = r.slots[p[0]];
@@ -349,28 +360,33 @@ bool finite(const scenevertex& v)
     return std::isfinite(sum.x + sum.y + sum.z);
 }
 
-// Counts and box over every drawn vertex. A vertex that the matrices took beyond float range
-// is put at the origin, so that nothing infinite reaches a drawing or a file.
+// Counts over the drawn and the hidden draws, and the box over every drawn vertex. A vertex
+// that the matrices took beyond float range is put at the origin, so that nothing infinite
+// reaches a drawing or a file.
 void measure(scenemodel& m)
 {
     m.counted = counts{};
+    m.hidden = counts{};
     m.box.reset();
     for (scenepolygon& p : m.polygons) {
-        m.counted.vertices += static_cast<int>(p.vertices.size());
-        m.counted.triangles += p.triangles;
-        m.counted.quads += p.quads;
+        counts& c = p.hidden ? m.hidden : m.counted;
+        c.vertices += static_cast<int>(p.vertices.size());
+        c.triangles += p.triangles;
+        c.quads += p.quads;
         for (scenevertex& v : p.vertices) {
             if (!finite(v)) {
                 v = scenevertex{};
                 if (!m.damaged)
                     m.damaged = damage{m.source.streamoffset, "a vertex beyond float range"};
             }
+            if (p.hidden) continue;
             if (!m.box) m.box = extents{v.position, v.position};
             m.box->min = glm::min(m.box->min, v.position);
             m.box->max = glm::max(m.box->max, v.position);
         }
     }
     m.counted.polygons = m.counted.triangles + m.counted.quads;
+    m.hidden.polygons = m.hidden.triangles + m.hidden.quads;
 }
 
 } // namespace
@@ -400,12 +416,16 @@ std::vector<nodetransform> restpose(const scenemodel& m)
 }
 
 void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::mat4& view,
-               std::span<const scenetexture> textures)
+               std::span<const scenetexture> textures, std::span<const visibility> vis)
 {
     m.polygons.clear();
     m.sources.clear();
     m.billboards = false;
     m.damaged = m.source.readdamage;
+    // the pose is checked before its first use: one of another length gives the rest pose
+    const std::vector<nodetransform> rest =
+        pose.size() == m.nodes.size() ? std::vector<nodetransform>{} : restpose(m);
+    const std::span<const nodetransform> used = rest.empty() ? pose : rest;
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         scenenode& n = m.nodes[i];
         n.placed = false;
@@ -413,16 +433,9 @@ void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::ma
         n.board = billboard::none;
         n.compensate = false;
         n.visible = true;
-        n.world = localmatrix(pose[i]);
+        n.world = localmatrix(used[i]);
     }
-    const std::vector<nodetransform> rest =
-        pose.size() == m.nodes.size() ? std::vector<nodetransform>{} : restpose(m);
-    streamrun r{m,    rest.empty() ? pose : std::span<const nodetransform>(rest),
-                view, textures,
-                {},   {},
-                -1,   glm::vec3(1.0f),
-                {},   0,
-                {},   maxvertices};
+    streamrun r{m, used, view, textures, vis};
     run(r);
     rebind(r);
     if (r.stopped && !m.damaged) m.damaged = r.stopped;

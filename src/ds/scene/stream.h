@@ -2,21 +2,27 @@
 // again for every pose and view that a program asks for.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ds/scene/records.h"
 
 namespace tavrik::ds
 {
 
+// What a visibility animation makes of a node at a frame: the stream's stored visibility for it,
+// or shown or hidden in its place.
+enum class visibility : std::uint8_t { stored, shown, hidden };
+
 // Runs the model's stream with each node's local transform taken from `pose` (one per node; a
-// pose of another length gives the rest pose)
-// and, for nodes that face the viewer, the view matrix `view` (model space to view space).
-// Sets the nodes' parents, placement and world matrices, the polygons, the matrix sources,
-// the counts, the box and the first damage; `textures` gives the sizes that texture
-// coordinates are normalised by.
+// pose of another length gives the rest pose), for nodes that face the viewer the view matrix
+// `view` (model space to view space), and each visibility command following `vis` for its node
+// (nodes past `vis` keep the stored one). Sets the nodes' parents, placement, visibility and
+// world matrices, the polygons (hidden ones marked), the matrix sources, the counts, the box and
+// the first damage; `textures` gives the sizes that texture coordinates are normalised by.
 void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::mat4& view,
-               std::span<const scenetexture> textures);
+               std::span<const scenetexture> textures, std::span<const visibility> vis = {});
 
 // A node's local matrix T · R · S; with `parentscale`, T · S_parent⁻¹ · R · S, the form that
 // segment scale compensation gives a node.

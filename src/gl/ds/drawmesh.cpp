@@ -151,8 +151,9 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
     };
     std::vector<later> translucent;
     for (const dsbatch& b : mesh.batches) {
-        const look l =
-            lookof(c, m, m.polygons[static_cast<std::size_t>(b.polygon)], textures, names, s);
+        const scenepolygon& p = m.polygons[static_cast<std::size_t>(b.polygon)];
+        if (p.hidden) continue;
+        const look l = lookof(c, m, p, textures, names, s);
         if (l.skip) continue;
         if (l.translucent)
             translucent.push_back({(view * glm::vec4(b.centre, 1.0f)).z, &b, l});

@@ -22,9 +22,9 @@ struct drawsettings {
     bool lighting = true;   // L: the lighting of materials with lights on
 };
 
-// Opaque polygons in draw order, then translucent ones (material alpha 1 to 30, or a texture
-// with translucent texels) back to front with depth writes off. `names` holds the GL texture
-// of each of the scene's textures (0: none).
+// The polygons that are not hidden: opaque ones in draw order, then translucent ones (material
+// alpha 1 to 30, or a texture with translucent texels) back to front with depth writes off. `names`
+// holds the GL texture of each of the scene's textures (0: none).
 void drawmesh(const dscontext& c, const dsmesh& mesh, const ds::scenemodel& m,
               const std::vector<ds::scenetexture>& textures, const std::vector<GLuint>& names,
               const glm::mat4& view, const glm::mat4& projection, const drawsettings& s);

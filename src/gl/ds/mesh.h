@@ -43,7 +43,8 @@ struct dsmesh {
     ~dsmesh();
 };
 
-// Fills the buffers from the model's polygons in the current context. A polygon without
+// Fills the buffers from the model's polygons (the hidden ones too, which drawmesh skips, so
+// that a visibility animation changes no buffer) in the current context. A polygon without
 // triangles, or whose indices point past its vertices, gets no batch.
 void buildmesh(dsmesh& mesh, const ds::scenemodel& m);
 // Refills the vertex buffer and the batches' centres from the model, keeping the index buffer,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ds/anim/animfiles.h"
+
 namespace tavrik::gl
 {
 
@@ -16,31 +18,33 @@ namespace
 
 bool any(const modelanims& a)
 {
-    return !a.joints.empty() || !a.patterns.empty() || !a.srts.empty() || !a.colours.empty();
+    return !a.joints.empty() || !a.patterns.empty() || !a.srts.empty() || !a.colours.empty() ||
+           !a.visibilities.empty();
 }
 
 // Whether some animation of `f` plays on some model of `s`.
-bool playsonany(const scene& s, const animfile& f)
+bool playsonany(const scene& s, const animfile& f, bool byfit)
 {
     auto on = [&](const auto& list) {
         for (const auto& a : list)
             for (const scenemodel& m : s.models)
-                if (applies(m, a)) return true;
+                if (matchof(m, a, byfit) != ds::match::none) return true;
         return false;
     };
-    return on(f.joints) || on(f.patterns) || on(f.srts) || on(f.materials);
+    return on(f.joints) || on(f.patterns) || on(f.srts) || on(f.materials) || on(f.visibilities);
 }
 
 } // namespace
 
-std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files,
+std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bool byfit,
                                 std::vector<std::string>& warnings)
 {
     std::vector<modelanims> out;
     for (const scenemodel& m : s.models)
-        out.push_back(bindanims(s, m, files, warnings));
+        out.push_back(bindanims(s, m, files, byfit, warnings));
+    // a file whose every animation was skipped has its lines already
     for (const animfile& f : files)
-        if (!playsonany(s, f))
+        if (!animnames(f).empty() && !playsonany(s, f, byfit))
             warnings.push_back("no animation of " + f.path + " plays on a model of this file");
     return out;
 }
@@ -64,6 +68,8 @@ int framecycle(const dsview& v)
         longest = std::max(longest, b.anim->framecount);
     for (const auto& b : a->colours)
         longest = std::max(longest, b.anim->framecount);
+    for (const ds::visibilityanim* b : a->visibilities)
+        longest = std::max(longest, b->framecount);
     return longest;
 }
 

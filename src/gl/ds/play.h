@@ -11,16 +11,17 @@
 namespace tavrik::gl
 {
 
-// The animations of `files` bound to every model of `s`, one entry per model, with bindanims'
-// warnings and one line for each file of which nothing plays on any model. The result points
-// into `files`, which must outlive it.
+// The animations of `files` bound to every model of `s` (by fit too with `byfit`, for a run of
+// one model), one entry per model, with bindanims' warnings and one line for each file of which
+// nothing plays on any model (none for a file whose every animation was skipped as damaged).
+// The result points into `files`, which must outlive it.
 std::vector<ds::modelanims> bindall(ds::scene& s, const std::vector<ds::animfile>& files,
-                                    std::vector<std::string>& warnings);
+                                    bool byfit, std::vector<std::string>& warnings);
 
 // The animations that play on the model shown; null when none does.
 const ds::modelanims* playing(const dsview& v);
 // The frames of one cycle of the model shown: the count of the joint animation shown, or with
-// none the longest count of the others; 0 when nothing plays.
+// none the longest count of the others (material and visibility kinds); 0 when nothing plays.
 int framecycle(const dsview& v);
 // Shows joint animation `joint` of the model shown (-1: the rest pose) from frame 0.
 void setjoint(dsview& v, int joint);

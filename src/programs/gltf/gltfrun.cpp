@@ -53,16 +53,18 @@ std::string lowerextension(const std::string& path)
 
 const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 
-// The joint animations of the run's animation files, and the ones that played on some model.
+// The joint and visibility animations of the run's animation files, and the ones that played
+// on some model.
 struct runanims {
-    bool given = false; // --anim was given: the lines written count the animations
+    bool given = false;  // --anim was given: the lines written count the animations
+    bool onefile = true; // one model file is exported: an animation of another name may fit
     std::vector<animfile> files;
     std::mutex lock; // of `played`, which the models exported at once add to
-    std::set<const jointanim*> played;
+    std::set<const void*> played;
 };
 
-// Only the joint animations of `f`: the other kinds have no core glTF form.
-void keepjoints(animfile& f)
+// Only the joint and visibility animations of `f`: the other kinds have no core glTF form.
+void keepexported(animfile& f)
 {
     f.patterns.clear();
     f.srts.clear();
@@ -76,26 +78,27 @@ bool readanims(const gltfrun& run, runanims& a)
 {
     std::vector<diagnostic> errors;
     a.given = !run.anims.empty();
+    a.onefile = run.files.size() == 1;
     a.files = readanimations(run.anims, errors);
     lines.report(errors);
     if (!errors.empty()) return false;
     for (animfile& f : a.files) {
         lines.report(skipnotes(f));
-        if (f.kind != animkind::joint)
+        if (f.kind != animkind::joint && f.kind != animkind::visibility)
             lines.report({severity::warning,
                           f.path,
                           {},
                           std::string(kindwords(f.kind)) +
                               " animations are not exported: glTF 2.0 has no core form for them"});
-        keepjoints(f);
+        keepexported(f);
     }
     return true;
 }
 
-// A warning for each joint animation that played on no model exported.
+// A warning for each joint or visibility animation that played on no model exported.
 void warnunplayed(const runanims& a)
 {
-    for (const animfile& f : a.files)
+    for (const animfile& f : a.files) {
         for (const jointanim& j : f.joints)
             if (!a.played.count(&j))
                 lines.report(
@@ -103,6 +106,14 @@ void warnunplayed(const runanims& a)
                      f.path,
                      {},
                      "joint animation '" + j.name + "' plays on no model exported: skipped"});
+        for (const ds::visibilityanim& v : f.visibilities)
+            if (!a.played.count(&v))
+                lines.report(
+                    {severity::warning,
+                     f.path,
+                     {},
+                     "visibility animation '" + v.name + "' plays on no model exported: skipped"});
+    }
 }
 
 bool samefile(const fs::path& a, const fs::path& b)
@@ -116,7 +127,9 @@ bool samefile(const fs::path& a, const fs::path& b)
 // The first of the problems met while building what was exported, and how many more.
 std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::string> problems)
 {
-    problems.insert(problems.begin(), s.warnings.begin(), s.warnings.end());
+    for (std::size_t i = 0; i < s.warnings.size(); ++i)
+        problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(i),
+                        ds::warningline(s.warnings[i], "exported"));
     if (o.model < 0) problems.insert(problems.end(), s.failures.begin(), s.failures.end());
     for (const scenemodel& m : s.models)
         if (m.damaged && (o.model < 0 || m.index == o.model))
@@ -145,8 +158,9 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
     if (!l) return r;
     scene& s = l->s;
     for (animfile& f : l->anims)
-        keepjoints(f);
-    std::erase_if(l->anims, [](const animfile& f) { return f.joints.empty(); });
+        keepexported(f);
+    std::erase_if(l->anims,
+                  [](const animfile& f) { return f.joints.empty() && f.visibilities.empty(); });
     const std::vector<animfile>& played = a.given ? a.files : l->anims;
     std::vector<modelanims> anims;
     std::vector<std::string> animwarnings;
@@ -154,7 +168,9 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
         for (const scenemodel& m : s.models) {
             anims.emplace_back();
             if (o.model >= 0 && m.index != o.model) continue;
-            anims.back() = bindanims(s, m, played, animwarnings);
+            // animations of other names fit only the files given, in a run of one model
+            anims.back() =
+                bindanims(s, m, played, a.given && a.onefile && s.models.size() == 1, animwarnings);
         }
     std::vector<std::string> problems;
     const pngset pngs = encodetextures(s, o, problems);
@@ -181,8 +197,10 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
         r.notes.push_back({severity::warning, model, {}, w});
     if (a.given) {
         std::lock_guard<std::mutex> lock(a.lock);
-        for (const modelanims& m : anims)
+        for (const modelanims& m : anims) {
             a.played.insert(m.joints.begin(), m.joints.end());
+            a.played.insert(m.visibilities.begin(), m.visibilities.end());
+        }
     }
     r.ok = true;
     return r;

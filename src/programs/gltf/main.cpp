@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     CLI::App app{
         "tavrik-gltf: writes every model of a DS model file, as the DS draws it, into one glTF "
         "2.0 file: one scene per model with its node hierarchy, meshes, skin, materials and "
-        "PNG textures, and the joint animations that play on it.\n"
+        "PNG textures, and the joint and visibility animations that play on it.\n"
         "  tavrik-gltf [options] MODEL [OUT]     OUT ends in .glb (binary, textures inside) or "
         ".gltf (JSON, with its .bin and .png files beside it); without OUT, MODEL's base name "
         "with .glb in the current folder\n"
@@ -34,9 +34,10 @@ int main(int argc, char** argv)
         ->type_name("F")
         ->check(CLI::Range(1e-6f, 1e6f).description(""));
     app.add_option("--anim", run.anims,
-                   "export the joint animations of animation file FILE (.nsbca) with every model "
-                   "they play on, one glTF animation each; repeat for more files. Without it, "
-                   "those of the animation files beside each model that name it. Texture "
+                   "export the joint (.nsbca) and visibility (.nsbva) animations of animation "
+                   "file FILE with every model they play on, one glTF animation each (a joint and "
+                   "a visibility animation of one name make one); repeat for more files. Without "
+                   "it, those of the animation files beside each model that name it. Texture "
                    "pattern, texture transform and material colour animations are not exported")
         ->type_name("FILE")
         ->type_size(1) // one file per --anim, and the help says so: "--anim FILE"

@@ -1,5 +1,5 @@
 // renderdsfile: the scene of a model file and its animations, frames of the DS view headless,
-// the PNGs.
+// the PNGs or the animated WebP.
 #include "programs/render/renderds.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "gl/ds/play.h"
 #include "gl/ds/view.h"
 #include "programs/render/renderfile.h"
+#include "programs/render/webpanim.h"
 
 namespace tavrik::programs
 {
@@ -64,7 +65,13 @@ framerange framesof(const renderopts& opts)
 }
 std::string picturename(const renderopts& opts, const std::string& png, long frame)
 {
-    return opts.sequence ? framename(png, static_cast<int>(frame)) : png;
+    return opts.sequence && !opts.webp ? framename(png, static_cast<int>(frame)) : png;
+}
+
+// Milliseconds from the first frame drawn to `frame`, at the DS's 30 frames a second.
+int timeof(const framerange& frames, long frame)
+{
+    return static_cast<int>(((frame - frames.first) * 1000 + 15) / 30);
 }
 
 } // namespace
@@ -98,9 +105,14 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
             return o;
         }
         const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
+        for (const ds::scenewarning& w : s->warnings)
+            o.notes.push_back({severity::warning, file, {}, ds::warningline(w, "drawn")});
         if (std::optional<diagnostic> d = damagenote(drawn, file)) o.notes.push_back(*d);
         std::vector<std::string> warnings;
-        std::vector<modelanims> bound = bindall(*s, anims, warnings);
+        // animations of other names fit only the files given, in a run of one model
+        const bool byfit =
+            !given.empty() && !opts.batch && opts.files.size() == 1 && s->models.size() == 1;
+        std::vector<modelanims> bound = bindall(*s, anims, byfit, warnings);
         for (const std::string& w : warnings)
             o.notes.push_back({severity::warning, file, {}, w});
         const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();
@@ -121,10 +133,17 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         startview(v, std::move(*s), opts.model, std::move(bound));
         setview(v, opts);
         setjoint(v, opts.joint);
-        for (long f = frames.first; f <= frames.last; f += frames.step) {
+        webpanimptr anim;
+        if (opts.webp && !(anim = startwebp(opts.width, opts.height, error))) return o;
+        long f = frames.first;
+        for (; f <= frames.last; f += frames.step) {
             v.frame = static_cast<int>(f);
             drawview(*gl, v, opts.width, opts.height);
             const image pic = readpicture(opts);
+            if (anim) {
+                if (!addwebp(*anim, pic, timeof(frames, f), error)) return o;
+                continue;
+            }
             const std::string name = picturename(opts, png, f);
             if (!writepng(name, pic, error)) {
                 error = "cannot write " + name + ": " + error;
@@ -132,6 +151,13 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
             }
             o.written.push_back(name + ": " + what +
                                 (playing(v) ? ", frame " + std::to_string(f) : ""));
+        }
+        // the last frame shows until the next one would be drawn
+        if (anim) {
+            if (!writewebp(*anim, timeof(frames, f), png, error)) return o;
+            o.written.push_back(png + ": " + what + ", frames " + std::to_string(frames.first) +
+                                " to " + std::to_string(frames.last) +
+                                (frames.step > 1 ? " every " + std::to_string(frames.step) : ""));
         }
     } catch (const std::bad_alloc&) {
         gl.reset();

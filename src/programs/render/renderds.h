@@ -18,9 +18,10 @@ namespace tavrik::programs
 
 // Builds the scene of the model file `file` from what was gathered for it, plays `anims` on the
 // model drawn (without any, those found beside it), draws, writes the PNG (with --frames, each
-// frame's) and notes it as written ("PATH: model 0 'name', 512x512", with the frame when
-// animations play). `context` and `gl` are made when null, else reused. What the load met, the
-// drawn model's damage, and what an animation names that the models lack, are its notes.
+// frame's, or one animated WebP of them) and notes it as written ("PATH: model 0 'name',
+// 512x512", with the frame when animations play). `context` and `gl` are made when null, else
+// reused. What the load met, the drawn model's damage, and what an animation names that the
+// models lack, are its notes.
 outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
                      const renderopts& opts, const std::vector<ds::animfile>& anims,
                      gl::offscreenptr& context, std::unique_ptr<gl::dscontext>& gl);

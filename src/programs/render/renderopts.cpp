@@ -63,13 +63,17 @@ const char* const usagelines[] = {
     "                    and --dump do not apply",
     "  --no-lighting     with --ds: draw without the materials' lighting [L]",
     "  --anim FILE       with --ds: play the animations of FILE (joint, texture pattern,",
-    "                    texture transform, material colour) that apply to the model;",
+    "                    texture transform, material colour, visibility) that apply to the",
+    "                    model;",
     "                    repeatable. The first joint animation that applies plays",
     "  --joint N         with --ds: play joint animation N of those that apply, from 0 [A]",
     "  --frame N         with --ds: draw frame N, 0 or more (default 0); each animation",
     "                    shows it wrapped at its own frame count [, and .]",
     "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
     "                    each: the picture name holds %d once, replaced by the frame number",
+    "                    (with printf's flags and width too: %05d gives 00012); or into one",
+    "                    animated WebP, lossless, each frame shown at its time (frame / 30 s),",
+    "                    when the picture name ends in .webp",
     "  --no-anim         with --ds: play no animations found beside the model",
     "  --textures FILE   with --ds: look for the textures of a model without a texture",
     "                    block in texture file FILE too; repeatable",
@@ -128,13 +132,43 @@ bool readframes(const std::string& s, renderopts& o)
            readint(last, 0, 1L << 30, o.lastframe) && o.firstframe <= o.lastframe;
 }
 
-bool endswithpng(const std::string& s)
+bool endswith(const std::string& s, const std::string& extension)
 {
-    if (s.size() < 5) return false; // a name before the extension
-    std::string ext = s.substr(s.size() - 4);
+    if (s.size() <= extension.size()) return false; // a name before the extension
+    std::string ext = s.substr(s.size() - extension.size());
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
+    return ext == extension;
+}
+
+bool endswithpng(const std::string& s)
+{
+    return endswith(s, ".png");
+}
+
+// Where the frame number goes in a picture name: its one '%', then printf's flags '0' and '-',
+// a width of at most two digits and 'd'. Its length is 0 when the name holds no such field, or
+// another '%'.
+struct framefield {
+    std::size_t at = 0, length = 0;
+    bool left = false, zeros = false; // the flags '-' and '0' ('-' wins, as in printf)
+    int width = 0;
+};
+framefield fieldof(const std::string& name)
+{
+    const std::size_t at = name.find('%');
+    if (at == std::string::npos || name.find('%', at + 1) != std::string::npos) return {};
+    framefield f{at};
+    std::size_t end = at + 1;
+    for (; end < name.size() && (name[end] == '0' || name[end] == '-'); ++end)
+        (name[end] == '-' ? f.left : f.zeros) = true;
+    for (const std::size_t digits = end; end < name.size() && end - digits < 2 &&
+                                         std::isdigit(static_cast<unsigned char>(name[end]));
+         ++end)
+        f.width = 10 * f.width + (name[end] - '0');
+    if (end >= name.size() || name[end] != 'd') return {};
+    f.length = end + 1 - at;
+    return f;
 }
 
 struct flagopt {
@@ -290,17 +324,21 @@ bool checkds(const renderopts& opts, std::string& error)
     return !option;
 }
 
-// A picture sequence: one model file and a picture name with one "%d".
-bool checksequence(const renderopts& opts, std::string& error)
+// A picture sequence: one model file and a picture name with one "%d", or an animation.
+bool checksequence(renderopts& opts, std::string& error)
 {
-    const std::size_t at = opts.out.find("%d");
+    opts.webp = endswith(opts.out, ".webp");
     if (opts.batch || opts.files.size() > 1)
-        error = "--frames draws one model file into pictures named by a name holding %d";
-    else if (at == std::string::npos || opts.out.find("%d", at + 2) != std::string::npos)
-        error = "with --frames the picture name must hold %d once, for the frame number: '" +
+        error = "--frames draws one model file into pictures named by a name holding %d, or "
+                "into one .webp animation";
+    else if (opts.webp)
+        return true;
+    else if (fieldof(opts.out).length == 0)
+        error = "with --frames the picture name must hold %d once (or with a width, %05d), for "
+                "the frame number, or end in .webp: '" +
                 opts.out + "'";
     else if (!endswithpng(framename(opts.out, 0)))
-        error = "the picture name must end in .png: '" + opts.out + "'";
+        error = "the picture name must end in .png (or .webp): '" + opts.out + "'";
     return error.empty();
 }
 
@@ -369,10 +407,16 @@ parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string
 
 std::string framename(const std::string& out, int frame)
 {
-    std::string name = out;
-    const std::size_t at = name.find("%d");
-    if (at != std::string::npos) name.replace(at, 2, std::to_string(frame));
-    return name;
+    const framefield f = fieldof(out);
+    if (f.length == 0) return out;
+    char number[128];
+    if (f.left)
+        std::snprintf(number, sizeof number, "%-*d", f.width, frame);
+    else if (f.zeros)
+        std::snprintf(number, sizeof number, "%0*d", f.width, frame);
+    else
+        std::snprintf(number, sizeof number, "%*d", f.width, frame);
+    return out.substr(0, f.at) + number + out.substr(f.at + f.length);
 }
 
 } // namespace tavrik::programs

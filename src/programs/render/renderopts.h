@@ -39,6 +39,8 @@ struct renderopts {
     int joint = 0; // the joint animation played: index among those that apply (A)
     bool jointgiven = false;
     bool sequence = false;             // --frames: one picture per frame, `out` holding "%d"
+                                       // (with a width, "%05d"), or with `webp` one animation
+    bool webp = false;                 // --frames into one animated WebP named `out`
     int firstframe = 0, lastframe = 0; // the frames drawn, both included
     int framestep = 1;
     bool noanim = false;               // --no-anim: no animations found beside the model
@@ -53,7 +55,8 @@ struct renderopts {
 // Fills `opts`; usage: no arguments at all; on fail `error` holds one line saying what is wrong.
 parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error);
 void renderusage(std::FILE* to);
-// The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number.
+// The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number, as
+// printf writes it with the field's flags and width ("%05d": 00012).
 std::string framename(const std::string& out, int frame);
 
 } // namespace tavrik::programs

@@ -39,8 +39,9 @@ int main(int argc, char** argv)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("MODEL", file, "the model file")->required();
     app.add_option("FILE", others,
-                   "animation files (joint, texture pattern, texture transform, material colour) "
-                   "to list with the models they play on, and texture files to look in");
+                   "animation files (joint, texture pattern, texture transform, material "
+                   "colour, visibility) to list with the models they play on, and texture files "
+                   "to look in");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
     const programs::reporter r{"tavrik-scene"};
@@ -78,21 +79,23 @@ int main(int argc, char** argv)
         for (const ds::scenemodel& m : s.models)
             programs::printmodel(stdout, s, m, vertices, l->texturesfrom);
     const std::vector<ds::animfile> anims = programs::readanimations(animations, notes);
+    // animations of other names fit only a file of one model
+    const bool byfit = s.models.size() == 1;
     if (json)
-        programs::printjson(stdout, s, anims, vertices, l->texturesfrom);
+        programs::printjson(stdout, s, anims, vertices, l->texturesfrom, byfit);
     else if (!animations.empty())
-        programs::printanims(stdout, s, anims);
+        programs::printanims(stdout, s, anims, byfit);
     for (const ds::animfile& f : anims) {
         const std::vector<core::diagnostic> skipped = ds::skipnotes(f);
         notes.insert(notes.end(), skipped.begin(), skipped.end());
     }
     std::vector<std::string> unbound;
     for (const ds::scenemodel& m : s.models)
-        bindanims(s, m, anims, unbound);
+        bindanims(s, m, anims, byfit, unbound);
     for (const std::string& w : unbound) // tavrik-scene's lines for these name no file
         notes.push_back({core::severity::warning, "", {}, w});
     notes.insert(notes.end(), l->notes.begin(), l->notes.end());
-    const std::vector<core::diagnostic> built = ds::notes(s, file);
+    const std::vector<core::diagnostic> built = ds::notes(s, file, "listed");
     notes.insert(notes.end(), built.begin(), built.end());
     std::fflush(stdout);
     r.report(notes);

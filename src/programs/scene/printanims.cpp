@@ -18,22 +18,27 @@ using ds::animfile;
 using ds::animkind;
 using ds::jointanim;
 using ds::kindwords;
+using ds::match;
 using ds::materialanim;
 using ds::patternanim;
 using ds::scene;
 using ds::scenemodel;
 using ds::srtanim;
+using ds::visibilityanim;
 
 namespace
 {
 
-template <class A> std::string playson(const scene& s, const A& a)
+// The models it plays on, each with how it was matched to it.
+template <class A> std::string playson(const scene& s, const A& a, bool byfit)
 {
     std::string text;
-    for (const scenemodel& m : s.models)
-        if (applies(m, a))
-            text += (text.empty() ? "" : ", ") + std::string("model ") + std::to_string(m.index) +
-                    " '" + printable(m.name) + "'";
+    for (const scenemodel& m : s.models) {
+        const match how = matchof(m, a, byfit);
+        if (how == match::none) continue;
+        text += (text.empty() ? "" : ", ") + std::string("model ") + std::to_string(m.index) +
+                " '" + printable(m.name) + "' by " + (how == match::name ? "name" : "fit");
+    }
     return text.empty() ? "no model" : text;
 }
 
@@ -54,14 +59,16 @@ template <class A> void materials(std::FILE* out, const A& a)
     std::fprintf(out, "    drives materials: %s\n", text.empty() ? "none" : text.c_str());
 }
 
-void joints(std::FILE* out, const scene& s, const jointanim& a)
+// The nodes it drives, named as in the first model it plays on.
+template <class A>
+void nodes(std::FILE* out, const scene& s, const A& a, bool byfit, const std::vector<bool>& driven)
 {
     const scenemodel* m = nullptr;
     for (const scenemodel& candidate : s.models)
-        if (applies(candidate, a) && !m) m = &candidate;
+        if (matchof(candidate, a, byfit) != match::none && !m) m = &candidate;
     std::string text;
-    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
-        if (a.nodes[i].flags & 1) continue;
+    for (std::size_t i = 0; i < driven.size(); ++i) {
+        if (!driven[i]) continue;
         std::string name = m && i < m->nodes.size() ? " '" + printable(m->nodes[i].name) + "'" : "";
         text += (text.empty() ? "" : ", ") + std::to_string(i) + name;
     }
@@ -70,25 +77,36 @@ void joints(std::FILE* out, const scene& s, const jointanim& a)
 
 } // namespace
 
-void printanims(std::FILE* out, const scene& s, const std::vector<animfile>& files)
+void printanims(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool byfit)
 {
     std::fprintf(out, "animations\n");
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {
-            head(out, kindwords(animkind::joint), a.name, f.path, a.framecount, playson(s, a));
-            joints(out, s, a);
+            head(out, kindwords(animkind::joint), a.name, f.path, a.framecount,
+                 playson(s, a, byfit));
+            std::vector<bool> driven;
+            for (const ds::nodetracks& n : a.nodes)
+                driven.push_back(!(n.flags & 1));
+            nodes(out, s, a, byfit, driven);
         }
         for (const patternanim& a : f.patterns) {
-            head(out, kindwords(animkind::pattern), a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::pattern), a.name, f.path, a.framecount,
+                 playson(s, a, byfit));
             materials(out, a);
         }
         for (const srtanim& a : f.srts) {
-            head(out, kindwords(animkind::srt), a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::srt), a.name, f.path, a.framecount, playson(s, a, byfit));
             materials(out, a);
         }
         for (const materialanim& a : f.materials) {
-            head(out, kindwords(animkind::material), a.name, f.path, a.framecount, playson(s, a));
+            head(out, kindwords(animkind::material), a.name, f.path, a.framecount,
+                 playson(s, a, byfit));
             materials(out, a);
+        }
+        for (const visibilityanim& a : f.visibilities) {
+            head(out, kindwords(animkind::visibility), a.name, f.path, a.framecount,
+                 playson(s, a, byfit));
+            nodes(out, s, a, byfit, std::vector<bool>(static_cast<std::size_t>(a.nodecount), true));
         }
     }
 }

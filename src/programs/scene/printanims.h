@@ -11,6 +11,8 @@
 namespace tavrik::programs
 {
 
-void printanims(std::FILE* out, const ds::scene& s, const std::vector<ds::animfile>& files);
+// `byfit`: animations of other names may fit the models, as bindanims matches them.
+void printanims(std::FILE* out, const ds::scene& s, const std::vector<ds::animfile>& files,
+                bool byfit);
 
 } // namespace tavrik::programs

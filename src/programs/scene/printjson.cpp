@@ -121,42 +121,47 @@ json model(const scene& s, const scenemodel& m, bool vertices, const std::string
         j["materials"].push_back(material(s, m, i));
     j["polygons"] = json::array();
     for (const scenepolygon& p : m.polygons)
-        j["polygons"].push_back(polygon(m, p));
+        if (!p.hidden) j["polygons"].push_back(polygon(m, p));
     j["counted"] = countsof(m.counted);
+    j["hidden"] = countsof(m.hidden);
     j["header"] = countsof(m.header);
-    j["countsdiffer"] = !(m.counted == m.header);
+    j["countsdiffer"] = countsdiffer(m);
     j["box"] = m.box ? boxof(m.box->min, m.box->max) : json(nullptr);
     j["headerbox"] = boxof(m.headerbox.min, m.headerbox.max);
     if (vertices) {
         j["vertices"] = json::array();
         for (const scenepolygon& p : m.polygons)
             for (const scenevertex& v : p.vertices)
-                j["vertices"].push_back(triple(v.position));
+                if (!p.hidden) j["vertices"].push_back(triple(v.position));
     }
     return j;
 }
 
-template <class A> json animation(const scene& s, const animfile& f, const A& a, animkind kind)
+// With the models it plays on, and how each pairing matched ("name" or "fit") in `by`.
+template <class A>
+json animation(const scene& s, const animfile& f, const A& a, animkind kind, bool byfit)
 {
-    json models = json::array();
-    for (const scenemodel& m : s.models)
-        if (applies(m, a)) models.push_back(m.index);
-    return {{"kind", kindwords(kind)},
-            {"name", utf8name(a.name)},
-            {"file", f.path},
-            {"frames", a.framecount},
-            {"playson", models}};
+    json models = json::array(), by = json::array();
+    for (const scenemodel& m : s.models) {
+        const match how = matchof(m, a, byfit);
+        if (how == match::none) continue;
+        models.push_back(m.index);
+        by.push_back(how == match::name ? "name" : "fit");
+    }
+    return {{"kind", kindwords(kind)}, {"name", utf8name(a.name)}, {"file", f.path},
+            {"frames", a.framecount},  {"playson", models},        {"by", by}};
 }
 
-// The nodes a joint animation drives, named as the first model it plays on names them.
-json drivennodes(const scene& s, const jointanim& a)
+// The nodes an animation drives (`driven`), named as the first model it plays on names them.
+template <class A>
+json drivennodes(const scene& s, const A& a, bool byfit, const std::vector<bool>& driven)
 {
     const scenemodel* m = nullptr;
     for (const scenemodel& candidate : s.models)
-        if (applies(candidate, a) && !m) m = &candidate;
+        if (matchof(candidate, a, byfit) != match::none && !m) m = &candidate;
     json nodes = json::array();
-    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
-        if (a.nodes[i].flags & 1) continue;
+    for (std::size_t i = 0; i < driven.size(); ++i) {
+        if (!driven[i]) continue;
         nodes.push_back({{"index", i},
                          {"name", m && i < m->nodes.size() ? json(utf8name(m->nodes[i].name))
                                                            : json(nullptr)}});
@@ -175,7 +180,7 @@ template <class A> json drivenmaterials(const A& a)
 } // namespace
 
 void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool vertices,
-               const std::string& texturesfrom)
+               const std::string& texturesfrom, bool byfit)
 {
     json doc = {{"models", json::array()}, {"animations", json::array()}};
     for (const scenemodel& m : s.models)
@@ -183,20 +188,28 @@ void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& file
     json& anims = doc["animations"];
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {
-            anims.push_back(animation(s, f, a, animkind::joint));
-            anims.back()["nodes"] = drivennodes(s, a);
+            anims.push_back(animation(s, f, a, animkind::joint, byfit));
+            std::vector<bool> driven;
+            for (const nodetracks& n : a.nodes)
+                driven.push_back(!(n.flags & 1));
+            anims.back()["nodes"] = drivennodes(s, a, byfit, driven);
         }
         for (const patternanim& a : f.patterns) {
-            anims.push_back(animation(s, f, a, animkind::pattern));
+            anims.push_back(animation(s, f, a, animkind::pattern, byfit));
             anims.back()["materials"] = drivenmaterials(a);
         }
         for (const srtanim& a : f.srts) {
-            anims.push_back(animation(s, f, a, animkind::srt));
+            anims.push_back(animation(s, f, a, animkind::srt, byfit));
             anims.back()["materials"] = drivenmaterials(a);
         }
         for (const materialanim& a : f.materials) {
-            anims.push_back(animation(s, f, a, animkind::material));
+            anims.push_back(animation(s, f, a, animkind::material, byfit));
             anims.back()["materials"] = drivenmaterials(a);
+        }
+        for (const visibilityanim& a : f.visibilities) {
+            anims.push_back(animation(s, f, a, animkind::visibility, byfit));
+            anims.back()["nodes"] = drivennodes(
+                s, a, byfit, std::vector<bool>(static_cast<std::size_t>(a.nodecount), true));
         }
     }
     // a path that is no UTF-8 keeps its other characters

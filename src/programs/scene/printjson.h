@@ -13,9 +13,9 @@ namespace tavrik::programs
 
 // Prints {"models": [...], "animations": [...]}: every model of `s` as printmodel prints it (with
 // `vertices`, its drawn vertices too; "texturesfrom", the file its textures come from or null),
-// and the animations of `files` as printanims lists them. Names are UTF-8, the file's bytes
-// above 0x7F read as Latin-1, as the glTF export writes them.
+// and the animations of `files` as printanims lists them (matched by fit too with `byfit`).
+// Names are UTF-8, the file's bytes above 0x7F read as Latin-1, as the glTF export writes them.
 void printjson(std::FILE* out, const ds::scene& s, const std::vector<ds::animfile>& files,
-               bool vertices, const std::string& texturesfrom = "");
+               bool vertices, const std::string& texturesfrom, bool byfit);
 
 } // namespace tavrik::programs

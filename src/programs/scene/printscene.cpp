@@ -105,8 +105,11 @@ std::string movedby(const scenemodel& m, const scenepolygon& p)
 
 void printpolygons(std::FILE* out, const scenemodel& m)
 {
-    std::fprintf(out, "  polygons drawn: %zu\n", m.polygons.size());
+    const std::size_t drawn = static_cast<std::size_t>(std::count_if(
+        m.polygons.begin(), m.polygons.end(), [](const scenepolygon& p) { return !p.hidden; }));
+    std::fprintf(out, "  polygons drawn: %zu\n", drawn);
     for (const scenepolygon& p : m.polygons) {
+        if (p.hidden) continue;
         const std::string mat =
             p.material >= 0
                 ? std::to_string(p.material) + " '" +
@@ -119,6 +122,20 @@ void printpolygons(std::FILE* out, const scenemodel& m)
 }
 
 } // namespace
+
+bool hides(const scenemodel& m)
+{
+    return std::any_of(m.polygons.begin(), m.polygons.end(),
+                       [](const scenepolygon& p) { return p.hidden; });
+}
+
+bool countsdiffer(const scenemodel& m)
+{
+    const counts& a = m.counted;
+    const counts& h = m.hidden;
+    return !(counts{a.vertices + h.vertices, a.polygons + h.polygons, a.triangles + h.triangles,
+                    a.quads + h.quads} == m.header);
+}
 
 std::string shortfloat(float v)
 {
@@ -161,8 +178,9 @@ void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertic
     printmaterials(out, s, m);
     printpolygons(out, m);
     std::fprintf(out, "  counted: %s\n", countline(m.counted).c_str());
+    if (hides(m)) std::fprintf(out, "  hidden: %s\n", countline(m.hidden).c_str());
     std::fprintf(out, "  header: %s\n", countline(m.header).c_str());
-    if (!(m.counted == m.header)) std::fprintf(out, "  the counts differ from the header's\n");
+    if (countsdiffer(m)) std::fprintf(out, "  the counts differ from the header's\n");
     if (m.box)
         std::fprintf(out, "  box: %s to %s\n", triple(m.box->min).c_str(),
                      triple(m.box->max).c_str());
@@ -171,10 +189,12 @@ void printmodel(std::FILE* out, const scene& s, const scenemodel& m, bool vertic
     std::fprintf(out, "  header box: %s to %s\n", triple(m.headerbox.min).c_str(),
                  triple(m.headerbox.max).c_str());
     if (vertices)
-        for (const scenepolygon& p : m.polygons)
+        for (const scenepolygon& p : m.polygons) {
+            if (p.hidden) continue;
             for (const scenevertex& v : p.vertices)
                 std::fprintf(out, "v %s %s %s\n", shortfloat(v.position.x).c_str(),
                              shortfloat(v.position.y).c_str(), shortfloat(v.position.z).c_str());
+        }
 }
 
 } // namespace tavrik::programs

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     app.add_option("MODEL", args,
                    "model files, member paths, ROM images, archives or folders to show, texture "
                    "files to look in, and animation files (joint, texture pattern, texture "
-                   "transform, material colour) to play")
+                   "transform, material colour, visibility) to play")
         ->required();
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             r.report({core::severity::error, b.path, {}, error});
             return std::nullopt;
         }
-        r.report(ds::notes(l->s, b.path));
+        r.report(ds::notes(l->s, b.path, "drawn"));
         if (first) {
             r.report(errors);
             for (const ds::animfile& f : given)
@@ -135,8 +135,11 @@ int main(int argc, char** argv)
                              b.path,
                              l->texturesfrom};
         std::vector<std::string> warnings;
-        // the animations point into the files, which keep their place when moved
-        v.anims = gl::bindall(v.s, v.files, warnings);
+        // the animations point into the files, which keep their place when moved; those of
+        // other names fit only the files given, shown on one file of one model
+        const bool byfit =
+            !in.animations.empty() && in.models.size() == 1 && v.s.models.size() == 1;
+        v.anims = gl::bindall(v.s, v.files, byfit, warnings);
         for (const std::string& w : warnings)
             r.report({core::severity::warning, b.path, {}, w});
         return v;

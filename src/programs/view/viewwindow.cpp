@@ -1,6 +1,7 @@
 // The window's callbacks: each key changes the view, prints its status line at once and asks
 // for a frame; the drags and the wheel move the camera; a timer advances the animations' frame
-// by the time that has passed; the frame is the view's own.
+// by the time that has passed; the frame is the view's own. Once the window is closed nothing
+// touches it.
 #include "programs/view/viewwindow.h"
 
 #include "core/diagnostic.h"
@@ -92,9 +93,27 @@ struct window {
     viewloader load;
     std::string title; // as last set
     player play;
+    bool open = true; // until the window is closed: then nothing may touch it
 };
 
 window* shown = nullptr;
+
+// The window is still there: its close ends the main loop only after the callbacks already due,
+// the playback timer's among them, and a GLUT call on a closed window ends the process.
+bool alive()
+{
+    return shown && shown->open && glutGetWindow() != 0;
+}
+
+void redraw()
+{
+    if (alive()) glutPostRedisplay();
+}
+
+void closed()
+{
+    if (shown) shown->open = false;
+}
 
 void status(const char* what, bool on)
 {
@@ -143,7 +162,7 @@ void settitle()
     const bool animated = playing(shown->view);
     if (animated || shown->count > 1) title += ": " + printable(shown->file);
     if (animated) title += ", frame " + std::to_string(shown->view.frame);
-    if (title == shown->title) return;
+    if (title == shown->title || !alive()) return;
     shown->title = title;
     glutSetWindowTitle(title.c_str());
 }
@@ -169,12 +188,12 @@ unsigned untilnextframe()
 
 void tick(int timer)
 {
-    if (!shown || timer != shown->play.timer || !shown->play.playing) return;
+    if (!alive() || timer != shown->play.timer || !shown->play.playing) return;
     const int f = clockframe();
     if (f != shown->view.frame) {
         shown->view.frame = f;
         settitle();
-        glutPostRedisplay();
+        redraw();
     }
     glutTimerFunc(untilnextframe(), tick, timer);
 }
@@ -186,7 +205,8 @@ void restartclock()
     p.startms = glutGet(GLUT_ELAPSED_TIME);
     p.startframe = shown->view.frame;
     ++p.timer;
-    if (p.playing && playing(shown->view)) glutTimerFunc(untilnextframe(), tick, p.timer);
+    if (p.playing && playing(shown->view) && alive())
+        glutTimerFunc(untilnextframe(), tick, p.timer);
     settitle();
 }
 
@@ -226,6 +246,7 @@ bool playkey(unsigned char key)
 
 void display()
 {
+    if (!alive()) return;
     drawview(*shown->gl, shown->view, shown->width, shown->height);
     glutSwapBuffers();
     if (shown->oneframe) glutLeaveMainLoop();
@@ -235,7 +256,7 @@ void reshape(int width, int height)
 {
     shown->width = width;
     shown->height = height;
-    glutPostRedisplay();
+    redraw();
 }
 
 void mouse(int button, int state, int x, int y)
@@ -247,7 +268,7 @@ void mouse(int button, int state, int x, int y)
         shown->zoomsteps = std::clamp(shown->zoomsteps + (button == 3 ? -wheelsteps : wheelsteps),
                                       -maxzoomsteps, maxzoomsteps);
         shown->view.camera.zoom = zoomfactor(shown->zoomsteps);
-        glutPostRedisplay();
+        redraw();
         return;
     }
     const drag d = button == GLUT_LEFT_BUTTON     ? drag::orbit
@@ -281,7 +302,7 @@ void motion(int x, int y)
     case drag::none:
         return;
     }
-    glutPostRedisplay();
+    redraw();
 }
 
 bool flip(bool& flag)
@@ -334,7 +355,7 @@ void keyboard(unsigned char key, int, int)
     default:
         return;
     }
-    glutPostRedisplay();
+    redraw();
 }
 
 // The status lines of the file shown.
@@ -392,7 +413,7 @@ void special(int key, int, int)
     restartclock();
     modelstatus();
     if (playing(shown->view)) jointstatus();
-    glutPostRedisplay();
+    redraw();
 }
 
 } // namespace
@@ -430,6 +451,7 @@ int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewl
     glutMotionFunc(motion);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(special);
+    glutCloseFunc(closed);
     for (const char* line : keyhelp)
         std::printf("%s\n", line);
     if (count > 1) std::printf("%s\n", filehelp);
