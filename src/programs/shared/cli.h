@@ -22,11 +22,11 @@ struct commandlineerror : CLI::ParseError {
     explicit commandlineerror(const std::string& text);
 };
 
-// Parses the command line into `app`'s options, with --version added. An option that `app` does not know fails as
-// "unknown option '--x' (PROGRAM --help lists them)", an argument no positional takes as
-// "unexpected argument 'x' (PROGRAM --help shows the usage)", and CLI11's own failures (a missing
-// required argument, a value out of range) as "WHAT (--help lists the options)"; a commandlineerror
-// keeps its text. On fail `error` holds that line without the program's name.
+// Parses the command line into `app`'s options, with --version added. An option that `app` does not
+// know fails as "unknown option '--x' (PROGRAM --help lists them)", an argument no positional takes
+// as "unexpected argument 'x' (PROGRAM --help shows the usage)", and CLI11's own failures (a
+// missing required argument, a value out of range) as "WHAT (--help lists the options)"; a
+// commandlineerror keeps its text. On fail `error` holds that line without the program's name.
 parseresult readcommandline(CLI::App& app, int argc, char** argv, std::string& error);
 
 // readcommandline, then the status to end with when the run ends here: 0 after the help or
