@@ -1,5 +1,4 @@
-// Animation files on disk: reading the given ones with their paths and messages, and finding the
-// ones beside a model file by their magic and the names they hold.
+// Animation files on disk: reading the given ones with their paths and messages.
 #include <gtest/gtest.h>
 
 #include "animtest.h"
@@ -35,18 +34,4 @@ TEST(readanimfiles, pathsandmessages)
     EXPECT_EQ(errors[0].text, "cannot be read: No such file or directory");
     EXPECT_EQ(errors[1].path, text);
     EXPECT_TRUE(skipnotes(files[0]).empty());
-}
-
-// Any file beside the model with an animation magic and an animation of the model's name, whatever
-// its extension; not the model itself, nor animations of other models.
-TEST(findanimfiles, bymagicandname)
-{
-    scratchdir dir;
-    const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({})}));
-    const std::string odd = dir.write("motion.bin", namedjoint("robot"));
-    const std::string usual = dir.write("robot.nsbca", namedjoint("robot"));
-    dir.write("other.nsbca", namedjoint("tank"));
-    dir.write("robot.nsbta", {'B', 'T', 'A', '0'}); // the magic, but no file behind it
-    EXPECT_EQ(findanimfiles(model, {"robot"}), (std::vector<std::string>{odd, usual}));
-    EXPECT_TRUE(findanimfiles(model, {"ship"}).empty());
 }

@@ -207,7 +207,7 @@ TEST(drawview, samplesskinnedframes)
         std::string error;
         std::optional<scene> s = loadscenefile(model, error);
         ASSERT_TRUE(s) << error;
-        std::vector<std::string> paths = findanimfiles(model, {s->models[0].name});
+        const std::vector<std::string> paths = {samplesdir() + "/" + name + ".nsbca"};
         std::vector<tavrik::core::diagnostic> errors;
         const std::vector<animfile> files = readanimfiles(paths, errors);
         EXPECT_TRUE(errors.empty());

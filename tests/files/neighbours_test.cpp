@@ -191,3 +191,24 @@ TEST(findanims, bynameamongneighbours)
     // the folder's names are read once for every model in it
     EXPECT_EQ(neighboursof(at(dir.path + "/a.narc/4"), cache), neighboursof(r, cache));
 }
+
+// In a folder on disk: any file beside the model with an animation magic and an animation of the
+// model's name, whatever its extension, in name order; not the model itself, nor animations of
+// other models, nor a file with the magic and nothing behind it.
+TEST(findanims, bymagicandnameinafolder)
+{
+    tempdir dir;
+    dir.put("robot.tavrik", texmodel("robot", {}));
+    const std::string odd = dir.put("motion.bin", animfile("robot"));
+    const std::string usual = dir.put("robot.nsbca", animfile("robot"));
+    dir.put("other.nsbca", animfile("tank"));
+    dir.put("robot.nsbta", {'B', 'T', 'A', '0'});
+    neighbourcache cache;
+    const resolved r = at(dir.path + "/robot.tavrik");
+    std::string error;
+    lines found;
+    for (const neighbour& n : findanims(r, readdsnames(*loadfile(r.file, error)), cache))
+        found.push_back(n.path);
+    EXPECT_EQ(found, (lines{odd, usual}));
+    EXPECT_TRUE(findanims(r, namesof(texmodel("ship", {})), cache).empty());
+}
