@@ -33,25 +33,16 @@ int main(int argc, char** argv)
                    "multiply every position by F, from 1e-6 to 1e6 (default 1)")
         ->type_name("F")
         ->check(CLI::Range(1e-6f, 1e6f).description(""));
-    app.add_option("--anim", run.anims,
-                   "export the joint (.nsbca) and visibility (.nsbva) animations of animation "
-                   "file FILE with every model they play on, one glTF animation each (a joint and "
-                   "a visibility animation of one name make one); repeat for more files. Without "
-                   "it, those of the animation files beside each model that name it. Texture "
-                   "pattern, texture transform and material colour animations are not exported")
-        ->type_name("FILE")
-        ->type_size(1) // one file per --anim, and the help says so: "--anim FILE"
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--textures", run.textures,
-                   "look for the textures of models without a texture block in texture file "
-                   "FILE too; repeat for more files")
-        ->type_name("FILE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    programs::addrepeated(
+        app, "--anim", run.anims, "FILE",
+        "export the joint (.nsbca) and visibility (.nsbva) animations of animation "
+        "file FILE with every model they play on, one glTF animation each (a joint and "
+        "a visibility animation of one name make one); repeat for more files. Without "
+        "it, those of the animation files beside each model that name it. Texture "
+        "pattern, texture transform and material colour animations are not exported");
+    programs::addrepeated(app, "--textures", run.textures, "FILE",
+                          "look for the textures of models without a texture block in texture file "
+                          "FILE too; repeat for more files");
     app.add_flag("--no-anim", run.noanim, "export no animations found beside the models");
     app.add_option("-o,--output", run.output,
                    "write the outputs into folder DIR, made when missing; every argument is "

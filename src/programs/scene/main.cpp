@@ -29,14 +29,10 @@ int main(int argc, char** argv)
                  "also print 'v X Y Z' for every drawn vertex, in model space");
     app.add_flag("--json", json,
                  "print what the lines say as one JSON document instead, for scripts");
-    app.add_option("--textures", textures,
-                   "look for the textures of a model without a texture block in texture file "
-                   "FILE too; repeat for more files")
-        ->type_name("FILE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    programs::addrepeated(
+        app, "--textures", textures, "FILE",
+        "look for the textures of a model without a texture block in texture file "
+        "FILE too; repeat for more files");
     app.add_option("MODEL", file, "the model file")->required();
     app.add_option("FILE", others,
                    "animation files (joint, texture pattern, texture transform, material "

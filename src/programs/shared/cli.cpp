@@ -15,6 +15,17 @@ commandlineerror::commandlineerror(const std::string& text)
 {
 }
 
+CLI::Option* addrepeated(CLI::App& app, const std::string& name, std::vector<std::string>& into,
+                         const std::string& value, const std::string& help)
+{
+    return app.add_option(name, into, help)
+        ->type_name(value)
+        ->type_size(1) // one value per occurrence, and the help says so: "--anim FILE"
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 std::string versionline(const std::string& program)
 {
     return program + " " + version;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +34,11 @@ parseresult readcommandline(CLI::App& app, int argc, char** argv, std::string& e
 // "NAME VERSION" (on standard output), 1 after a wrong command line (its line on standard error);
 // none when the program goes on.
 std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv);
+
+// An option that takes one value each time it is given and may be given again (`--anim FILE
+// --anim FILE2`), each value added to `into`; its help shows `NAME VALUE`.
+CLI::Option* addrepeated(CLI::App& app, const std::string& name, std::vector<std::string>& into,
+                         const std::string& value, const std::string& help);
 
 // What --version prints: "NAME VERSION".
 std::string versionline(const std::string& program);

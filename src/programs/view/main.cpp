@@ -78,14 +78,9 @@ int main(int argc, char** argv)
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
-    app.add_option("--textures", textures,
-                   "look for the textures of models without a texture block in texture file "
-                   "FILE too; repeat for more files")
-        ->type_name("FILE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    programs::addrepeated(app, "--textures", textures, "FILE",
+                          "look for the textures of models without a texture block in texture file "
+                          "FILE too; repeat for more files");
     app.add_option("MODEL", args,
                    "model files, member paths, ROM images, archives or folders to show, texture "
                    "files to look in, and animation files (joint, texture pattern, texture "
