@@ -10,6 +10,7 @@
 
 #include "core/printable.h"
 #include "files/resolve.h"
+#include "programs/shared/batchinputs.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
 
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::vector<std::string> splitpath(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t next = std::min(path.find('/', at), path.size());
-        if (next > at) parts.push_back(path.substr(at, next - at));
-        at = next + 1;
-    }
-    return parts;
-}
 
 bool write(const std::string& target, const buffer& bytes, std::string& error)
 {
@@ -54,15 +43,6 @@ void listing::fail(const std::string& path, const std::string& what)
     ++failures;
 }
 
-std::string listing::unwritten(const std::string& target, const std::string& ext)
-{
-    std::string name = target + ext;
-    for (int k = 2; written.count(name); ++k)
-        name = target + "-" + std::to_string(k) + ext;
-    written.insert(name);
-    return name;
-}
-
 void listing::list(const resolved& r, const std::string& out, bool numbered)
 {
     const fileinfo& f = r.file;
@@ -79,14 +59,10 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
         std::string error;
         std::optional<buffer> bytes = loadfile(f, error);
         if (!bytes) return fail(r.path, error);
-        std::string name = out;
-        if (numbered && f.what == kind::model) {
-            std::string model = firstmodelname(*bytes);
-            if (!model.empty()) name += "_" + safename(model);
-        }
+        const std::string name = withfirstmodel(out, *bytes, numbered && f.what == kind::model);
         if (!extract.empty()) {
             const std::string ext = kindextension(f.what);
-            const std::string target = unwritten(extract + name, ext);
+            const std::string target = claim(written, extract + name, ext);
             if (target != extract + name + ext) line += " (written as " + printable(target) + ")";
             if (!write(target, *bytes, error)) return fail(r.path, error);
             entry["written"] = target;
@@ -105,15 +81,7 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
     walk(
         std::make_shared<const container>(std::move(c)),
         [&](const item& it) {
-            std::string target; // only written files need it
-            if (!extract.empty() || !images.empty()) {
-                std::vector<std::string> parts = splitpath(it.path);
-                target = out;
-                for (std::size_t k = 0; k + 1 < parts.size(); ++k)
-                    target += "/" + safename(parts[k]);
-                const std::string& last = parts.empty() ? it.path : parts.back();
-                target += "/" + safename(it.numbered ? last : stemof(last));
-            }
+            const std::string target = mirrored(out, it.path, it.numbered);
             const std::string parent = it.parent.empty() ? path : path + "/" + it.parent;
             list({path + "/" + it.path, it.file, parent, it.in, it.index}, target, it.numbered);
         },
@@ -125,65 +93,29 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
 void listing::file(const resolved& r, const std::string& out, bool given, bool numbered)
 {
     std::string error;
-    if (r.file.what == kind::archive) {
-        if (!given) list(r, out, numbered);
-        std::optional<region> bytes = unpackfile(r.file, error);
-        std::optional<container> c;
-        if (bytes) c = readarchive(*bytes, error);
-        if (!c) return fail(r.path, error);
+    if (r.file.what == kind::archive && !given) list(r, out, numbered);
+    if (std::optional<container> c = openinside(r, error))
         return walkcontainer(std::move(*c), r.path, out);
-    }
-    if (r.file.what == kind::other) {
-        std::optional<container> c = readrom(r.file.bytes, error);
-        if (c) return walkcontainer(std::move(*c), r.path, out);
-        if (!error.empty()) return fail(r.path, error);
-    }
+    if (!error.empty()) return fail(r.path, error);
     list(r, out, numbered);
 }
 
 void listing::folder(const std::string& path, const std::string& out)
 {
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (const auto& d : fs::directory_iterator(path, ec))
-        entries.push_back(d);
-    if (ec) return fail(path, ec.message());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename() < b.path().filename();
-    });
-    for (const fs::directory_entry& d : entries) {
-        const std::string name = d.path().filename().string();
-        const std::string sub = path + (path.ends_with('/') ? "" : "/") + name;
-        if (d.is_directory(ec)) {
-            if (!d.is_symlink(ec)) folder(sub, out + "/" + safename(name));
-            continue;
-        }
-        if (!d.is_regular_file(ec)) continue;
-        std::string error;
-        std::optional<region> r = openfile(sub, error);
-        std::optional<fileinfo> f;
-        if (r) f = peekfile(*r, error);
-        if (!f) {
-            fail(sub, error);
-            continue;
-        }
-        file({sub, *f, path, nullptr, 0}, out + "/" + safename(stemof(name)), false, false);
-    }
+    walkfolder(
+        path, out, [&](const resolved& r, const std::string& to) { file(r, to, false, false); },
+        [&](const std::string& where, const std::string& what) { fail(where, what); });
 }
 
 void listing::argument(const std::string& path)
 {
     std::error_code ec;
-    std::string top = fs::path(path).lexically_normal().filename().string();
-    if (top.empty() || top == "." || top == "..")
-        top = fs::absolute(path, ec).lexically_normal().parent_path().filename().string();
+    const std::string top = topname(path);
     if (fs::is_directory(path, ec)) return folder(path, "/" + safename(top));
     std::string error;
     std::optional<resolved> r = resolve(path, error);
     if (!r) return fail(path, error);
-    const bool numbered =
-        r->in && !r->in->rom &&
-        r->in->entries[r->index].path == std::to_string(r->in->entries[r->index].number);
+    const bool numbered = isnumbered(*r);
     file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
 }
 

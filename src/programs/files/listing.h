@@ -43,8 +43,6 @@ struct listing {
     void folder(const std::string& path, const std::string& out);
     // One PATH argument: a folder, a file or a member path.
     void argument(const std::string& path);
-    // `target` with -2, -3, ... before `ext` when it was written before in the run; recorded.
-    std::string unwritten(const std::string& target, const std::string& ext);
 };
 
 } // namespace tavrik::programs

@@ -17,22 +17,7 @@ using files::kind;
 using files::resolved;
 namespace fs = std::filesystem;
 
-namespace
-{
-
-using problemfn = std::function<void(const std::string&, const std::string&)>;
-
-std::string lastpart(const std::string& path)
-{
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) return path;
-    const std::size_t slash = path.rfind('/', end);
-    return path.substr(slash == std::string::npos ? 0 : slash + 1,
-                       end - (slash == std::string::npos ? 0 : slash + 1) + 1);
-}
-
-// The container `r` is, opened; none when it is none ("" in `error`) or cannot be read.
-std::optional<container> opencontainer(const resolved& r, std::string& error)
+std::optional<container> openinside(const resolved& r, std::string& error)
 {
     error.clear();
     if (r.file.what == kind::archive) {
@@ -43,6 +28,9 @@ std::optional<container> opencontainer(const resolved& r, std::string& error)
     if (r.file.what == kind::other) return files::readrom(r.file.bytes, error);
     return std::nullopt;
 }
+
+namespace
+{
 
 // Every model file of the container `c` at `path`, its outputs under `out`.
 void walkmodels(container c, const std::string& path, const std::string& out,
@@ -57,14 +45,7 @@ void walkmodels(container c, const std::string& path, const std::string& out,
             in.path = path + "/" + it.path;
             in.r = {in.path, it.file, it.parent.empty() ? path : path + "/" + it.parent, it.in,
                     it.index};
-            in.out = out;
-            for (std::size_t at = 0, next; at < it.path.size(); at = next + 1) {
-                next = std::min(it.path.find('/', at), it.path.size());
-                const std::string part = it.path.substr(at, next - at);
-                const bool last = next == it.path.size();
-                if (!part.empty())
-                    in.out += "/" + safename(last && !it.numbered ? stemof(part) : part);
-            }
+            in.out = mirrored(out, it.path, it.numbered);
             in.numbered = it.numbered;
             model(std::move(in));
         },
@@ -79,7 +60,7 @@ void visitfile(const resolved& r, const std::string& out, bool given,
                const std::function<void(files::neighbour)>& textures, const problemfn& problem)
 {
     std::string error;
-    if (std::optional<container> c = opencontainer(r, error))
+    if (std::optional<container> c = openinside(r, error))
         return walkmodels(std::move(*c), r.path, out, model, problem);
     if (!error.empty()) return problem(r.path, error);
     if (r.file.what == kind::textures && given) {
@@ -91,13 +72,14 @@ void visitfile(const resolved& r, const std::string& out, bool given,
     in.path = r.path;
     in.r = r;
     in.out = out;
-    in.numbered = r.in && !r.in->rom &&
-                  r.in->entries[r.index].path == std::to_string(r.in->entries[r.index].number);
+    in.numbered = isnumbered(r);
     model(std::move(in));
 }
 
-void walkfolder(const std::string& path, const std::string& out,
-                const std::function<void(batchinput)>& model, const problemfn& problem)
+} // namespace
+
+void walkfolder(const std::string& path, const std::string& out, const filefn& file,
+                const problemfn& problem)
 {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
@@ -111,7 +93,7 @@ void walkfolder(const std::string& path, const std::string& out,
         const std::string name = d.path().filename().string();
         const std::string sub = path + (path.ends_with('/') ? "" : "/") + name;
         if (d.is_directory(ec)) {
-            if (!d.is_symlink(ec)) walkfolder(sub, out + "/" + safename(name), model, problem);
+            if (!d.is_symlink(ec)) walkfolder(sub, out + "/" + safename(name), file, problem);
             continue;
         }
         if (!d.is_regular_file(ec)) continue;
@@ -123,12 +105,9 @@ void walkfolder(const std::string& path, const std::string& out,
             problem(sub, error);
             continue;
         }
-        visitfile({sub, *f, path, nullptr, 0}, out + "/" + safename(stemof(name)), false, model, {},
-                  problem);
+        file({sub, *f, path, nullptr, 0}, out + "/" + safename(stemof(name)));
     }
 }
-
-} // namespace
 
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
               const std::function<void(files::neighbour)>& textures,
@@ -137,10 +116,12 @@ void forbatch(const std::vector<std::string>& args, const std::function<void(bat
     for (const std::string& arg : args) {
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
-            std::string top = lastpart(fs::path(arg).lexically_normal().string());
-            if (top.empty() || top == "." || top == "..")
-                top = fs::absolute(arg, ec).lexically_normal().parent_path().filename().string();
-            walkfolder(arg, safename(top), model, problem);
+            walkfolder(
+                arg, safename(topname(arg)),
+                [&](const resolved& r, const std::string& out) {
+                    visitfile(r, out, false, model, {}, problem);
+                },
+                problem);
             continue;
         }
         std::string error;
@@ -148,24 +129,19 @@ void forbatch(const std::vector<std::string>& args, const std::function<void(bat
         if (!r) {
             batchinput in;
             in.path = arg;
-            in.out = safename(stemof(lastpart(arg)));
+            in.out = safename(stemof(topname(arg)));
             in.error = error;
             model(std::move(in));
             continue;
         }
-        const bool numbered =
-            r->in && !r->in->rom &&
-            r->in->entries[r->index].path == std::to_string(r->in->entries[r->index].number);
-        visitfile(*r, safename(numbered ? lastpart(arg) : stemof(lastpart(arg))), true, model,
-                  textures, problem);
+        const std::string top = topname(arg);
+        visitfile(*r, safename(isnumbered(*r) ? top : stemof(top)), true, model, textures, problem);
     }
 }
 
 std::string outname(const batchinput& in, const files::buffer& model)
 {
-    if (!in.numbered) return in.out;
-    const std::string first = files::firstmodelname(model);
-    return first.empty() ? in.out : in.out + "_" + safename(first);
+    return withfirstmodel(in.out, model, in.numbered);
 }
 
 } // namespace tavrik::programs

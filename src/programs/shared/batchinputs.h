@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "files/container.h"
 #include "files/neighbours.h"
 
 namespace tavrik::programs
 {
+
+using problemfn = std::function<void(const std::string& path, const std::string& line)>;
+using filefn = std::function<void(const files::resolved& r, const std::string& out)>;
 
 struct batchinput {
     std::string path; // as the lines show it: the argument, then '/' and the member path
@@ -29,8 +33,17 @@ struct batchinput {
 // entry and name order. `problem` gets a path and a line for each part of a container that
 // cannot be read.
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures,
-              const std::function<void(const std::string&, const std::string&)>& problem);
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem);
+
+// The container `r` is (a ROM image or an archive), opened; none when it is none ("" in `error`)
+// or cannot be read.
+std::optional<files::container> openinside(const files::resolved& r, std::string& error);
+
+// Every regular file of the folder `path` and its folders (not through links), in name order:
+// `file` gets it with its output path under `out` (its name without extension, made safe); a
+// folder or file that cannot be read is one `problem`.
+void walkfolder(const std::string& path, const std::string& out, const filefn& file,
+                const problemfn& problem);
 
 // The output name of `in` once its bytes `model` are read: `in.out`, with '_' and the first
 // model's name after an archive member's number.

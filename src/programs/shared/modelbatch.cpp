@@ -13,6 +13,7 @@
 #include "programs/shared/batch.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/ordered.h"
+#include "programs/shared/outnames.h"
 #include "programs/shared/progress.h"
 
 namespace tavrik::programs
@@ -82,17 +83,6 @@ void finish(progress& p, const result& res, batchcount& c)
     c.failed += res.o.ok ? 0 : 1;
 }
 
-// `wanted` when no earlier input took it, else the first of NAME-2, NAME-3, ... free.
-std::string claim(std::set<std::string>& claimed, const std::string& folder, const std::string& out,
-                  const std::string& extension)
-{
-    const fs::path base = fs::path(folder) / out;
-    std::string name = base.string() + extension;
-    for (int k = 2; !claimed.insert(fs::path(name).lexically_normal().string()).second; ++k)
-        name = base.string() + "-" + std::to_string(k) + extension;
-    return name;
-}
-
 } // namespace
 
 batchcount runmodels(const modelbatch& b, modelsearch& search, const reporter& r,
@@ -122,7 +112,9 @@ batchcount runmodels(const modelbatch& b, modelsearch& search, const reporter& r
             if (*bytes) {
                 const std::string wanted =
                     (fs::path(b.folder) / (outname(in, (*bytes)->model) + b.extension)).string();
-                res->output = claim(claimed, b.folder, outname(in, (*bytes)->model), b.extension);
+                res->output =
+                    claim(claimed, (fs::path(b.folder) / outname(in, (*bytes)->model)).string(),
+                          b.extension);
                 if (res->output != wanted) res->wanted = wanted;
                 std::error_code ec;
                 fs::create_directories(fs::path(res->output).parent_path(), ec);
