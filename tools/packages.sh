@@ -4,7 +4,7 @@
 
 buildpackages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-    libpng-dev libwebp-dev libx11-dev libglm-dev libcli11-dev libtinygltf-dev nlohmann-json3-dev)
+    libpng-dev libwebp-dev libx11-dev libglm-dev libcli11-dev libtinygltf-dev nlohmann-json3-dev libimgui-dev)
 testpackages=(clang-14 libclang-rt-14-dev xvfb xauth xdotool x11-apps imagemagick groff-base
     dpkg-dev file)
 # the glTF exports are opened in Blender too; what it recommends is not needed for that

@@ -46,13 +46,13 @@ class viewwindow : public ::testing::Test
         x = startxserver(error);
         if (!x) GTEST_SKIP() << error;
     }
-    // Starts tavrik-view on `file` and then `anims` in the scratch folder; true once its window,
-    // with a title that matches `title`, is up.
+    // Starts tavrik-view without its panel on `file` and then `anims` in the scratch folder; true
+    // once its window, with a title that matches `title`, is up.
     bool open(const std::string& file, const bytes& data,
               const std::vector<std::string>& anims = {}, const std::string& title = "tavrik-view")
     {
         dir.write(file, data);
-        std::vector<std::string> args{file};
+        std::vector<std::string> args{"--no-panel", file};
         args.insert(args.end(), anims.begin(), anims.end());
         run = startclient(*x, TAVRIK_VIEW, dir.path(""), args);
         if (!run) return false;

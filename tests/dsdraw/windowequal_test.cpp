@@ -84,7 +84,7 @@ void compareview(const xserver& x, const std::string& dir, const std::string& fi
                  const std::vector<std::string>& anims = {})
 {
     scratchdir out;
-    std::unique_ptr<child> view = startclient(x, TAVRIK_VIEW, dir, {file});
+    std::unique_ptr<child> view = startclient(x, TAVRIK_VIEW, dir, {"--no-panel", file});
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitforoutput(*view, " - Home and End show the previous and next model\n", 20));
     std::string window = findwindow(x, "tavrik-view.*", 10);

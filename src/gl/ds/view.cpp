@@ -37,6 +37,9 @@ GLuint maketexture(const image& img)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // whole texels where it is shown without the view's samplers (tavrik-view's panel)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     return name;
 }
@@ -71,10 +74,10 @@ void resetcamera(dsview& v)
     v.camera = framebox(i < v.restboxes.size() ? v.restboxes[i] : std::nullopt);
 }
 
-void drawview(const dscontext& c, dsview& v, int width, int height)
+void drawview(const dscontext& c, dsview& v, int width, int height, int left)
 {
-    glViewport(0, 0, width, height);
-    glClearColor(cleargrey, cleargrey, cleargrey, 0.0f);
+    glViewport(left, 0, width, height);
+    glClearColor(v.background.r, v.background.g, v.background.b, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (v.s.models.empty()) return;
     scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];

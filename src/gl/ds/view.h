@@ -27,6 +27,10 @@ struct dsview {
     int frame = 0;  // each animation of the model shows this frame wrapped at its own count
     dscamera camera;
     drawsettings settings;
+    glm::vec3 background{cleargrey};   // cleared to before the model
+    std::vector<char> hiddennodes;     // per node of the model shown, 1 hides the polygons it
+                                       // draws; empty: none
+    int outlined = -1;                 // a node whose polygons are outlined; -1: none
     std::vector<GLuint> texturenames;  // one per scene texture; 0 where it could not be made
     dsmesh mesh;                       // of the model shown
     std::optional<glm::mat4> meshview; // the view the mesh's billboards face; none: not built
@@ -44,9 +48,9 @@ void startview(dsview& v, ds::scene s, int model, std::vector<ds::modelanims> an
 void showmodel(dsview& v, int model);
 // The default camera of the model shown.
 void resetcamera(dsview& v);
-// One frame of width x height into the current framebuffer: the background, then the model
-// from the camera. The model is run again first at a new frame or joint animation, and with
-// billboards when the view has changed.
-void drawview(const dscontext& c, dsview& v, int width, int height);
+// One frame of width x height into the current framebuffer, `left` pixels from its left edge:
+// the background over the whole framebuffer, then the model from the camera. The model is run
+// again first at a new frame or joint animation, and with billboards when the view has changed.
+void drawview(const dscontext& c, dsview& v, int width, int height, int left = 0);
 
 } // namespace tavrik::gl

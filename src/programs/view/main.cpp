@@ -5,6 +5,7 @@
 #include "ds/anim/animfiles.h"
 #include "ds/scene/messages.h"
 #include "files/container.h"
+#include "files/dsnames.h"
 #include "gl/ds/play.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
@@ -22,6 +23,7 @@ using namespace tavrik;
 // to play on them and the texture files to look in.
 struct viewinputs {
     std::vector<programs::batchinput> models; // their paths and why they cannot be read
+    std::vector<programs::panelfile> list;    // the same files, with their models' names
     std::vector<std::string> animations;
     programs::modelsearch search;
 };
@@ -48,6 +50,12 @@ void sortinputs(const std::vector<std::string>& args, viewinputs& in)
         programs::forbatch(
             {args[k]},
             [&](programs::batchinput b) {
+                programs::panelfile f{b.path, {}};
+                std::string why;
+                if (b.error.empty() && b.r.file.what == files::kind::model)
+                    if (std::optional<files::buffer> bytes = files::loadfile(b.r.file, why))
+                        f.models = files::readdsnames(*bytes).models;
+                in.list.push_back(std::move(f));
                 in.models.push_back({b.path, {}, "", false, b.error});
             },
             [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
@@ -62,7 +70,9 @@ int main(int argc, char** argv)
     CLI::App app{"tavrik-view: shows the models of DS model files as the DS draws them, in a "
                  "window: the first model of the first file, framed from the front and above. "
                  "Home and End step through the models of a file, Page Up and Page Down through "
-                 "the files. The keys and the mouse are listed on standard output when the "
+                 "the files. A panel at the left lists the files, the model's parts and "
+                 "animations, and the switches; Tab hides and shows it. The keys and the mouse "
+                 "are listed on standard output when the "
                  "window opens. Damaged models show what was built before the damage, with one "
                  "line on standard error each. Every file may be a member path "
                  "(CONTAINER/MEMBER), and a ROM image, archive or folder gives every model file "
@@ -73,11 +83,13 @@ int main(int argc, char** argv)
                  "those of the animation files beside the model file that name one of its "
                  "models.",
                  "tavrik-view"};
-    bool oneframe = false, noanim = false;
+    bool oneframe = false, noanim = false, nopanel = false;
     std::vector<std::string> args, textures;
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
+    app.add_flag("--no-panel", nopanel,
+                 "start without the panel, in a 512 x 512 window (Tab shows the panel)");
     programs::addrepeated(app, "--textures", textures, "FILE",
                           "look for the textures of models without a texture block in texture file "
                           "FILE too; repeat for more files");
@@ -141,7 +153,7 @@ int main(int argc, char** argv)
     };
     for (std::size_t k = 0; k < in.models.size(); ++k)
         if (std::optional<programs::viewfile> v = load(k))
-            return programs::runviewwindow(std::move(*v), k, in.models.size(), load, oneframe);
+            return programs::runviewwindow(std::move(*v), k, in.list, load, oneframe, !nopanel);
     if (in.models.empty()) r.say("no model file to show");
     return 1;
 }

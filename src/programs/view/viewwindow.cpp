@@ -1,6 +1,8 @@
 // The window's callbacks: each key changes the view, prints its status line at once and asks
 // for a frame; the drags and the wheel move the camera; a timer advances the animations' frame
-// by the time that has passed; the frame is the view's own. Once the window is closed nothing
+// by the time that has passed; the frame is the view's own, with the panel over its left side.
+// The panel gets the pointer and the keys over it and while its filter is typed in; what its
+// clicks ask is done after the frame, as the keys do it. Once the window is closed nothing
 // touches it.
 #include "programs/view/viewwindow.h"
 
@@ -8,6 +10,9 @@
 #include "core/printable.h"
 
 #include <GL/freeglut.h>
+#include <imgui.h>
+#include <imgui_impl_glut.h>
+#include <imgui_impl_opengl2.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,8 +20,10 @@
 #include <memory>
 
 #include "ds/anim/evaluate.h"
+#include "ds/scene/stream.h"
 #include "gl/ds/play.h"
 #include "programs/shared/report.h"
+#include "programs/view/panel.h"
 
 namespace tavrik::programs
 {
@@ -63,6 +70,7 @@ const char* const keyhelp[] = {
     " - Space pauses and plays the animations",
     " - , and . step one frame back and forward",
     " - A shows the next joint animation",
+    " - Tab hides and shows the panel",
     " - Home and End show the previous and next model",
 };
 const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
@@ -70,9 +78,10 @@ const char* const filehelp = " - Page Up and Page Down show the previous and nex
 enum class drag { none, orbit, zoom, pan };
 
 // The animations' clock: while playing, the frame shown is `startframe` plus the frames of the
-// time since `startms`, wrapped at the cycle of what plays.
+// time since `startms` at `speed` times 30 a second, wrapped at the cycle of what plays.
 struct player {
     bool playing = true;
+    float speed = 1;
     int startms = 0; // GLUT_ELAPSED_TIME when `startframe` was the frame
     int startframe = 0;
     int timer = 0; // the number of the timer that runs; a timer with another number is stale
@@ -87,6 +96,7 @@ struct window {
     int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
     bool oneframe = false;
     std::vector<animfile> files;   // the animation files of the file shown, which `view` plays
+    std::vector<modelanims> bound; // every animation bound to each model, started or not
     std::string file;              // the file shown, for the title
     std::string texturesfrom;      // where its textures come from
     std::size_t at = 0, count = 1; // the file shown, from 0, of the files of the run
@@ -94,6 +104,11 @@ struct window {
     std::string title; // as last set
     player play;
     bool open = true; // until the window is closed: then nothing may touch it
+    const std::vector<panelfile>* list = nullptr; // the files of the run
+    panelstate panel;
+    int settle = 0;          // frames still to draw for the panel to take in the last input
+    bool wasplaying = false; // the clock ran when the timeline's drag began
+    bool inpanel = false;    // the pointer was over the panel when it last moved
 };
 
 window* shown = nullptr;
@@ -113,6 +128,33 @@ void redraw()
 void closed()
 {
     if (shown) shown->open = false;
+}
+
+// Where the model is drawn: the window right of the panel.
+int arealeft()
+{
+    return shown->panel.shown ? std::min(panelwidth, shown->width - 1) : 0;
+}
+
+int areawidth()
+{
+    return std::max(1, shown->width - arealeft());
+}
+
+// The panel's part of the window, or the texture it shows large.
+bool overpanel(int x, int y)
+{
+    const panelstate& p = shown->panel;
+    const float* b = p.texturebox;
+    return p.shown &&
+           (x < panelwidth || (x >= b[0] && y >= b[1] && x < b[0] + b[2] && y < b[1] + b[3]));
+}
+
+// The panel takes in input over a frame or two.
+void panelinput()
+{
+    shown->settle = 2;
+    redraw();
 }
 
 void status(const char* what, bool on)
@@ -171,8 +213,9 @@ void settitle()
 int clockframe()
 {
     const player& p = shown->play;
-    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - p.startms;
-    const std::int64_t f = p.startframe + elapsed * framespersecond / 1000;
+    const double elapsed = glutGet(GLUT_ELAPSED_TIME) - p.startms;
+    const auto f =
+        p.startframe + static_cast<std::int64_t>(elapsed * framespersecond * p.speed / 1000);
     const int cycle = framecycle(shown->view);
     return cycle > 0 ? static_cast<int>(f % cycle) : 0;
 }
@@ -180,10 +223,10 @@ int clockframe()
 // Milliseconds from now to the next frame of the clock.
 unsigned untilnextframe()
 {
-    const std::int64_t elapsed = glutGet(GLUT_ELAPSED_TIME) - shown->play.startms;
-    const std::int64_t next = elapsed * framespersecond / 1000 + 1;
-    const std::int64_t at = (next * 1000 + framespersecond - 1) / framespersecond;
-    return static_cast<unsigned>(std::max<std::int64_t>(1, at - elapsed));
+    const double elapsed = glutGet(GLUT_ELAPSED_TIME) - shown->play.startms;
+    const double persecond = framespersecond * shown->play.speed;
+    const double next = std::floor(elapsed * persecond / 1000) + 1;
+    return static_cast<unsigned>(std::max(1.0, std::ceil(next * 1000 / persecond - elapsed)));
 }
 
 void tick(int timer)
@@ -244,33 +287,70 @@ bool playkey(unsigned char key)
     return true;
 }
 
+void apply(const panelasks& asks);
+
 void display()
 {
     if (!alive()) return;
-    drawview(*shown->gl, shown->view, shown->width, shown->height);
+    window& w = *shown;
+    panelasks asks;
+    if (w.panel.shown) {
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui_ImplGLUT_NewFrame();
+        const modelanims* all = static_cast<std::size_t>(w.view.model) < w.bound.size()
+                                    ? &w.bound[static_cast<std::size_t>(w.view.model)]
+                                    : nullptr;
+        const bool any = all && playing(w.view);
+        asks = drawpanel(
+            w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
+        ImGui::Render();
+    }
+    drawview(*w.gl, w.view, areawidth(), w.height, arealeft());
+    if (w.panel.shown) {
+        glViewport(0, 0, w.width, w.height);
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
     glutSwapBuffers();
-    if (shown->oneframe) glutLeaveMainLoop();
+    if (w.oneframe) glutLeaveMainLoop();
+    apply(asks);
+    if (w.settle > 0) {
+        --w.settle;
+        redraw();
+    }
 }
 
 void reshape(int width, int height)
 {
     shown->width = width;
     shown->height = height;
+    ImGui_ImplGLUT_ReshapeFunc(width, height);
     redraw();
 }
 
 void mouse(int button, int state, int x, int y)
 {
-    shown->lastx = x;
-    shown->lasty = y;
-    if (button == 3 || button == 4) { // the wheel: away zooms in
+    const bool topanel = shown->dragging == drag::none && overpanel(x, y);
+    if (button == 3 || button == 4) { // the wheel: away zooms in, or scrolls the panel up
         if (state != GLUT_DOWN) return;
+        if (topanel) {
+            ImGui::GetIO().MouseWheel += button == 3 ? 1.0f : -1.0f;
+            panelinput();
+            return;
+        }
         shown->zoomsteps = std::clamp(shown->zoomsteps + (button == 3 ? -wheelsteps : wheelsteps),
                                       -maxzoomsteps, maxzoomsteps);
         shown->view.camera.zoom = zoomfactor(shown->zoomsteps);
         redraw();
         return;
     }
+    if (shown->panel.shown) {
+        // a press over the model still reaches the panel, which lets go of its filter box then
+        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+        panelinput();
+        if (topanel && state == GLUT_DOWN) return;
+    }
+    shown->lastx = x;
+    shown->lasty = y;
     const drag d = button == GLUT_LEFT_BUTTON     ? drag::orbit
                    : button == GLUT_RIGHT_BUTTON  ? drag::zoom
                    : button == GLUT_MIDDLE_BUTTON ? drag::pan
@@ -283,6 +363,7 @@ void mouse(int button, int state, int x, int y)
 
 void motion(int x, int y)
 {
+    if (shown->panel.shown) ImGui_ImplGLUT_MotionFunc(x, y);
     const int dx = x - shown->lastx, dy = y - shown->lasty;
     shown->lastx = x;
     shown->lasty = y;
@@ -297,12 +378,30 @@ void motion(int x, int y)
         c.zoom = zoomfactor(shown->zoomsteps);
         break;
     case drag::pan:
-        panby(c, dx, dy, shown->width, shown->height);
+        panby(c, dx, dy, areawidth(), shown->height);
         break;
     case drag::none:
+        if (shown->panel.shown) panelinput(); // a drag in the panel
         return;
     }
     redraw();
+}
+
+// The pointer moves with no button down: the panel lights what is under it, and outlines the
+// node hovered; over the model nothing changes.
+void passive(int x, int y)
+{
+    if (!shown->panel.shown) return;
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    const bool over = overpanel(x, y);
+    if (over || shown->inpanel) panelinput();
+    shown->inpanel = over;
+}
+
+// The panel takes the keys while its filter box is typed in.
+bool typing()
+{
+    return shown->panel.shown && ImGui::GetIO().WantTextInput;
 }
 
 bool flip(bool& flag)
@@ -311,10 +410,15 @@ bool flip(bool& flag)
     return flag;
 }
 
-void keyboard(unsigned char key, int, int)
+// A key for the view, pressed or asked for by the panel.
+void press(unsigned char key)
 {
     drawsettings& s = shown->view.settings;
     switch (key) {
+    case '\t':
+        status("Panel", flip(shown->panel.shown));
+        if (shown->panel.shown) panelinput();
+        break;
     case 'B':
     case 'b':
         status("Culling", flip(s.culling));
@@ -358,6 +462,28 @@ void keyboard(unsigned char key, int, int)
     redraw();
 }
 
+void keyboard(unsigned char key, int x, int y)
+{
+    if (shown->panel.shown) {
+        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+        if (typing()) {
+            panelinput();
+            return;
+        }
+    }
+    press(key);
+}
+
+void keyboardup(unsigned char key, int x, int y)
+{
+    if (shown->panel.shown) ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+}
+
+void specialup(int key, int x, int y)
+{
+    if (shown->panel.shown) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+}
+
 // The status lines of the file shown.
 void filestatus()
 {
@@ -374,11 +500,13 @@ void filestatus()
 // Shows `f`, file `at` of the run, from its first model.
 void showfile(viewfile f, std::size_t at)
 {
+    shown->bound = f.anims;
     startview(shown->view, std::move(f.s), 0, std::move(f.anims));
     shown->files = std::move(f.files);
     shown->file = std::move(f.path);
     shown->texturesfrom = std::move(f.texturesfrom);
     shown->at = at;
+    shown->panel.off.clear();
 }
 
 // Page Up and Page Down: the previous or next file that can be shown, wrapping. False when
@@ -398,8 +526,28 @@ bool stepfile(int step)
     return false;
 }
 
-void special(int key, int, int)
+// After another model or file: the camera and clock afresh, every animation started again, and
+// the lines that say what is shown.
+void newmodel()
 {
+    shown->view.anims = shown->bound;
+    shown->panel.off.clear();
+    shown->zoomsteps = 0;
+    restartclock();
+    modelstatus();
+    if (playing(shown->view)) jointstatus();
+    redraw();
+}
+
+void special(int key, int x, int y)
+{
+    if (shown->panel.shown) {
+        ImGui_ImplGLUT_SpecialFunc(key, x, y);
+        if (typing()) {
+            panelinput();
+            return;
+        }
+    }
     const int count = static_cast<int>(shown->view.s.models.size());
     const int at = shown->view.model;
     if (key == GLUT_KEY_HOME)
@@ -409,24 +557,89 @@ void special(int key, int, int)
     else if ((key != GLUT_KEY_PAGE_UP && key != GLUT_KEY_PAGE_DOWN) || shown->count < 2 ||
              !stepfile(key == GLUT_KEY_PAGE_DOWN ? 1 : -1))
         return;
-    shown->zoomsteps = 0;
+    newmodel();
+}
+
+// Starts or stops the animations as the panel's checkboxes say; with none left the model goes
+// back to its rest pose and materials.
+void chooseanims()
+{
+    dsview& v = shown->view;
+    const std::size_t i = static_cast<std::size_t>(v.model);
+    if (i >= shown->bound.size()) return;
+    v.anims[i] = playingonly(shown->bound[i], shown->panel.off);
+    v.meshview.reset();
+    if (!playing(v)) {
+        scenemodel& m = v.s.models[i];
+        m.materials = shown->bound[i].rest;
+        ds::runstream(m, ds::restpose(m), viewmatrix(v.camera), v.s.textures);
+        v.frame = 0;
+    }
     restartclock();
-    modelstatus();
-    if (playing(shown->view)) jointstatus();
-    redraw();
+}
+
+// What the panel's clicks asked in the last frame, as the keys would do it.
+void apply(const panelasks& asks)
+{
+    dsview& v = shown->view;
+    player& p = shown->play;
+    for (char key : asks.keys)
+        press(static_cast<unsigned char>(key));
+    if (asks.file >= 0 && static_cast<std::size_t>(asks.file) < shown->count) {
+        if (std::optional<viewfile> f = shown->load(static_cast<std::size_t>(asks.file))) {
+            showfile(std::move(*f), static_cast<std::size_t>(asks.file));
+            filestatus();
+            newmodel();
+        }
+        return;
+    }
+    if (asks.model >= 0) {
+        showmodel(v, asks.model);
+        newmodel();
+    }
+    if (asks.joint != -2 && playing(v)) {
+        setjoint(v, asks.joint);
+        restartclock();
+        jointstatus();
+        redraw();
+    }
+    if (asks.anims) {
+        chooseanims();
+        redraw();
+    }
+    if (asks.frame >= 0 && playing(v)) {
+        if (p.playing && !shown->wasplaying) shown->wasplaying = true;
+        p.playing = false;
+        v.frame = wrapframe(asks.frame, framecycle(v));
+        restartclock();
+        if (asks.settled) {
+            saidframe(shown->wasplaying ? "Paused at frame " : "Frame ");
+            shown->wasplaying = false;
+        }
+        redraw();
+    }
+    if (asks.speed) {
+        if (p.playing) v.frame = clockframe();
+        p.speed = shown->panel.speed;
+        restartclock();
+        std::printf("\tSpeed %gx\n", static_cast<double>(p.speed));
+        std::fflush(stdout);
+    }
+    if (asks.hidden) redraw();
 }
 
 } // namespace
 
-int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
-                  bool oneframe)
+int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& list,
+                  const viewloader& load, bool oneframe, bool panel)
 {
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv); // without a display freeglut says so and ends the run with status 1
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
+    // the model keeps its 512 x 512 beside the panel
+    glutInitWindowSize(512 + (panel ? panelwidth : 0), 512);
     glutInitWindowPosition(100, 100);
     glutCreateWindow("tavrik-view");
     // closing the window returns from the main loop instead of ending the process
@@ -439,28 +652,44 @@ int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewl
         reporter{"tavrik-view"}.say(error);
         return 1;
     }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr; // nothing written beside the files
+    ImGui::StyleColorsDark();
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
     w.oneframe = oneframe;
-    w.count = count;
+    w.count = list.size();
+    w.list = &list;
     w.load = load;
     w.title = "tavrik-view";
+    w.panel.shown = panel;
+    w.width = 512 + (panel ? panelwidth : 0);
+    ImGui_ImplGLUT_ReshapeFunc(w.width, w.height);
     shown = &w;
     showfile(std::move(first), at);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
+    glutPassiveMotionFunc(passive);
     glutKeyboardFunc(keyboard);
+    glutKeyboardUpFunc(keyboardup);
     glutSpecialFunc(special);
+    glutSpecialUpFunc(specialup);
     glutCloseFunc(closed);
     for (const char* line : keyhelp)
         std::printf("%s\n", line);
-    if (count > 1) std::printf("%s\n", filehelp);
+    if (w.count > 1) std::printf("%s\n", filehelp);
     filestatus();
     modelstatus();
     if (playing(w.view)) jointstatus();
     restartclock();
     glutMainLoop();
     shown = nullptr;
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplGLUT_Shutdown();
+    ImGui::DestroyContext();
     return 0;
 }
 

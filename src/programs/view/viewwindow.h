@@ -10,6 +10,7 @@
 
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
+#include "programs/view/panel.h"
 
 namespace tavrik::programs
 {
@@ -28,13 +29,15 @@ struct viewfile {
 // shown.
 using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
 
-// Opens a 512 x 512 window titled "tavrik-view" on the first model of `first`, file `at` of
-// `count`, and runs until the window is closed, or with `oneframe` until the first frame is
-// shown. Page Up and Page Down load the previous and next file through `load`, wrapping, past
-// files that cannot be shown. With several files the title is "tavrik-view: PATH"; while
-// animations play on the model shown ", frame F" follows (with one file, "tavrik-view: PATH,
-// frame F" then, else "tavrik-view"). The exit status.
-int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
-                  bool oneframe);
+// Opens a window titled "tavrik-view" on the first model of `first`, file `at` of `files`, and
+// runs until the window is closed, or with `oneframe` until the first frame is shown. With
+// `panel` the panel is shown at the window's left at start, the window panelwidth pixels wider
+// than its 512 x 512 without it; Tab hides and shows it. Page Up and Page Down, and the panel's
+// file list, load another file through `load`; Page Up and Page Down wrap, past files that cannot
+// be shown. With several files the title is "tavrik-view: PATH"; while animations play on the
+// model shown ", frame F" follows (with one file, "tavrik-view: PATH, frame F" then, else
+// "tavrik-view"). The exit status.
+int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& files,
+                  const viewloader& load, bool oneframe, bool panel);
 
 } // namespace tavrik::programs

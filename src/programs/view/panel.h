@@ -1,0 +1,70 @@
+// tavrik-view's side panel, drawn with Dear ImGui each frame from the window's state: the files of
+// the run, the model, its nodes, materials and animations, and the view's switches.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ds/scene/animate.h"
+#include "gl/ds/view.h"
+
+namespace tavrik::programs
+{
+
+constexpr int panelwidth = 300; // pixels, the whole height of the window at its left
+
+struct panelfile {
+    std::string path;                // as the lines show it
+    std::vector<std::string> models; // its models' names, for the filter
+};
+
+// What the panel keeps from frame to frame.
+struct panelstate {
+    bool shown = true;
+    std::array<char, 256> filter{};     // the text of the filter box
+    std::string matched = "\n";         // the filter `matches` was made for ("\n": none yet)
+    std::vector<std::size_t> matches;   // the files the filter lets through, in run order
+    std::size_t scrolled = ~0u;         // the file the list was last brought to
+    int texture = -1;                   // the scene texture shown large; -1: none
+    float texturebox[4] = {0, 0, 0, 0}; // where its window is: x, y, width, height
+    float speed = 1;                    // of the animations' clock, 0.25 to 4
+    std::vector<char> off;              // per animation of the model shown (patterns, texture
+                                        // transforms, colours, visibilities in turn): 1 stopped
+};
+
+// What a frame's clicks ask of the window, which does it as its keys do, with their lines.
+struct panelasks {
+    std::string keys;     // keys pressed through the panel: t c w b f l r, space , and .
+    int file = -1;        // open file k of the run
+    int model = -1;       // show model k of the file
+    int joint = -2;       // show joint animation k (-1: the rest pose); -2: none asked
+    int frame = -1;       // the timeline was dragged to frame f: pause there
+    bool settled = false; // the timeline was let go at `frame`
+    bool speed = false;   // the speed slider was let go at panelstate::speed
+    bool anims = false;   // an animation was started or stopped (panelstate::off)
+    bool hidden = false;  // a node's checkbox changed the view's hidden nodes
+};
+
+// What the panel shows besides the view itself.
+struct panelinput {
+    const std::vector<panelfile>& files;
+    std::size_t at = 0;              // the file shown
+    const std::string& texturesfrom; // where the model's textures came from; "" its own or none
+    const ds::modelanims* anims = nullptr; // every animation bound to the model shown; null: none
+    bool playing = false;                  // the clock runs
+};
+
+// The files of `files` whose path or some model name holds `filter`, ignoring case.
+std::vector<std::size_t> filterfiles(const std::vector<panelfile>& files,
+                                     const std::string& filter);
+
+// The panel, between ImGui::NewFrame and ImGui::Render, in a display of the window's size. It
+// changes the view's background, outlined node and hidden nodes itself.
+panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v);
+
+// The animations of `all` that `off` leaves playing, for the view of the model they are bound to.
+ds::modelanims playingonly(const ds::modelanims& all, const std::vector<char>& off);
+
+} // namespace tavrik::programs
