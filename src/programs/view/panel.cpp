@@ -121,9 +121,10 @@ void node(const scenemodel& m, const std::vector<std::vector<int>>& children, in
 {
     seen[static_cast<std::size_t>(i)] = 1;
     ImGui::PushID(i);
-    bool show = v.hiddennodes[static_cast<std::size_t>(i)] == 0;
+    bool show = static_cast<std::size_t>(i) >= v.hiddennodes.size() ||
+                v.hiddennodes[static_cast<std::size_t>(i)] == 0;
     if (ImGui::Checkbox("##shown", &show)) {
-        v.hiddennodes[static_cast<std::size_t>(i)] = show ? 0 : 1;
+        gl::hidenode(v, i, !show);
         asks.hidden = true;
     }
     ImGui::SameLine();
@@ -148,7 +149,6 @@ void nodes(gl::dsview& v, panelasks& asks)
 {
     const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
     const std::size_t n = m.nodes.size();
-    v.hiddennodes.resize(n, 0);
     std::vector<std::vector<int>> children(n);
     for (std::size_t i = 0; i < n; ++i) {
         const int up = m.nodes[i].parent;
@@ -213,11 +213,17 @@ void material(panelstate& p, const gl::dsview& v, const scenematerial& m)
         p.texture = m.texture;
 }
 
-void materials(panelstate& p, const gl::dsview& v)
+void materials(panelstate& p, gl::dsview& v, panelasks& asks)
 {
     const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
     for (std::size_t i = 0; i < m.materials.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
+        bool show = i >= v.hiddenmaterials.size() || v.hiddenmaterials[i] == 0;
+        if (ImGui::Checkbox("##shown", &show)) {
+            gl::hidematerial(v, static_cast<int>(i), !show);
+            asks.hidden = true;
+        }
+        ImGui::SameLine();
         if (ImGui::TreeNode("material", "%zu %s", i, printable(m.materials[i].name).c_str())) {
             material(p, v, m.materials[i]);
             ImGui::TreePop();
@@ -381,7 +387,7 @@ panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v)
     if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen)) switches(v, asks);
     if (!v.s.models.empty()) {
         if (ImGui::CollapsingHeader("Nodes")) nodes(v, asks);
-        if (ImGui::CollapsingHeader("Materials")) materials(p, v);
+        if (ImGui::CollapsingHeader("Materials")) materials(p, v, asks);
     }
     ImGui::End();
     bigtexture(p, v);

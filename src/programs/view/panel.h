@@ -44,7 +44,7 @@ struct panelasks {
     bool settled = false; // the timeline was let go at `frame`
     bool speed = false;   // the speed slider was let go at panelstate::speed
     bool anims = false;   // an animation was started or stopped (panelstate::off)
-    bool hidden = false;  // a node's checkbox changed the view's hidden nodes
+    bool hidden = false;  // a node's or material's checkbox hid or showed its polygons
 };
 
 // What the panel shows besides the view itself.
@@ -61,7 +61,7 @@ std::vector<std::size_t> filterfiles(const std::vector<panelfile>& files,
                                      const std::string& filter);
 
 // The panel, between ImGui::NewFrame and ImGui::Render, in a display of the window's size. It
-// changes the view's background, outlined node and hidden nodes itself.
+// changes the view's background, outlined node and hidden nodes and materials itself.
 panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v);
 
 // The animations of `all` that `off` leaves playing, for the view of the model they are bound to.
