@@ -127,6 +127,7 @@ void node(const scenemodel& m, const std::vector<std::vector<int>>& children, in
         gl::hidenode(v, i, !show);
         asks.hidden = true;
     }
+    if (ImGui::IsItemHovered()) hovered = i;
     ImGui::SameLine();
     std::vector<int> below;
     for (int c : children[static_cast<std::size_t>(i)])
