@@ -320,6 +320,87 @@ TEST_F(viewwindow, animationfilesthatcannotplay)
     EXPECT_EQ(close(), 0);
 }
 
+// The panel at the left at start, the model in the 512 x 512 beside it; Tab hides the panel and
+// the model's area grows to the whole window, the same picture of the model moved to its
+// middle; Tab again brings the first picture back.
+TEST_F(viewwindow, tabhidesandshowsthepanel)
+{
+    dir.write("m.tavrik", programfixture());
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view", patience);
+    ASSERT_FALSE(id.empty());
+    auto g = windowgeometry(*x, id);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 812);
+    EXPECT_EQ(g->height, 512);
+    ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel's first frames
+    const picture start = grab();
+    // the columns of the panel against those of the model area
+    auto columns = [](const picture& p, int x0, int x1) {
+        std::size_t n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += near(p.at(x, y), background, 0) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(columns(start, 0, 300), 300u * 512 / 2) << "no panel";
+
+    EXPECT_TRUE(press("Tab", "\tPanel OFF\n"));
+    const picture whole = grab(&start);
+    EXPECT_EQ(columns(whole, 0, 150), 0u);
+    EXPECT_EQ(columns(whole, 662, 812), 0u);
+    std::size_t moved = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 150; x < 662; ++x)
+            moved += whole.at(x, y) == start.at(x + 150, y) ? 0 : 1;
+    EXPECT_EQ(moved, 0u) << "the model is not the same 150 pixels to the left";
+    EXPECT_GT(columns(whole, 150, 662), 512u * 512 / 20);
+
+    EXPECT_TRUE(press("Tab", "\tPanel ON\n"));
+    EXPECT_TRUE(grabuntil(start).pixels == start.pixels) << "the panel did not come back";
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
+// A click on a file in the panel's list opens it, with the lines that Page Down prints; text
+// typed into the filter narrows the list and reaches none of the keys.
+TEST_F(viewwindow, panelfilelistopensfiles)
+{
+    fixturemodel plain;
+    plain.name = "x";
+    plain.lists = {quadlist(quad{})};
+    dir.write("a.narc", writenarc({programfixture(), fixturefile({plain})}));
+    dir.write("b.tavrik", fixturefile({plain}));
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"a.narc", "b.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view: a.narc/0", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(*run, "\tFile 1/3 a.narc/0\n\tModel 0 'a'\n", patience));
+    // Dear ImGui's default layout: the Files header, the filter box at y 31 to 50, the count,
+    // then the list's rows from y 79, 17 pixels apart
+    auto clickat = [&](int px, int py) {
+        return xdotool(*x, "mousemove --window " + id + " " + std::to_string(px) + " " +
+                               std::to_string(py) + " click 1");
+    };
+    std::string before = output();
+    ASSERT_TRUE(clickat(100, 79 + 2 * 17 + 6));
+    EXPECT_TRUE(waitforoutput(*run, before + "\tFile 3/3 b.tavrik\n\tModel 0 'x'\n", patience))
+        << output().substr(before.size());
+    EXPECT_EQ(titleuntil("tavrik-view: b.tavrik"), "tavrik-view: b.tavrik");
+
+    ASSERT_TRUE(clickat(100, 40));
+    before = output();
+    ASSERT_TRUE(xdotool(*x, "type --window " + id + " narc/1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(clickat(100, 79 + 6));
+    EXPECT_TRUE(waitforoutput(*run, before + "\tFile 2/3 a.narc/1\n\tModel 0 'x'\n", patience))
+        << output().substr(before.size());
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
 // Several model files, here the models of an archive and a loose one: Page Up and Page Down
 // step through them, wrapping, past one that shows nothing, each with its status line and the
 // path in the title; Home and End still step through the models of one.

@@ -163,3 +163,37 @@ TEST(tavrikrenderds, pictureequalsthewindow)
     compareview(*x, samplesdir(), "phoenix.tavrik",
                 {"phoenix.nsbca", "phoenix.nsbma", "phoenix.nsbta", "phoenix.nsbtp"});
 }
+
+// With the panel shown, the 512 x 512 right of it is tavrik-render --ds's picture, pixel for
+// pixel: the camera frames the model in the area beside the panel.
+TEST(tavrikrenderds, pictureequalsthemodelareabesidethepanel)
+{
+    std::string error;
+    std::unique_ptr<xserver> x = startxserver(error);
+    if (!x) GTEST_SKIP() << error;
+    scratchdir dir;
+    dir.write("m.tavrik", programfixture());
+    ASSERT_EQ(runchild(TAVRIK_RENDER, {"--ds", "m.tavrik", "picture.png"}, dir.path("")).status, 0);
+    std::optional<picture> expected = readpicture(dir.path("picture.png"));
+    ASSERT_TRUE(expected);
+    std::unique_ptr<child> view = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
+    ASSERT_TRUE(view);
+    const std::string window = findwindow(*x, "tavrik-view", 10);
+    ASSERT_NE(window, "");
+    std::size_t differ = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        const picture shown = capturewindow(*x, window);
+        differ = 512 * 512;
+        if (shown.width != 812 || shown.height != 512) continue;
+        differ = 0;
+        for (int y = 0; y < 512; ++y)
+            for (int px = 0; px < 512; ++px) {
+                const tavrik::core::rgba a = shown.at(300 + px, y), b = expected->at(px, y);
+                differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+    } while (differ != 0 && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(differ, 0u) << "pixels differ from the picture";
+    ASSERT_TRUE(closewindow(*x, window));
+    EXPECT_EQ(waitexit(*view, 10), 0);
+}

@@ -109,6 +109,9 @@ struct window {
     int settle = 0;          // frames still to draw for the panel to take in the last input
     bool wasplaying = false; // the clock ran when the timeline's drag began
     bool inpanel = false;    // the pointer was over the panel when it last moved
+    // a button let go before the panel saw it pressed in a frame: it is let go after the next
+    // one (this Dear ImGui reads the buttons' state once a frame)
+    int pressed = -1, released = -1; // GLUT buttons; -1: none
 };
 
 window* shown = nullptr;
@@ -304,6 +307,14 @@ void display()
         asks = drawpanel(
             w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
         ImGui::Render();
+        w.pressed = -1;
+        if (w.released >= 0) {
+            const ImVec2 at = ImGui::GetIO().MousePos;
+            ImGui_ImplGLUT_MouseFunc(w.released, GLUT_UP, static_cast<int>(at.x),
+                                     static_cast<int>(at.y));
+            w.released = -1;
+            w.settle = 2;
+        }
     }
     drawview(*w.gl, w.view, areawidth(), w.height, arealeft());
     if (w.panel.shown) {
@@ -345,7 +356,11 @@ void mouse(int button, int state, int x, int y)
     }
     if (shown->panel.shown) {
         // a press over the model still reaches the panel, which lets go of its filter box then
-        ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+        if (state == GLUT_UP && button == shown->pressed)
+            shown->released = button;
+        else
+            ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+        if (state == GLUT_DOWN) shown->pressed = button;
         panelinput();
         if (topanel && state == GLUT_DOWN) return;
     }
@@ -464,12 +479,11 @@ void press(unsigned char key)
 
 void keyboard(unsigned char key, int x, int y)
 {
-    if (shown->panel.shown) {
+    // other keys stay away from the panel, where Tab would move into the filter box
+    if (typing()) {
         ImGui_ImplGLUT_KeyboardFunc(key, x, y);
-        if (typing()) {
-            panelinput();
-            return;
-        }
+        panelinput();
+        return;
     }
     press(key);
 }
@@ -541,12 +555,10 @@ void newmodel()
 
 void special(int key, int x, int y)
 {
-    if (shown->panel.shown) {
+    if (typing()) {
         ImGui_ImplGLUT_SpecialFunc(key, x, y);
-        if (typing()) {
-            panelinput();
-            return;
-        }
+        panelinput();
+        return;
     }
     const int count = static_cast<int>(shown->view.s.models.size());
     const int at = shown->view.model;
@@ -666,6 +678,7 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
     w.panel.shown = panel;
     w.width = 512 + (panel ? panelwidth : 0);
     ImGui_ImplGLUT_ReshapeFunc(w.width, w.height);
+    w.settle = 2; // the panel's layout settles over its first frames
     shown = &w;
     showfile(std::move(first), at);
     glutDisplayFunc(display);
