@@ -419,12 +419,12 @@ void special(int key, int, int)
 } // namespace
 
 int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
-                  bool oneframe)
+                  bool oneframe, const std::vector<std::string>& hide, gl::fit framing)
 {
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
-    glutInit(&argc, argv); // without a display freeglut says so and ends the run with status 1
+    glutInit(&argc, argv); // the display was checked before: freeglut's failure ends the run
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);
     glutInitWindowPosition(100, 100);
@@ -440,6 +440,8 @@ int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewl
         return 1;
     }
     w.oneframe = oneframe;
+    w.view.hide = hide;
+    w.view.framing = framing;
     w.count = count;
     w.load = load;
     w.title = "tavrik-view";
