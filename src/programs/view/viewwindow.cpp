@@ -643,12 +643,13 @@ void apply(const panelasks& asks)
 } // namespace
 
 int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& list,
-                  const viewloader& load, bool oneframe, bool panel)
+                  const viewloader& load, bool oneframe, bool panel,
+                  const std::vector<std::string>& hide, gl::fit framing)
 {
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
-    glutInit(&argc, argv); // without a display freeglut says so and ends the run with status 1
+    glutInit(&argc, argv); // the display was checked before: freeglut's failure ends the run
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     // the model keeps its 512 x 512 beside the panel
     glutInitWindowSize(512 + (panel ? panelwidth : 0), 512);
@@ -671,6 +672,8 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     w.oneframe = oneframe;
+    w.view.hide = hide;
+    w.view.framing = framing;
     w.count = list.size();
     w.list = &list;
     w.load = load;

@@ -10,6 +10,7 @@
 
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
+#include "gl/ds/view.h"
 #include "programs/view/panel.h"
 
 namespace tavrik::programs
@@ -36,8 +37,10 @@ using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
 // file list, load another file through `load`; Page Up and Page Down wrap, past files that cannot
 // be shown. With several files the title is "tavrik-view: PATH"; while animations play on the
 // model shown ", frame F" follows (with one file, "tavrik-view: PATH, frame F" then, else
-// "tavrik-view"). The exit status.
+// "tavrik-view"). Every model shown hides the nodes and materials named in `hide`, and the
+// camera frames what `framing` says. Esc and Q close the window. The exit status.
 int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& files,
-                  const viewloader& load, bool oneframe, bool panel);
+                  const viewloader& load, bool oneframe, bool panel,
+                  const std::vector<std::string>& hide = {}, gl::fit framing = gl::fit::rest);
 
 } // namespace tavrik::programs
