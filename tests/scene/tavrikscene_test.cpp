@@ -28,6 +28,21 @@ bool hasline(const std::string& text, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// A model of one node and one material drawing one triangle, with the render code `code`.
+wmodel triangle(const std::string& name, const std::string& node, const std::string& material,
+                std::vector<std::uint8_t> code)
+{
+    wmodel m;
+    m.name = name;
+    m.objs = {{node, 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{material}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = std::move(code);
+    return m;
+}
+
 } // namespace
 
 TEST(tavrikscene, lineforms)
@@ -60,14 +75,7 @@ TEST(tavrikscene, lineforms)
 // A count that differs from the header's is shown as such, and is no failure.
 TEST(tavrikscene, countsdifferfromtheheader)
 {
-    wmodel m;
-    m.name = "m";
-    m.objs = {{"n", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"mat"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    wmodel m = triangle("m", "n", "mat", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01});
     m.stats = {4, 1, 1, 0};
     scratchdir dir;
     childrun r = runscene({dir.write("m.tavrik", writebmd0({writemdl0({m})}))});
@@ -79,14 +87,8 @@ TEST(tavrikscene, countsdifferfromtheheader)
 // the header's; a sum that does not is still shown as differing.
 TEST(tavrikscene, hiddencounts)
 {
-    wmodel m;
-    m.name = "m";
-    m.objs = {{"n", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"mat"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01};
+    wmodel m = triangle("m", "n", "mat",
+                        {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01});
     struct countcase {
         const char* name;
         wstats stats;
@@ -223,14 +225,7 @@ TEST(tavrikscene, texturesfromotherfiles)
 // drive; what a model lacks is skipped with a warning, a file that is no animation fails.
 TEST(tavrikscene, animations)
 {
-    wmodel m;
-    m.name = "robot";
-    m.objs = {{"arm", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"metal"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    wmodel m = triangle("robot", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01});
     wjoint walk;
     walk.frames = 30;
     wnode arm;
@@ -320,14 +315,9 @@ TEST(tavrikscene, json)
 TEST(tavrikscene, jsonanimationsandnames)
 {
     using json = nlohmann::ordered_json;
-    wmodel m;
-    m.name = "rob\xf6t\x01"; // a Latin-1 byte and a control byte
-    m.objs = {{"arm", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"metal"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F}; // drawn, then damage: an unknown code
+    // a name with a Latin-1 byte and a control byte; the triangle is drawn, then the stream
+    // meets an unknown code
+    wmodel m = triangle("rob\xf6t\x01", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F});
     wjoint walk;
     walk.frames = 30;
     wnode arm;
