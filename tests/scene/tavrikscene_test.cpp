@@ -43,6 +43,29 @@ wmodel triangle(const std::string& name, const std::string& node, const std::str
     return m;
 }
 
+// A walk of 30 frames for one node that changes nothing, and a glow of 12 frames for the
+// materials "metal" and "glass".
+wjoint walkanim()
+{
+    wjoint walk;
+    walk.frames = 30;
+    wnode arm;
+    arm.flags = 0x0002 | 0x0040 | 0x0200; // translation zero, rotation none, scale one
+    walk.nodes = {arm};
+    return walk;
+}
+
+wmatanim glowanim()
+{
+    wmatanim glow;
+    glow.frames = 12;
+    glow.mats = {{"metal", {}}, {"glass", {}}};
+    for (wcolmat& c : glow.mats)
+        for (wcolpart& p : c.parts)
+            p.word = 1u << 29 | 31;
+    return glow;
+}
+
 } // namespace
 
 TEST(tavrikscene, lineforms)
@@ -226,17 +249,8 @@ TEST(tavrikscene, texturesfromotherfiles)
 TEST(tavrikscene, animations)
 {
     wmodel m = triangle("robot", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01});
-    wjoint walk;
-    walk.frames = 30;
-    wnode arm;
-    arm.flags = 0x0002 | 0x0040 | 0x0200; // translation zero, rotation none, scale one
-    walk.nodes = {arm};
-    wmatanim glow;
-    glow.frames = 12;
-    glow.mats = {{"metal", {}}, {"glass", {}}};
-    for (wcolmat& c : glow.mats)
-        for (wcolpart& p : c.parts)
-            p.word = 1u << 29 | 31;
+    const wjoint walk = walkanim();
+    const wmatanim glow = glowanim();
     scratchdir dir;
     const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
     const std::string joint =
@@ -247,7 +261,7 @@ TEST(tavrikscene, animations)
     wvisibility blink;
     blink.shown = {{true}, {false}};
     wjoint crawl = walk;
-    crawl.nodes.push_back(arm);
+    crawl.nodes.push_back(walk.nodes[0]);
     const std::string more =
         dir.write("more.nsbva", writeanimfile("BVA0", "VIS0", {{"blink", writevisibility(blink)}}));
     const std::string other =
@@ -318,17 +332,8 @@ TEST(tavrikscene, jsonanimationsandnames)
     // a name with a Latin-1 byte and a control byte; the triangle is drawn, then the stream
     // meets an unknown code
     wmodel m = triangle("rob\xf6t\x01", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F});
-    wjoint walk;
-    walk.frames = 30;
-    wnode arm;
-    arm.flags = 0x0002 | 0x0040 | 0x0200;
-    walk.nodes = {arm};
-    wmatanim glow;
-    glow.frames = 12;
-    glow.mats = {{"metal", {}}, {"glass", {}}};
-    for (wcolmat& c : glow.mats)
-        for (wcolpart& p : c.parts)
-            p.word = 1u << 29 | 31;
+    const wjoint walk = walkanim();
+    const wmatanim glow = glowanim();
     scratchdir dir;
     const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
     const std::string joint = dir.write(
