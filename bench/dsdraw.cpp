@@ -1,7 +1,12 @@
 // One frame of the DS view (drawview: a draw per polygon with its material's state, then the
 // translucent ones sorted) of a built 100,000-triangle scene, against a baseline that draws the
-// same buffers in one call with one material; headless, with the rasteriser and without.
+// same buffers in one call with one material; headless, with the rasteriser and without. Then
+// tavrik-view's frame with its panel against the same window's frame without it, and with 5,000
+// files in the panel's list, scrolled, against one.
 #include <benchmark/benchmark.h>
+
+#include <imgui.h>
+#include <imgui_impl_opengl2.h>
 
 #include "ratio.h"
 
@@ -13,6 +18,7 @@
 
 #include "gl/ds/view.h"
 #include "gl/egl/offscreen.h"
+#include "programs/view/panel.h"
 
 using namespace tavrik::gl;
 using namespace tavrik::ds;
@@ -111,6 +117,7 @@ struct bench {
     offscreenptr context;
     std::unique_ptr<dscontext> gl;
     dsview view;
+    GLuint window = 0; // a framebuffer of tavrik-view's window with the panel
 };
 bench* shared = nullptr;
 
@@ -195,6 +202,59 @@ void baselineframe(benchmark::State& state)
     state.SetLabel(state.range(0) ? "no rasteriser" : "");
 }
 
+constexpr int windowwidth = side + tavrik::programs::panelwidth;
+
+GLuint makewindow()
+{
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, windowwidth, side);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, windowwidth, side);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return fbo;
+}
+
+// The window's frame as tavrik-view draws it: with the panel (its file list of range(0) files,
+// scrolled a step a frame with the pointer over it), or with range(0) 0 the panel hidden.
+void windowframe(benchmark::State& state)
+{
+    using namespace tavrik::programs;
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<panelfile> files;
+    for (std::size_t i = 0; i < count; ++i)
+        files.push_back({"game.nds/data/" + std::to_string(i) + ".nsbmd", {"model"}});
+    panelstate p;
+    const std::string from;
+    glBindFramebuffer(GL_FRAMEBUFFER, shared->window);
+    ImGuiIO& io = ImGui::GetIO();
+    for (auto _ : state) {
+        if (count > 0) {
+            io.DisplaySize = ImVec2(windowwidth, side);
+            io.DeltaTime = 1.0f / 60;
+            io.MousePos = ImVec2(100, 120);
+            io.MouseWheel = -1;
+            ImGui_ImplOpenGL2_NewFrame();
+            ImGui::NewFrame();
+            drawpanel(p, {files, 0, from, nullptr, false}, shared->view);
+            ImGui::Render();
+            drawview(*shared->gl, shared->view, side, side, panelwidth);
+            glViewport(0, 0, windowwidth, side);
+            ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        } else {
+            drawview(*shared->gl, shared->view, windowwidth, side);
+        }
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,8 +281,19 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("drawview", drawviewframe)->Arg(discard);
         benchmark::RegisterBenchmark("baseline", baselineframe)->Arg(discard);
     }
-    const int status =
-        runratios(argc, argv, {{"drawview/0", "baseline/0", "DS frame / one-material draw", 1.5}});
+    b.window = makewindow();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplOpenGL2_Init();
+    for (int files : {0, 1, 5000})
+        benchmark::RegisterBenchmark("window", windowframe)->Arg(files);
+    const int status = runratios(
+        argc, argv,
+        {{"drawview/0", "baseline/0", "DS frame / one-material draw", 1.5},
+         {"window/1", "window/0", "tavrik-view frame with the panel / without", 1.2},
+         {"window/5000", "window/1", "panel frame with 5,000 files, scrolled / with one", 1.1}});
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui::DestroyContext();
     shared = nullptr;
     return status;
 }
