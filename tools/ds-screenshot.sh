@@ -1,7 +1,7 @@
 #!/bin/bash
-# Makes the README's pictures of the DS view: tavrik-view's first frame of the example model
-# under a private X server, captured from its window into docs/tavrik-view.png, and
-# tavrik-render --ds's picture into docs/tavrik-render-ds.png. An optional argument names
+# Makes the README's pictures of the DS view: tavrik-view's window with its panel on the example
+# model under a private X server, captured into docs/tavrik-view.png, and tavrik-render --ds's
+# picture into docs/tavrik-render-ds.png. An optional argument names
 # another model file to draw.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,7 +17,7 @@ fi
 
 mkdir -p "$root/docs"
 cd "$(dirname "$model")"
-"$root/build/tavrik-view" "$model" </dev/null >/dev/null &
+"$root/build/tavrik-view" "$(basename "$model")" </dev/null >/dev/null &
 viewer=$!
 trap 'kill "$viewer" 2>/dev/null || true' EXIT
 win="$(timeout 20 xdotool search --sync --onlyvisible --name '^tavrik-view(: .*)?$')"
