@@ -63,6 +63,7 @@ const char* const keyhelp[] = {
     " - Space pauses and plays the animations",
     " - , and . step one frame back and forward",
     " - A shows the next joint animation",
+    " - Esc and Q close the window",
     " - Home and End show the previous and next model",
 };
 const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
@@ -352,6 +353,11 @@ void keyboard(unsigned char key, int, int)
     case 'a':
         if (!playkey(key)) return;
         break;
+    case 27: // Esc
+    case 'Q':
+    case 'q':
+        glutLeaveMainLoop(); // the run ends as when the window is closed
+        return;
     default:
         return;
     }
