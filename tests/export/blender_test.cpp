@@ -136,9 +136,7 @@ TEST(blender, showswhatvisibilityanimationsshow)
     joint.joints = {{"model", 0, 4, {nodetracks{}, nodetracks{}, nodetracks{}}}};
     add(visibilityscene(), {joint, vis}, "fixture");
     if (!samplesdir().empty())
-        for (const auto& [model, jointpath, vispath] :
-             {std::tuple{"show.narc/7", "show.narc/8", "show.narc/11"},
-              std::tuple{"show.narc/15", "show.narc/16", "show.narc/19"}}) {
+        for (const auto& [model, jointpath, vispath] : visibilitysamples) {
             std::string error;
             std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
             ASSERT_TRUE(s) << error;

@@ -43,6 +43,19 @@ std::vector<modelfile> modelfiles()
     return out;
 }
 
+// The scene exported as .glb and .gltf into `dir`, with the animations bound to each of its
+// models; the files are added to `files`.
+void exportbound(scene& s, const std::vector<animfile>& anims, const std::string& dir,
+                 const std::string& name, std::vector<std::string>& files)
+{
+    std::vector<std::string> warnings;
+    std::vector<modelanims> bound;
+    for (const scenemodel& m : s.models)
+        bound.push_back(bindanims(s, m, anims, true, warnings));
+    for (const std::string& f : exportboth(s, dir, name, bound))
+        files.push_back(f);
+}
+
 void expectclean(const std::vector<std::string>& files)
 {
     const std::map<std::string, std::string> reports = validate(files);
@@ -131,12 +144,7 @@ TEST(validator, animatedexports)
         for (const std::string& f : exportanimated(a, dir.path("")))
             files.push_back(f);
     auto add = [&](scene& s, const std::vector<animfile>& anims, const std::string& name) {
-        std::vector<std::string> warnings;
-        std::vector<modelanims> bound;
-        for (const scenemodel& m : s.models)
-            bound.push_back(bindanims(s, m, anims, true, warnings));
-        for (const std::string& f : exportboth(s, dir.path(""), name, bound))
-            files.push_back(f);
+        exportbound(s, anims, dir.path(""), name, files);
     };
     for (animcase& c : animcases()) {
         animfile f;
@@ -182,12 +190,7 @@ TEST(validator, visibilityexports)
     scratchdir dir;
     std::vector<std::string> files;
     auto add = [&](scene s, const std::vector<animfile>& anims, const std::string& name) {
-        std::vector<std::string> warnings;
-        std::vector<modelanims> bound;
-        for (const scenemodel& m : s.models)
-            bound.push_back(bindanims(s, m, anims, true, warnings));
-        for (const std::string& f : exportboth(s, dir.path(""), name, bound))
-            files.push_back(f);
+        exportbound(s, anims, dir.path(""), name, files);
     };
     animfile vis, joint;
     vis.visibilities = {blinking("model")};
@@ -196,9 +199,7 @@ TEST(validator, visibilityexports)
     add(visibilityscene(), {joint, vis}, "visibility-joint");
     if (!samplesdir().empty()) {
         std::mt19937 random(9);
-        for (const auto& [model, jointpath, vispath] :
-             {std::tuple{"show.narc/7", "show.narc/8", "show.narc/11"},
-              std::tuple{"show.narc/15", "show.narc/16", "show.narc/19"}}) {
+        for (const auto& [model, jointpath, vispath] : visibilitysamples) {
             std::string error;
             std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
             ASSERT_TRUE(s) << error;

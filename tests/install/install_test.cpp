@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "programs.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 
@@ -19,15 +20,6 @@ namespace
 {
 
 using fileset = std::set<std::string>;
-
-std::vector<std::string> programs()
-{
-    std::vector<std::string> out;
-    std::stringstream list(TAVRIK_PROGRAMS);
-    for (std::string p; std::getline(list, p, ',');)
-        out.push_back(p);
-    return out;
-}
 
 // Every file that an install under `prefix` holds, relative to it.
 fileset expected(const std::string& prefix)

@@ -7,20 +7,12 @@
 #include <set>
 #include <sstream>
 
+#include "programs.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 
 namespace
 {
-
-std::vector<std::string> programs()
-{
-    std::vector<std::string> out;
-    std::stringstream list(TAVRIK_PROGRAMS);
-    for (std::string p; std::getline(list, p, ',');)
-        out.push_back(p);
-    return out;
-}
 
 std::string pagepath(const std::string& program)
 {

@@ -334,8 +334,7 @@ TEST(showframe, visibility)
 TEST(showframe, archivedvisibilityframezeroisstored)
 {
     TAVRIK_NEED_SAMPLES();
-    for (const auto& [model, anim] :
-         {std::pair{"show.narc/7", "show.narc/11"}, std::pair{"show.narc/15", "show.narc/19"}}) {
+    for (const auto& [model, joint, anim] : visibilitysamples) {
         SCOPED_TRACE(model);
         std::string error;
         std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);

@@ -28,6 +28,44 @@ bool hasline(const std::string& text, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// A model of one node and one material drawing one triangle, with the render code `code`.
+wmodel triangle(const std::string& name, const std::string& node, const std::string& material,
+                std::vector<std::uint8_t> code)
+{
+    wmodel m;
+    m.name = name;
+    m.objs = {{node, 7}};
+    m.objs[0].dsfields = true;
+    m.mats = {{material}};
+    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                   gend()})}};
+    m.code = std::move(code);
+    return m;
+}
+
+// A walk of 30 frames for one node that changes nothing, and a glow of 12 frames for the
+// materials "metal" and "glass".
+wjoint walkanim()
+{
+    wjoint walk;
+    walk.frames = 30;
+    wnode arm;
+    arm.flags = 0x0002 | 0x0040 | 0x0200; // translation zero, rotation none, scale one
+    walk.nodes = {arm};
+    return walk;
+}
+
+wmatanim glowanim()
+{
+    wmatanim glow;
+    glow.frames = 12;
+    glow.mats = {{"metal", {}}, {"glass", {}}};
+    for (wcolmat& c : glow.mats)
+        for (wcolpart& p : c.parts)
+            p.word = 1u << 29 | 31;
+    return glow;
+}
+
 } // namespace
 
 TEST(tavrikscene, lineforms)
@@ -60,14 +98,7 @@ TEST(tavrikscene, lineforms)
 // A count that differs from the header's is shown as such, and is no failure.
 TEST(tavrikscene, countsdifferfromtheheader)
 {
-    wmodel m;
-    m.name = "m";
-    m.objs = {{"n", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"mat"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
+    wmodel m = triangle("m", "n", "mat", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01});
     m.stats = {4, 1, 1, 0};
     scratchdir dir;
     childrun r = runscene({dir.write("m.tavrik", writebmd0({writemdl0({m})}))});
@@ -79,14 +110,8 @@ TEST(tavrikscene, countsdifferfromtheheader)
 // the header's; a sum that does not is still shown as differing.
 TEST(tavrikscene, hiddencounts)
 {
-    wmodel m;
-    m.name = "m";
-    m.objs = {{"n", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"mat"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01};
+    wmodel m = triangle("m", "n", "mat",
+                        {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x02, 0, 0, 0x05, 0, 0x05, 0, 0x01});
     struct countcase {
         const char* name;
         wstats stats;
@@ -223,25 +248,9 @@ TEST(tavrikscene, texturesfromotherfiles)
 // drive; what a model lacks is skipped with a warning, a file that is no animation fails.
 TEST(tavrikscene, animations)
 {
-    wmodel m;
-    m.name = "robot";
-    m.objs = {{"arm", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"metal"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01};
-    wjoint walk;
-    walk.frames = 30;
-    wnode arm;
-    arm.flags = 0x0002 | 0x0040 | 0x0200; // translation zero, rotation none, scale one
-    walk.nodes = {arm};
-    wmatanim glow;
-    glow.frames = 12;
-    glow.mats = {{"metal", {}}, {"glass", {}}};
-    for (wcolmat& c : glow.mats)
-        for (wcolpart& p : c.parts)
-            p.word = 1u << 29 | 31;
+    wmodel m = triangle("robot", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x01});
+    const wjoint walk = walkanim();
+    const wmatanim glow = glowanim();
     scratchdir dir;
     const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
     const std::string joint =
@@ -252,7 +261,7 @@ TEST(tavrikscene, animations)
     wvisibility blink;
     blink.shown = {{true}, {false}};
     wjoint crawl = walk;
-    crawl.nodes.push_back(arm);
+    crawl.nodes.push_back(walk.nodes[0]);
     const std::string more =
         dir.write("more.nsbva", writeanimfile("BVA0", "VIS0", {{"blink", writevisibility(blink)}}));
     const std::string other =
@@ -320,25 +329,11 @@ TEST(tavrikscene, json)
 TEST(tavrikscene, jsonanimationsandnames)
 {
     using json = nlohmann::ordered_json;
-    wmodel m;
-    m.name = "rob\xf6t\x01"; // a Latin-1 byte and a control byte
-    m.objs = {{"arm", 7}};
-    m.objs[0].dsfields = true;
-    m.mats = {{"metal"}};
-    m.polys = {{"p", packcommands({gbegin(0), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
-                                   gend()})}};
-    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F}; // drawn, then damage: an unknown code
-    wjoint walk;
-    walk.frames = 30;
-    wnode arm;
-    arm.flags = 0x0002 | 0x0040 | 0x0200;
-    walk.nodes = {arm};
-    wmatanim glow;
-    glow.frames = 12;
-    glow.mats = {{"metal", {}}, {"glass", {}}};
-    for (wcolmat& c : glow.mats)
-        for (wcolpart& p : c.parts)
-            p.word = 1u << 29 | 31;
+    // a name with a Latin-1 byte and a control byte; the triangle is drawn, then the stream
+    // meets an unknown code
+    wmodel m = triangle("rob\xf6t\x01", "arm", "metal", {0x06, 0, 0, 0, 0x04, 0, 0x05, 0, 0x1F});
+    const wjoint walk = walkanim();
+    const wmatanim glow = glowanim();
     scratchdir dir;
     const std::string model = dir.write("robot.tavrik", writebmd0({writemdl0({m})}));
     const std::string joint = dir.write(

@@ -14,6 +14,18 @@ std::vector<std::string> samplenames();
 // when the samples or the member are not there.
 std::vector<std::uint8_t> samplebytes(const std::string& path);
 
+// The archive's two models that play a visibility animation, each with its joint animation and
+// its visibility animation, as member paths of the samples' show.narc.
+struct visibilitysample {
+    const char* model;
+    const char* joint;
+    const char* visibility;
+};
+inline constexpr visibilitysample visibilitysamples[] = {
+    {"show.narc/7", "show.narc/8", "show.narc/11"},
+    {"show.narc/15", "show.narc/16", "show.narc/19"},
+};
+
 // Skips the current test when the samples folder is missing.
 #define TAVRIK_NEED_SAMPLES()                                                                      \
     do {                                                                                           \

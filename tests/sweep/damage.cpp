@@ -139,8 +139,7 @@ std::vector<animsample> animsamples()
     }
     std::sort(out.begin(), out.end(),
               [](const animsample& a, const animsample& b) { return a.name < b.name; });
-    for (const auto& [model, anim] :
-         {std::pair{"show.narc/7", "show.narc/11"}, std::pair{"show.narc/15", "show.narc/19"}})
+    for (const auto& [model, joint, anim] : visibilitysamples)
         out.push_back({anim, ".nsbva", "", samplebytes(model), samplebytes(anim)});
     return out;
 }
