@@ -1,4 +1,4 @@
-// nodisplay: opens and closes the display through Xlib, which freeglut opens it with too.
+// holddisplay: the display opened through Xlib, as freeglut opens it.
 #include "programs/view/display.h"
 
 #include <cstdlib>
@@ -8,15 +8,15 @@
 namespace tavrik::programs
 {
 
-std::optional<std::string> nodisplay()
+heldisplay::~heldisplay()
+{
+    if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+std::optional<std::string> holddisplay(heldisplay& held)
 {
     const char* name = std::getenv("DISPLAY");
-    if (name && *name) {
-        if (Display* d = XOpenDisplay(name)) {
-            XCloseDisplay(d);
-            return std::nullopt;
-        }
-    }
+    if (name && *name && (held.display = XOpenDisplay(name))) return std::nullopt;
     const std::string why = name && *name ? "cannot open display '" + std::string(name) + "'"
                                           : "cannot open a display (DISPLAY is not set)";
     return why + "; tavrik-render --ds draws the same pictures to files";

@@ -1,4 +1,4 @@
-// Whether tavrik-view can open its window: the display is tried before freeglut starts, whose
+// Whether tavrik-view can open its window: the display is opened before freeglut starts, whose
 // own failure ends the process with a line of its own.
 #pragma once
 
@@ -8,8 +8,18 @@
 namespace tavrik::programs
 {
 
-// None when the X display that DISPLAY names opens; else the line that says why it does not
-// and what draws the same pictures without one.
-std::optional<std::string> nodisplay();
+// A connection to the X display, kept open while the window runs: an X server whose last
+// client leaves resets itself and turns new clients away meanwhile, freeglut among them.
+struct heldisplay {
+    void* display = nullptr; // Xlib's Display; null: none
+    heldisplay() = default;
+    heldisplay(const heldisplay&) = delete;
+    heldisplay& operator=(const heldisplay&) = delete;
+    ~heldisplay();
+};
+
+// Opens the display that DISPLAY names into `held`. None when it opens; else the line that
+// says why it does not and what draws the same pictures without one.
+std::optional<std::string> holddisplay(heldisplay& held);
 
 } // namespace tavrik::programs

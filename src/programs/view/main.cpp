@@ -187,7 +187,8 @@ int main(int argc, char** argv)
     for (std::size_t k = 0; k < in.models.size(); ++k)
         if (std::optional<programs::viewfile> v = load(k)) {
             // checked here, so that what is wrong with the files is said first
-            if (std::optional<std::string> why = programs::nodisplay()) {
+            programs::heldisplay held;
+            if (std::optional<std::string> why = programs::holddisplay(held)) {
                 r.say(*why);
                 return 1;
             }

@@ -71,6 +71,7 @@ const char* const keyhelp[] = {
     " - , and . step one frame back and forward",
     " - A shows the next joint animation",
     " - Tab hides and shows the panel",
+    " - Esc and Q close the window",
     " - Home and End show the previous and next model",
 };
 const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
@@ -471,6 +472,11 @@ void press(unsigned char key)
     case 'a':
         if (!playkey(key)) return;
         break;
+    case 27: // Esc
+    case 'Q':
+    case 'q':
+        glutLeaveMainLoop(); // the run ends as when the window is closed
+        return;
     default:
         return;
     }
