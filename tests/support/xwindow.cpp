@@ -69,8 +69,10 @@ std::unique_ptr<xserver> startxserver(std::string& error)
         dup2(devnull, 1);
         dup2(devnull, 2);
         std::string fd = std::to_string(fds[1]);
+        // -noreset: a server whose last client leaves resets itself, and turns away the
+        // clients that connect meanwhile (an xdotool between two of a test's steps)
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

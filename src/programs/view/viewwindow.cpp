@@ -304,7 +304,10 @@ void display()
         const modelanims* all = static_cast<std::size_t>(w.view.model) < w.bound.size()
                                     ? &w.bound[static_cast<std::size_t>(w.view.model)]
                                     : nullptr;
-        const bool any = all && playing(w.view);
+        // what is bound, so that animations stopped in the panel can be started again
+        const bool any =
+            all && (!all->joints.empty() || !all->patterns.empty() || !all->srts.empty() ||
+                    !all->colours.empty() || !all->visibilities.empty());
         asks = drawpanel(
             w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
         ImGui::Render();
