@@ -2,14 +2,24 @@
 // machine without them; the dynamic loader's list of each program says so.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "support/childprocess.h"
 
 namespace
 {
 
-const std::regex drawinglibrary(R"((^|\s)lib(GL|EGL|GLU|GLX|glut|X11|xcb)[^\s]*\.so)");
+// Whether the loader's list names a GL, EGL, GLUT, X11 or xcb library (libGL covers libGLU,
+// libGLX and libGLdispatch). A word search, not std::regex, which GCC 12 warns about under the
+// sanitizers.
+bool drawinglibrary(const std::string& ldd)
+{
+    std::istringstream words(ldd);
+    for (std::string w; words >> w;)
+        for (const char* name : {"libGL", "libEGL", "libglut", "libX11", "libxcb"})
+            if (w.starts_with(name) && w.find(".so") != std::string::npos) return true;
+    return false;
+}
 
 } // namespace
 
@@ -27,6 +37,6 @@ TEST(everyprogram, onlythedrawingoneslinkgl)
         SCOPED_TRACE(c.program);
         const childrun r = runchild("/usr/bin/ldd", {c.program});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(std::regex_search(r.out, drawinglibrary), c.draws) << r.out;
+        EXPECT_EQ(drawinglibrary(r.out), c.draws) << r.out;
     }
 }

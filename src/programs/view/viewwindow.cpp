@@ -15,6 +15,7 @@
 #include <imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -629,7 +630,7 @@ void apply(const panelasks& asks)
         redraw();
     }
     if (asks.frame >= 0 && playing(v)) {
-        if (p.playing && !shown->wasplaying) shown->wasplaying = true;
+        if (p.playing) shown->wasplaying = true;
         p.playing = false;
         v.frame = wrapframe(asks.frame, framecycle(v));
         restartclock();
@@ -641,7 +642,8 @@ void apply(const panelasks& asks)
     }
     if (asks.speed) {
         if (p.playing) v.frame = clockframe();
-        p.speed = shown->panel.speed;
+        // in hundredths, as the slider shows it
+        p.speed = shown->panel.speed = std::round(shown->panel.speed * 100) / 100;
         restartclock();
         std::printf("\tSpeed %gx\n", static_cast<double>(p.speed));
         std::fflush(stdout);
