@@ -380,6 +380,45 @@ TEST(panel, timelinedragsetstheframe)
     }
 }
 
+// The joint animations are a choice of one or the rest pose; each other animation has a
+// checkbox that stops and starts it, apart from another kind's of the same name.
+TEST(panel, animationsbykind)
+{
+    std::string error;
+    std::optional<ds::animfile> slides =
+        ds::readanimfile(slidefile({slide{"a", 10}, slide{"b", 12}}), error);
+    ASSERT_TRUE(slides) << error;
+    std::optional<ds::animfile> fade = ds::readanimfile(fadefile("a", "mat1", 90), error);
+    ASSERT_TRUE(fade) << error;
+    panelrun run;
+    ASSERT_TRUE(run.start(*loadfixture(programfixture()), {*slides, *fade}));
+    ASSERT_EQ(run.bound[0].joints.size(), 2u);
+    ASSERT_EQ(run.bound[0].colours.size(), 1u);
+    run.frame();
+    const ImGuiID joints = idin(run.window(), "joint");
+    std::optional<ImVec2> b = run.find(idin(idin(joints, 1), "b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(run.click(*b).joint, 1);
+    std::optional<ImVec2> rest = run.find(idin(joints, "rest pose"));
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(run.click(*rest).joint, -1);
+
+    std::optional<ImVec2> colour =
+        run.find(idin(idin(idin(run.window(), "material colour"), 0), "a"));
+    ASSERT_TRUE(colour);
+    std::optional<ImVec2> a = run.find(idin(idin(joints, 0), "a"));
+    ASSERT_TRUE(a);
+    EXPECT_NE(colour->y, a->y);
+    EXPECT_TRUE(run.click(*colour).anims);
+    EXPECT_EQ(run.p.off, std::vector<char>{1});
+    const ds::modelanims stopped = playingonly(run.bound[0], run.p.off);
+    EXPECT_TRUE(stopped.colours.empty());
+    EXPECT_EQ(stopped.joints.size(), 2u);
+    EXPECT_TRUE(run.click(*colour).anims);
+    EXPECT_EQ(run.p.off, std::vector<char>{0});
+    EXPECT_EQ(playingonly(run.bound[0], run.p.off).colours.size(), 1u);
+}
+
 // Each switch's checkbox asks for its key, and shows what the key left: its box changes with
 // the setting and comes back with it.
 TEST(panel, switchesfollowthekeys)

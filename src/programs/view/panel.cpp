@@ -240,6 +240,7 @@ void kind(const char* title, const list& anims, nameof name, panelstate& p, std:
 {
     if (anims.empty()) return;
     ImGui::TextUnformatted(title);
+    ImGui::PushID(title); // an animation of each kind may have the same name
     for (const auto& a : anims) {
         ImGui::PushID(static_cast<int>(k));
         bool on = p.off[k] == 0;
@@ -250,6 +251,7 @@ void kind(const char* title, const list& anims, nameof name, panelstate& p, std:
         ImGui::PopID();
         ++k;
     }
+    ImGui::PopID();
 }
 
 void animations(panelstate& p, const panelinput& in, const gl::dsview& v, panelasks& asks)
@@ -258,6 +260,7 @@ void animations(panelstate& p, const panelinput& in, const gl::dsview& v, panela
     p.off.resize(a.patterns.size() + a.srts.size() + a.colours.size() + a.visibilities.size(), 0);
     if (!a.joints.empty()) {
         ImGui::TextUnformatted("joint");
+        ImGui::PushID("joint");
         if (ImGui::RadioButton("rest pose", v.joint < 0)) asks.joint = -1;
         for (std::size_t j = 0; j < a.joints.size(); ++j) {
             ImGui::PushID(static_cast<int>(j));
@@ -266,6 +269,7 @@ void animations(panelstate& p, const panelinput& in, const gl::dsview& v, panela
                 asks.joint = static_cast<int>(j);
             ImGui::PopID();
         }
+        ImGui::PopID();
     }
     std::size_t k = 0;
     const auto bound = [](const auto& b) { return b.anim->name; };

@@ -597,6 +597,10 @@ void chooseanims()
         ds::runstream(m, ds::restpose(m), viewmatrix(v.camera), v.s.textures);
         v.frame = 0;
     }
+    if (v.framing == gl::fit::all) { // what is swept is what plays now
+        gl::sweep(v);
+        gl::refit(v);
+    }
     restartclock();
 }
 
