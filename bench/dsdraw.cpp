@@ -232,6 +232,7 @@ void windowframe(benchmark::State& state)
         files.push_back({"game.nds/data/" + std::to_string(i) + ".nsbmd", {"model"}});
     panelstate p;
     const std::string from;
+    setdiscard(false); // the benchmarks before may have left it on
     glBindFramebuffer(GL_FRAMEBUFFER, shared->window);
     ImGuiIO& io = ImGui::GetIO();
     for (auto _ : state) {
