@@ -3,21 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "support/childprocess.h"
 
 namespace
 {
 
-// Whether the loader's list names a GL, EGL, GLUT, X11 or xcb library (libGL covers libGLU,
-// libGLX and libGLdispatch). A word search, not std::regex, which GCC 12 warns about under the
-// sanitizers.
+// Whether ldd's list names a GL, EGL, GLU, GLX, GLUT, X11 or xcb library. A word scan, not
+// std::regex, whose compiled automaton GCC 12 warns of under the sanitizers.
 bool drawinglibrary(const std::string& ldd)
 {
     std::istringstream words(ldd);
     for (std::string w; words >> w;)
-        for (const char* name : {"libGL", "libEGL", "libglut", "libX11", "libxcb"})
-            if (w.starts_with(name) && w.find(".so") != std::string::npos) return true;
+        for (const char* name : {"GL", "EGL", "GLU", "GLX", "glut", "X11", "xcb"})
+            if (w.starts_with(std::string("lib") + name) && w.find(".so") != std::string::npos)
+                return true;
     return false;
 }
 
