@@ -2,14 +2,25 @@
 // machine without them; the dynamic loader's list of each program says so.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
+#include <string>
 
 #include "support/childprocess.h"
 
 namespace
 {
 
-const std::regex drawinglibrary(R"((^|\s)lib(GL|EGL|GLU|GLX|glut|X11|xcb)[^\s]*\.so)");
+// Whether ldd's list names a GL, EGL, GLU, GLX, GLUT, X11 or xcb library. A word scan, not
+// std::regex, whose compiled automaton GCC 12 warns of under the sanitizers.
+bool drawinglibrary(const std::string& ldd)
+{
+    std::istringstream words(ldd);
+    for (std::string w; words >> w;)
+        for (const char* name : {"GL", "EGL", "GLU", "GLX", "glut", "X11", "xcb"})
+            if (w.starts_with(std::string("lib") + name) && w.find(".so") != std::string::npos)
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -27,6 +38,6 @@ TEST(everyprogram, onlythedrawingoneslinkgl)
         SCOPED_TRACE(c.program);
         const childrun r = runchild("/usr/bin/ldd", {c.program});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(std::regex_search(r.out, drawinglibrary), c.draws) << r.out;
+        EXPECT_EQ(drawinglibrary(r.out), c.draws) << r.out;
     }
 }
