@@ -77,6 +77,8 @@ bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std
         m.name = f.name;
         // no translation, rotation or scale: the identity
         m.objs.push_back({"node", 0, {}, 0, 0, wordbytes({0x10000007})});
+        for (int k = 1; k < f.nodes; ++k)
+            m.objs.push_back({"node" + std::to_string(k), 0, {}, 0, 0, wordbytes({0x10000007})});
         for (std::size_t i = 0; i < f.lists.size(); ++i) {
             m.mats.push_back({"mat" + std::to_string(i), 0});
             m.polys.push_back({"poly" + std::to_string(i), f.lists[i]});

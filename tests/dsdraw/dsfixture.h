@@ -23,6 +23,7 @@ struct fixturemodel {
     std::vector<bytes> lists; // polygon i, drawn with material i
     bool billboard = false;   // the node faces the viewer
     bytes stream;             // when not empty, the render command stream instead
+    int nodes = 1;            // "node", then "node1", "node2" and so on, all at rest
 };
 
 // The models in one file. Every material draws front faces, opaque and unlit; with `texels`

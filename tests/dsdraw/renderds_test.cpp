@@ -90,8 +90,9 @@ TEST(tavrikrenderds, everyoptionchangesthepicture)
     ASSERT_EQ(start.width, 512);
     EXPECT_TRUE(borderclear(start));
     const std::vector<std::string> options[] = {
-        {"--no-textures"}, {"--no-colours"},  {"--wireframe"},  {"--no-culling"}, {"--filter"},
-        {"--no-lighting"}, {"--rotx", "-20"}, {"--roty", "30"}, {"--zoom", "2"},  {"--model", "1"}};
+        {"--no-textures"}, {"--no-colours"},  {"--wireframe"},   {"--no-culling"},
+        {"--filter"},      {"--no-lighting"}, {"--rotx", "-20"}, {"--roty", "30"},
+        {"--zoom", "2"},   {"--model", "1"},  {"--hide", "mat1"}};
     for (const auto& o : options) {
         SCOPED_TRACE(o[0]);
         picture p = pictureof(dir, model, o);
@@ -104,6 +105,60 @@ TEST(tavrikrenderds, everyoptionchangesthepicture)
     EXPECT_EQ(small.width, 300);
     EXPECT_EQ(small.height, 200);
     EXPECT_TRUE(borderclear(small));
+}
+
+// --hide leaves parts out of every model drawn that has them; a name that none has gets one
+// line, in one picture or a batch, and the picture is drawn as without it.
+TEST(tavrikrenderds, hidingparts)
+{
+    scratchdir dir;
+    const std::string a = dir.write("a.tavrik", programfixture());
+    const std::string b = dir.write("b.tavrik", damagedfixture(false));
+    std::filesystem::create_directory(dir.path("out"));
+    const std::string png = dir.path("out.png");
+    const std::string unknown = "tavrik-render: --hide 'sky': no model drawn has a node or "
+                                "material of that name\n";
+    const picture plain = pictureof(dir, a, {});
+    childrun r = renderds({"--hide", "sky", a, png});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, unknown);
+    std::optional<picture> p = readpicture(png);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->pixels == plain.pixels);
+    // a material and a node that the model has, framed over every frame: no line
+    r = renderds({"--hide", "mat2", "--hide", "node", "--fit", "all", a, png});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // in a batch the line comes once, after the files' lines
+    r = renderds({"--hide", "sky", "--hide", "mat1", a, b, dir.path("out")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.ends_with(unknown)) << r.err;
+    EXPECT_EQ(r.err.find("'sky'"), r.err.rfind("'sky'")) << r.err;
+    std::optional<picture> hidden = readpicture(dir.path("out/a.png"));
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(hidden->pixels == pictureof(dir, a, {"--hide", "mat1"}).pixels);
+    EXPECT_TRUE(hidden->pixels != plain.pixels);
+
+    struct failcase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const failcase cases[] = {
+        {"hide without --ds", {"--hide", "mat1", a, png}, "--hide applies only with --ds"},
+        {"fit without --ds", {"--fit", "all", a, png}, "--fit applies only with --ds"},
+        {"an empty name", {"--ds", "--hide", "", a, png}, "--hide needs a node or material name"},
+        {"fit to what",
+         {"--ds", "--fit", "some", a, png},
+         "--fit needs 'rest' or 'all', not 'some'"},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun f = runchild(TAVRIK_RENDER, c.args);
+        EXPECT_EQ(f.status, 1);
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
+    }
 }
 
 TEST(tavrikrenderds, batchpicturesequalsinglepictures)

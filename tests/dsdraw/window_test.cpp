@@ -423,7 +423,71 @@ TEST_F(viewwindow, oneframeendsbyitself)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(viewwindow, escandqclosewithstatuszero)
+{
+    for (const char* key : {"Escape", "q", "Q"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(open("m.tavrik", programfixture()));
+        ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key " + key));
+        EXPECT_EQ(waitexit(*run, patience), 0);
+        EXPECT_EQ(errors(), "");
+    }
+}
+
+// A --hide name that no model of the run has gets one line; one that a model has, none.
+TEST_F(viewwindow, hidingnamesnomodelhas)
+{
+    dir.write("m.tavrik", programfixture());
+    dir.write("n.tavrik", programfixture());
+    struct namecase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string errors;
+    };
+    const namecase cases[] = {
+        {"a node and a material", {"--hide", "mat1", "--hide", "node", "m.tavrik"}, ""},
+        {"one unknown among them",
+         {"--hide", "mat1", "--hide", "sky\x1b", "m.tavrik"},
+         "tavrik-view: --hide 'sky\\x1B': no model shown has a node or material of that name\n"},
+        {"of several files, said at the end",
+         {"--hide", "sky", "m.tavrik", "n.tavrik"},
+         "tavrik-view: --hide 'sky': no model shown has a node or material of that name\n"},
+    };
+    for (const namecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--one-frame");
+        run = startclient(*x, TAVRIK_VIEW, dir.path(""), args);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(waitexit(*run, patience), 0);
+        EXPECT_EQ(errors(), c.errors);
+    }
+}
+
 } // namespace
+
+TEST(tavrikview, withoutadisplayonelinethatpointstotavrikrender)
+{
+    scratchdir dir;
+    dir.write("m.tavrik", programfixture());
+    struct displaycase {
+        const char* name;
+        std::string display;
+        std::string line;
+    };
+    const displaycase cases[] = {
+        {"DISPLAY not set", "DISPLAY=", "cannot open a display (DISPLAY is not set)"},
+        {"no server there", "DISPLAY=:9876", "cannot open display ':9876'"},
+    };
+    for (const displaycase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun r = runchild(TAVRIK_VIEW, {"m.tavrik"}, dir.path(""), {c.display});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tavrik-view: " + c.line +
+                             "; tavrik-render --ds draws the same pictures to files\n");
+    }
+}
 
 TEST(tavrikview, failuresendwithonelineandstatusone)
 {

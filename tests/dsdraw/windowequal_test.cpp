@@ -79,12 +79,15 @@ int pausedframe(const std::string& output)
 // Runs tavrik-view on `file` in `dir` under `x`, walks through the steps and compares the
 // window with tavrik-render --ds's picture of the same state after each. With `anims`, the
 // animation files that tavrik-view finds beside the file, the window is paused first and the
-// pictures are drawn at its frame.
+// pictures are drawn at its frame. Both programs get the options `both`.
 void compareview(const xserver& x, const std::string& dir, const std::string& file,
-                 const std::vector<std::string>& anims = {})
+                 const std::vector<std::string>& anims = {},
+                 const std::vector<std::string>& both = {})
 {
     scratchdir out;
-    std::unique_ptr<child> view = startclient(x, TAVRIK_VIEW, dir, {file});
+    std::vector<std::string> viewargs = both;
+    viewargs.push_back(file);
+    std::unique_ptr<child> view = startclient(x, TAVRIK_VIEW, dir, viewargs);
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitforoutput(*view, " - Home and End show the previous and next model\n", 20));
     std::string window = findwindow(x, "tavrik-view.*", 10);
@@ -108,6 +111,7 @@ void compareview(const xserver& x, const std::string& dir, const std::string& fi
         SCOPED_TRACE(s.name);
         std::vector<std::string> args = s.opts;
         args.insert(args.begin(), played.begin(), played.end());
+        args.insert(args.begin(), both.begin(), both.end());
         args.insert(args.begin(), "--ds");
         args.push_back(file);
         args.push_back(out.path("picture.png"));
@@ -148,6 +152,13 @@ TEST(tavrikrenderds, pictureequalsthewindow)
         dir.write("a.nsbma", fadefile("a", "mat1", 90));
         compareview(*x, dir.path(""), "m.tavrik", {"a.nsbca", "a.nsbma"});
     }
+    {
+        SCOPED_TRACE("fixture, a material hidden, framed over every frame");
+        scratchdir dir;
+        dir.write("m.tavrik", programfixture());
+        dir.write("a.nsbca", slidefile({slide{"a", 90, 0.01f, 0.005f}}));
+        compareview(*x, dir.path(""), "m.tavrik", {"a.nsbca"}, {"--hide", "mat1", "--fit", "all"});
+    }
     // the example once the DS draws something of it
     std::optional<scene> example = loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
     if (example && nothingtodraw(*example).empty()) {
@@ -159,7 +170,15 @@ TEST(tavrikrenderds, pictureequalsthewindow)
         SCOPED_TRACE(name);
         compareview(*x, samplesdir(), std::string(name) + ".tavrik");
     }
-    SCOPED_TRACE("phoenix");
-    compareview(*x, samplesdir(), "phoenix.tavrik",
-                {"phoenix.nsbca", "phoenix.nsbma", "phoenix.nsbta", "phoenix.nsbtp"});
+    const std::vector<std::string> anims = {"phoenix.nsbca", "phoenix.nsbma", "phoenix.nsbta",
+                                            "phoenix.nsbtp"};
+    {
+        SCOPED_TRACE("phoenix");
+        compareview(*x, samplesdir(), "phoenix.tavrik", anims);
+    }
+    // without its sky, framed over every frame of its flight
+    SCOPED_TRACE("phoenix, sky hidden");
+    compareview(*x, samplesdir(), "phoenix.tavrik", anims,
+                {"--hide", "pCube1", "--hide", "pCube2", "--hide", "pCube3", "--hide", "pSphere1",
+                 "--hide", "pSphere2", "--fit", "all"});
 }

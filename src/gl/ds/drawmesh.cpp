@@ -1,4 +1,5 @@
-// drawmesh: each batch's material as GL state and uniforms, in two passes.
+// drawmesh: each batch's material as GL state and uniforms, in two passes, and the outline of
+// a node's polygons over them.
 #include "gl/ds/drawmesh.h"
 
 #include <algorithm>
@@ -117,6 +118,49 @@ void bindmesh(const dsmesh& mesh)
     glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(dsvertex, uv)));
 }
 
+// The outlined node's polygons that are drawn, as lines in one colour.
+void drawedges(const dsmesh& mesh, const scenemodel& m, const dsparts& parts)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor3fv(outlinecolour);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    for (const dsbatch& b : mesh.batches) {
+        const scenepolygon& p = m.polygons[static_cast<std::size_t>(b.polygon)];
+        if (p.hidden || !drawsnode(p, parts.outlined) ||
+            hiddenby(p, parts.hiddennodes, parts.hiddenmaterials))
+            continue;
+        glDrawElements(
+            GL_TRIANGLES, b.count, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * sizeof(GLuint)));
+    }
+}
+
+// The outline over everything, drawn without the program so that no material applies; the GL
+// state it changes is put back.
+void drawoutline(const dsmesh& mesh, const scenemodel& m, const dsparts& parts,
+                 const glm::mat4& view, const glm::mat4& projection)
+{
+    glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
+    // clang-format off
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+        glLoadMatrixf(glm::value_ptr(projection));
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+            glLoadMatrixf(glm::value_ptr(view));
+            drawedges(mesh, m, parts);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    // clang-format on
+    glPopAttrib();
+}
+
 void unbindmesh()
 {
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -129,9 +173,24 @@ void unbindmesh()
 
 } // namespace
 
+bool drawsnode(const scenepolygon& p, int node)
+{
+    return node >= 0 && (p.visnode == node || p.node == node);
+}
+
+bool hiddenby(const scenepolygon& p, std::span<const char> nodes, std::span<const char> materials)
+{
+    auto on = [](std::span<const char> flags, int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < flags.size() &&
+               flags[static_cast<std::size_t>(i)];
+    };
+    return on(nodes, p.visnode) || on(nodes, p.node) || on(materials, p.material);
+}
+
 void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
               const std::vector<scenetexture>& textures, const std::vector<GLuint>& names,
-              const glm::mat4& view, const glm::mat4& projection, const drawsettings& s)
+              const glm::mat4& view, const glm::mat4& projection, const drawsettings& s,
+              const dsparts& parts)
 {
     const dsuniforms& u = c.u;
     glUseProgram(c.program);
@@ -152,7 +211,7 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
     std::vector<later> translucent;
     for (const dsbatch& b : mesh.batches) {
         const scenepolygon& p = m.polygons[static_cast<std::size_t>(b.polygon)];
-        if (p.hidden) continue;
+        if (p.hidden || hiddenby(p, parts.hiddennodes, parts.hiddenmaterials)) continue;
         const look l = lookof(c, m, p, textures, names, s);
         if (l.skip) continue;
         if (l.translucent)
@@ -171,6 +230,7 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    if (parts.outlined >= 0) drawoutline(mesh, m, parts, view, projection);
 
     unbindmesh();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -2,6 +2,7 @@
 // it (the keys T, C, W, B, F and L); called by the view once per frame.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -22,11 +23,30 @@ struct drawsettings {
     bool lighting = true;   // L: the lighting of materials with lights on
 };
 
-// The polygons that are not hidden: opaque ones in draw order, then translucent ones (material
-// alpha 1 to 30, or a texture with translucent texels) back to front with depth writes off. `names`
-// holds the GL texture of each of the scene's textures (0: none).
+// The parts of the model that the view hides or outlines.
+struct dsparts {
+    std::span<const char> hiddennodes;     // per node, 1 hides the polygons it draws
+    std::span<const char> hiddenmaterials; // per material, 1 hides its polygons
+    int outlined = -1;                     // a node whose polygons are outlined; -1: none
+};
+
+constexpr float outlinecolour[3] = {1.0f, 0.8f, 0.0f}; // bright yellow over any model
+
+// Whether node `node` draws polygon `p`: the node of its visibility command, or the one node
+// whose matrix moves all its vertices.
+bool drawsnode(const ds::scenepolygon& p, int node);
+// Whether `p`'s node or material is hidden: a node of `nodes` that draws it, or its material.
+bool hiddenby(const ds::scenepolygon& p, std::span<const char> nodes,
+              std::span<const char> materials);
+
+// The polygons that are neither hidden by their visibility command nor by `parts`: opaque ones
+// in draw order, then translucent ones (material alpha 1 to 30, or a texture with translucent
+// texels) back to front with depth writes off; then the edges of the outlined node's polygons
+// over everything, in outlinecolour. `names` holds the GL texture of each of the scene's
+// textures (0: none).
 void drawmesh(const dscontext& c, const dsmesh& mesh, const ds::scenemodel& m,
               const std::vector<ds::scenetexture>& textures, const std::vector<GLuint>& names,
-              const glm::mat4& view, const glm::mat4& projection, const drawsettings& s);
+              const glm::mat4& view, const glm::mat4& projection, const drawsettings& s,
+              const dsparts& parts = {});
 
 } // namespace tavrik::gl

@@ -78,6 +78,10 @@ void setjoint(dsview& v, int joint)
     const modelanims* a = playing(v);
     v.joint = a && joint >= 0 && static_cast<std::size_t>(joint) < a->joints.size() ? joint : -1;
     v.frame = 0;
+    if (v.framing == fit::all && v.framedjoint != v.joint) {
+        sweep(v);
+        refit(v);
+    }
 }
 
 } // namespace tavrik::gl

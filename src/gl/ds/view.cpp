@@ -1,5 +1,8 @@
-// The view's model switching, camera reset, rebuilds for poses and billboards, and frame.
+// The view's model switching, hiding and framing, camera reset, rebuilds for poses and
+// billboards, and frame.
 #include "gl/ds/view.h"
+
+#include <algorithm>
 
 #include "ds/scene/stream.h"
 #include "gl/ds/play.h"
@@ -8,13 +11,17 @@ namespace tavrik::gl
 {
 
 using core::image;
+using ds::extents;
 using ds::modelanims;
 using ds::restpose;
 using ds::runstream;
 using ds::scene;
 using ds::scenemodel;
+using ds::scenepolygon;
 using ds::scenetexture;
 using ds::showframe;
+
+using boxes = std::vector<std::optional<extents>>;
 
 dsview::~dsview()
 {
@@ -41,6 +48,37 @@ GLuint maketexture(const image& img)
     return name;
 }
 
+void grow(std::optional<extents>& box, const extents& by)
+{
+    if (!box) {
+        box = by;
+        return;
+    }
+    box->min = glm::min(box->min, by.min);
+    box->max = glm::max(box->max, by.max);
+}
+
+// Grows each polygon's box by its vertices where the model draws it.
+void growboxes(boxes& out, const scenemodel& m)
+{
+    if (out.size() < m.polygons.size()) out.resize(m.polygons.size());
+    for (std::size_t i = 0; i < m.polygons.size(); ++i) {
+        const scenepolygon& p = m.polygons[i];
+        if (p.hidden) continue;
+        for (const ds::scenevertex& x : p.vertices)
+            grow(out[i], extents{x.position, x.position});
+    }
+}
+
+// Sets flag `i` of `flags`, sized to `count` first; false when `i` is out of range.
+bool mark(std::vector<char>& flags, std::size_t count, int i, bool on)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= count) return false;
+    flags.resize(count, 0);
+    flags[static_cast<std::size_t>(i)] = on;
+    return true;
+}
+
 } // namespace
 
 void startview(dsview& v, scene s, int model, std::vector<modelanims> anims)
@@ -49,7 +87,7 @@ void startview(dsview& v, scene s, int model, std::vector<modelanims> anims)
     v.anims = std::move(anims);
     v.restboxes.clear();
     for (const scenemodel& m : v.s.models)
-        v.restboxes.push_back(m.box);
+        growboxes(v.restboxes.emplace_back(), m);
     glDeleteTextures(static_cast<GLsizei>(v.texturenames.size()), v.texturenames.data());
     v.texturenames.clear();
     for (const scenetexture& t : v.s.textures)
@@ -61,14 +99,94 @@ void showmodel(dsview& v, int model)
 {
     v.model = model >= 0 && static_cast<std::size_t>(model) < v.s.models.size() ? model : 0;
     v.meshview.reset();
+    v.hiddennodes.clear();
+    v.hiddenmaterials.clear();
+    v.outlined = -1;
+    if (!v.s.models.empty() && !v.hide.empty()) {
+        const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+        auto named = [&](const std::string& name) {
+            return std::find(v.hide.begin(), v.hide.end(), name) != v.hide.end();
+        };
+        for (const ds::scenenode& n : m.nodes)
+            v.hiddennodes.push_back(named(n.name));
+        for (const ds::scenematerial& t : m.materials)
+            v.hiddenmaterials.push_back(named(t.name));
+    }
+    v.framed.clear();
+    v.framedjoint = -2; // none yet: setjoint sweeps for fit::all
     setjoint(v, 0);
+    if (v.framedjoint == -2) sweep(v);
     resetcamera(v);
 }
 
 void resetcamera(dsview& v)
 {
-    const std::size_t i = static_cast<std::size_t>(v.model);
-    v.camera = framebox(i < v.restboxes.size() ? v.restboxes[i] : std::nullopt);
+    v.camera = framebox(shownbox(v));
+}
+
+void hidenode(dsview& v, int node, bool hidden)
+{
+    if (v.s.models.empty()) return;
+    const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+    if (mark(v.hiddennodes, m.nodes.size(), node, hidden)) refit(v);
+}
+
+void hidematerial(dsview& v, int material, bool hidden)
+{
+    if (v.s.models.empty()) return;
+    const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+    if (mark(v.hiddenmaterials, m.materials.size(), material, hidden)) refit(v);
+}
+
+void refit(dsview& v)
+{
+    const dscamera c = framebox(shownbox(v));
+    const float scale = c.radius / v.camera.radius; // radii are never 0
+    v.camera.centre = c.centre;
+    v.camera.pan *= scale;
+    v.camera.radius = c.radius;
+}
+
+void sweep(dsview& v)
+{
+    v.framed.clear();
+    v.framedjoint = v.joint;
+    if (v.s.models.empty()) return;
+    const std::size_t at = static_cast<std::size_t>(v.model);
+    const modelanims* a = playing(v);
+    const int frames = framecycle(v);
+    if (v.framing == fit::rest || !a || frames <= 0) {
+        if (at < v.restboxes.size()) v.framed = v.restboxes[at];
+        return;
+    }
+    scenemodel& m = v.s.models[at];
+    const glm::mat4 view = viewmatrix(v.camera);
+    for (int f = 0; f < frames; ++f) {
+        showframe(v.s, m, *a, v.joint, f, view);
+        growboxes(v.framed, m);
+    }
+    v.meshjoint = -2; // the model holds the last frame swept: drawview runs it again
+}
+
+std::optional<extents> shownbox(const dsview& v)
+{
+    if (v.s.models.empty()) return std::nullopt;
+    const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+    std::optional<extents> box;
+    for (std::size_t i = 0; i < v.framed.size() && i < m.polygons.size(); ++i) {
+        const scenepolygon& p = m.polygons[i];
+        if (v.framed[i] && !hiddenby(p, v.hiddennodes, v.hiddenmaterials)) grow(box, *v.framed[i]);
+    }
+    return box;
+}
+
+bool hasname(const scenemodel& m, const std::string& name)
+{
+    for (const ds::scenenode& n : m.nodes)
+        if (n.name == name) return true;
+    for (const ds::scenematerial& t : m.materials)
+        if (t.name == name) return true;
+    return false;
 }
 
 void drawview(const dscontext& c, dsview& v, int width, int height)
@@ -98,7 +216,8 @@ void drawview(const dscontext& c, dsview& v, int width, int height)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     drawmesh(c, v.mesh, m, v.s.textures, v.texturenames, view,
-             projectionmatrix(v.camera, width, height), v.settings);
+             projectionmatrix(v.camera, width, height), v.settings,
+             {v.hiddennodes, v.hiddenmaterials, v.outlined});
 }
 
 } // namespace tavrik::gl

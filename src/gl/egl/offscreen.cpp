@@ -44,24 +44,29 @@ offscreenptr makeoffscreen(int width, int height, std::string& error)
         error = "EGL offers no desktop OpenGL";
         return nullptr;
     }
-    const EGLint configattribs[] = {EGL_SURFACE_TYPE,
-                                    EGL_PBUFFER_BIT,
-                                    EGL_RENDERABLE_TYPE,
-                                    EGL_OPENGL_BIT,
-                                    EGL_RED_SIZE,
-                                    8,
-                                    EGL_GREEN_SIZE,
-                                    8,
-                                    EGL_BLUE_SIZE,
-                                    8,
-                                    EGL_ALPHA_SIZE,
-                                    8,
-                                    EGL_DEPTH_SIZE,
-                                    24,
-                                    EGL_NONE};
+    // the depth that Mesa's GLX windows have, so that a window and a picture resolve nearly
+    // coincident surfaces alike; 24 bits where there is none
     EGLConfig config;
     EGLint found = 0;
-    if (!eglChooseConfig(o->display, configattribs, &config, 1, &found) || found < 1) {
+    for (EGLint depth : {32, 24}) {
+        const EGLint configattribs[] = {EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
+                                        EGL_DEPTH_SIZE,
+                                        depth,
+                                        EGL_NONE};
+        if (eglChooseConfig(o->display, configattribs, &config, 1, &found) && found > 0) break;
+    }
+    if (found < 1) {
         error = "no EGL configuration with RGBA, depth and pbuffer";
         return nullptr;
     }

@@ -41,6 +41,19 @@ bool readtextures(const renderopts& opts, modelsearch& search, const reporter& r
     return ok;
 }
 
+// One line for each --hide name that no model drawn has, when some model was.
+void saynothidden(const renderopts& opts, const hidefound& hidden, const reporter& r)
+{
+    if (!hidden.drawing) return;
+    for (std::size_t k = 0; k < opts.hide.size(); ++k)
+        if (k >= hidden.found.size() || !hidden.found[k])
+            r.report({core::severity::warning,
+                      {},
+                      {},
+                      "--hide '" + opts.hide[k] +
+                          "': no model drawn has a node or material of that name"});
+}
+
 } // namespace
 
 int renderall(const renderopts& opts)
@@ -70,19 +83,25 @@ int renderall(const renderopts& opts)
     modelsearch search;
     if (!readtextures(opts, search, r)) return 1;
     search.anims = anims.empty() && !opts.noanim;
-    if (!opts.batch)
-        return runmodel(opts.files[0], opts.out, search, r,
-                        [&](const std::string& file, modelbytes bytes, const std::string& png) {
-                            return renderdsfile(file, std::move(bytes), png, opts, anims, context,
-                                                gl);
-                        });
+    hidefound hidden;
+    if (!opts.batch) {
+        const int status = runmodel(
+            opts.files[0], opts.out, search, r,
+            [&](const std::string& file, modelbytes bytes, const std::string& png) {
+                return renderdsfile(file, std::move(bytes), png, opts, anims, context, gl, hidden);
+            });
+        saynothidden(opts, hidden, r);
+        return status;
+    }
     if (!opts.output.empty() && !makefolder(opts.output, r)) return 1;
-    const batchcount c = runmodels(
-        {opts.files, opts.out, ".png", opts.jobs ? opts.jobs : defaultjobs()}, search, r,
-        [&](const std::string& file, modelbytes bytes, const std::string& png) {
-            thread_local workergl mine;
-            return renderdsfile(file, std::move(bytes), png, opts, anims, mine.context, mine.gl);
-        });
+    const batchcount c =
+        runmodels({opts.files, opts.out, ".png", opts.jobs ? opts.jobs : defaultjobs()}, search, r,
+                  [&](const std::string& file, modelbytes bytes, const std::string& png) {
+                      thread_local workergl mine;
+                      return renderdsfile(file, std::move(bytes), png, opts, anims, mine.context,
+                                          mine.gl, hidden);
+                  });
+    saynothidden(opts, hidden, r);
     return endmodels(c, r);
 }
 

@@ -78,7 +78,7 @@ int timeof(const framerange& frames, long frame)
 
 outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
                      const renderopts& opts, const std::vector<animfile>& given,
-                     offscreenptr& context, std::unique_ptr<dscontext>& gl)
+                     offscreenptr& context, std::unique_ptr<dscontext>& gl, hidefound& hidden)
 {
     outcome o;
     std::string& error = o.error;
@@ -129,7 +129,16 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         const std::string what = "model " + std::to_string(drawn.index) + " '" + drawn.name +
                                  "', " + std::to_string(opts.width) + "x" +
                                  std::to_string(opts.height);
+        {
+            const std::lock_guard<std::mutex> hold(hidden.lock);
+            hidden.drawing = true;
+            hidden.found.resize(opts.hide.size());
+            for (std::size_t k = 0; k < opts.hide.size(); ++k)
+                hidden.found[k] = hidden.found[k] || gl::hasname(drawn, opts.hide[k]);
+        }
         dsview v;
+        v.hide = opts.hide;
+        v.framing = opts.fitall ? gl::fit::all : gl::fit::rest;
         startview(v, std::move(*s), opts.model, std::move(bound));
         setview(v, opts);
         setjoint(v, opts.joint);

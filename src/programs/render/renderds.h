@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,22 @@
 namespace tavrik::programs
 {
 
+// Which of the --hide names some model drawn in the run has; filled in from any thread.
+struct hidefound {
+    std::mutex lock;
+    std::vector<char> found; // one per name of renderopts::hide
+    bool drawing = false;    // some model reached the drawing
+};
+
 // Builds the scene of the model file `file` from what was gathered for it, plays `anims` on the
 // model drawn (without any, those found beside it), draws, writes the PNG (with --frames, each
 // frame's, or one animated WebP of them) and notes it as written ("PATH: model 0 'name',
 // 512x512", with the frame when animations play). `context` and `gl` are made when null, else
 // reused. What the load met, the drawn model's damage, and what an animation names that the
-// models lack, are its notes.
+// models lack, are its notes. The --hide names that the model drawn has are marked in `hidden`.
 outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
                      const renderopts& opts, const std::vector<ds::animfile>& anims,
-                     gl::offscreenptr& context, std::unique_ptr<gl::dscontext>& gl);
+                     gl::offscreenptr& context, std::unique_ptr<gl::dscontext>& gl,
+                     hidefound& hidden);
 
 } // namespace tavrik::programs

@@ -75,6 +75,13 @@ const char* const usagelines[] = {
     "                    animated WebP, lossless, each frame shown at its time (frame / 30 s),",
     "                    when the picture name ends in .webp",
     "  --no-anim         with --ds: play no animations found beside the model",
+    "  --hide NAME       with --ds: leave out the polygons of the node or material NAME",
+    "                    (its name's bytes exactly) in every model drawn that has one, and",
+    "                    frame what is left; repeatable. A name that no model drawn has gets",
+    "                    a warning line",
+    "  --fit WHAT        with --ds: what the camera frames: 'rest', the model at rest",
+    "                    (default), or 'all', the box swept over every frame of the joint",
+    "                    animation played and the others, so that nothing leaves the picture",
     "  --textures FILE   with --ds: look for the textures of a model without a texture",
     "                    block in texture file FILE too; repeatable",
     "  -o, --output DIR  with --ds: draw every MODEL into folder DIR, made when missing",
@@ -223,6 +230,17 @@ const valueopt values[] = {
          o.textures.push_back(v);
          return !v.empty();
      }},
+    {"hide", "a node or material name",
+     [](renderopts& o, const std::string& v) {
+         o.hide.push_back(v);
+         return !v.empty();
+     }},
+    {"fit", "'rest' or 'all'",
+     [](renderopts& o, const std::string& v) {
+         o.fitgiven = true;
+         o.fitall = v == "all";
+         return v == "rest" || v == "all";
+     }},
     {"jobs", "a number of jobs from 1 to 1024",
      [](renderopts& o, const std::string& v) {
          int jobs = 0;
@@ -305,6 +323,8 @@ bool checkds(const renderopts& opts, std::string& error)
                              : opts.sequence          ? "--frames"
                              : opts.noanim            ? "--no-anim"
                              : !opts.textures.empty() ? "--textures"
+                             : !opts.hide.empty()     ? "--hide"
+                             : opts.fitgiven          ? "--fit"
                              : !opts.output.empty()   ? "--output"
                              : opts.jobs              ? "--jobs"
                                                       : nullptr;

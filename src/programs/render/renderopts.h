@@ -45,11 +45,14 @@ struct renderopts {
     int framestep = 1;
     bool noanim = false;               // --no-anim: no animations found beside the model
     std::vector<std::string> textures; // --textures: texture files to look in, in the DS view
-    std::string output;                // -o: the output folder, made when missing
-    unsigned jobs = 0;                 // --jobs: models drawn at once; 0: one per core
-    std::vector<std::string> files;    // the model files
-    std::string out;                   // OUT.png for one file, else the output folder
-    bool batch = false;                // `out` is a folder: one NAME.png per model file
+    std::vector<std::string> hide;     // --hide: node and material names not drawn, in the DS view
+    bool fitall = false;               // --fit all: frame the box swept over every frame played
+    bool fitgiven = false;
+    std::string output;             // -o: the output folder, made when missing
+    unsigned jobs = 0;              // --jobs: models drawn at once; 0: one per core
+    std::vector<std::string> files; // the model files
+    std::string out;                // OUT.png for one file, else the output folder
+    bool batch = false;             // `out` is a folder: one NAME.png per model file
 };
 
 // Fills `opts`; usage: no arguments at all; on fail `error` holds one line saying what is wrong.

@@ -10,6 +10,7 @@
 #include "programs/shared/cli.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
+#include "programs/view/display.h"
 #include "programs/view/viewwindow.h"
 
 namespace
@@ -74,13 +75,25 @@ int main(int argc, char** argv)
                  "models.",
                  "tavrik-view"};
     bool oneframe = false, noanim = false;
-    std::vector<std::string> args, textures;
+    std::vector<std::string> args, textures, hide;
+    std::string fit = "rest";
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
     programs::addrepeated(app, "--textures", textures, "FILE",
                           "look for the textures of models without a texture block in texture file "
                           "FILE too; repeat for more files");
+    programs::addrepeated(app, "--hide", hide, "NAME",
+                          "leave out the polygons of the node or material NAME (its name's bytes "
+                          "exactly) in every model shown that has one, and frame what is left; "
+                          "repeat for more names. A name that no model shown has gets a warning "
+                          "line");
+    app.add_option("--fit", fit,
+                   "what the camera frames: 'rest', the model at rest (the default), or 'all', "
+                   "the box swept over every frame of the joint animation shown and the others "
+                   "that play, so that nothing leaves the picture")
+        ->type_name("WHAT")
+        ->check(CLI::IsMember({"rest", "all"}));
     app.add_option("MODEL", args,
                    "model files, member paths, ROM images, archives or folders to show, texture "
                    "files to look in, and animation files (joint, texture pattern, texture "
@@ -89,6 +102,11 @@ int main(int argc, char** argv)
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
 
     const programs::reporter r{"tavrik-view"};
+    for (const std::string& name : hide)
+        if (name.empty()) {
+            r.say("--hide needs a node or material name");
+            return 1;
+        }
     viewinputs in;
     for (const std::string& path : textures) {
         std::string error;
@@ -104,6 +122,17 @@ int main(int argc, char** argv)
     in.search.anims = in.animations.empty() && !noanim;
 
     bool first = true; // the first file's load says what the given animation files met
+    std::vector<char> found(hide.size()); // per --hide name: some model of the files shown has it
+    // one line for each --hide name that no model of the files shown has
+    const auto saynothidden = [&] {
+        for (std::size_t i = 0; i < hide.size(); ++i)
+            if (!found[i])
+                r.report({core::severity::warning,
+                          {},
+                          {},
+                          "--hide '" + hide[i] +
+                              "': no model shown has a node or material of that name"});
+    };
     const programs::viewloader load = [&](std::size_t k) -> std::optional<programs::viewfile> {
         const programs::batchinput& b = in.models[k];
         std::string error = b.error;
@@ -124,6 +153,9 @@ int main(int argc, char** argv)
             first = false;
         }
         r.report(l->notes);
+        for (std::size_t i = 0; i < hide.size(); ++i)
+            for (const ds::scenemodel& m : l->s.models)
+                found[i] = found[i] || gl::hasname(m, hide[i]);
         programs::viewfile v{std::move(l->s),
                              in.animations.empty() ? std::move(l->anims) : given,
                              {},
@@ -139,9 +171,23 @@ int main(int argc, char** argv)
             r.report({core::severity::warning, b.path, {}, w});
         return v;
     };
+    const gl::fit framing = fit == "all" ? gl::fit::all : gl::fit::rest;
     for (std::size_t k = 0; k < in.models.size(); ++k)
-        if (std::optional<programs::viewfile> v = load(k))
-            return programs::runviewwindow(std::move(*v), k, in.models.size(), load, oneframe);
+        if (std::optional<programs::viewfile> v = load(k)) {
+            // checked here, so that what is wrong with the files is said first
+            programs::heldisplay held;
+            if (std::optional<std::string> why = programs::holddisplay(held)) {
+                r.say(*why);
+                return 1;
+            }
+            // with one file its models are all there is; with several, the files shown count
+            const bool one = in.models.size() == 1;
+            if (one) saynothidden();
+            const int status = programs::runviewwindow(std::move(*v), k, in.models.size(), load,
+                                                       oneframe, hide, framing);
+            if (!one) saynothidden();
+            return status;
+        }
     if (in.models.empty()) r.say("no model file to show");
     return 1;
 }

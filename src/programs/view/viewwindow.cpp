@@ -63,6 +63,7 @@ const char* const keyhelp[] = {
     " - Space pauses and plays the animations",
     " - , and . step one frame back and forward",
     " - A shows the next joint animation",
+    " - Esc and Q close the window",
     " - Home and End show the previous and next model",
 };
 const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
@@ -352,6 +353,11 @@ void keyboard(unsigned char key, int, int)
     case 'a':
         if (!playkey(key)) return;
         break;
+    case 27: // Esc
+    case 'Q':
+    case 'q':
+        glutLeaveMainLoop(); // the run ends as when the window is closed
+        return;
     default:
         return;
     }
@@ -419,12 +425,12 @@ void special(int key, int, int)
 } // namespace
 
 int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
-                  bool oneframe)
+                  bool oneframe, const std::vector<std::string>& hide, gl::fit framing)
 {
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
-    glutInit(&argc, argv); // without a display freeglut says so and ends the run with status 1
+    glutInit(&argc, argv); // the display was checked before: freeglut's failure ends the run
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);
     glutInitWindowPosition(100, 100);
@@ -440,6 +446,8 @@ int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewl
         return 1;
     }
     w.oneframe = oneframe;
+    w.view.hide = hide;
+    w.view.framing = framing;
     w.count = count;
     w.load = load;
     w.title = "tavrik-view";

@@ -10,6 +10,7 @@
 
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
+#include "gl/ds/view.h"
 
 namespace tavrik::programs
 {
@@ -33,8 +34,11 @@ using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
 // shown. Page Up and Page Down load the previous and next file through `load`, wrapping, past
 // files that cannot be shown. With several files the title is "tavrik-view: PATH"; while
 // animations play on the model shown ", frame F" follows (with one file, "tavrik-view: PATH,
-// frame F" then, else "tavrik-view"). The exit status.
+// frame F" then, else "tavrik-view"). Every model shown hides the nodes and materials named in
+// `hide`, and the camera frames what `framing` says. Esc and Q close the window. The exit
+// status.
 int runviewwindow(viewfile first, std::size_t at, std::size_t count, const viewloader& load,
-                  bool oneframe);
+                  bool oneframe, const std::vector<std::string>& hide = {},
+                  gl::fit framing = gl::fit::rest);
 
 } // namespace tavrik::programs
