@@ -1,6 +1,7 @@
 // Fuzz target: any bytes opened as a ROM image, an archive or a compressed file, and walked
 // whole: every member peeked and decompressed, archives opened down to the nesting bound. A
 // member that decompresses must give the size its peek said; the names of its DS files are read.
+// A compressed stream decodes, whole and in part, as a plain byte-by-byte decoder decodes it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,92 @@ using namespace tavrik::files;
 
 namespace
 {
+
+// The forms decoded one byte at a time, as their description reads: `want` bytes into `out`,
+// "" or why not.
+std::string plainly(std::span<const std::uint8_t> in, const packing& p, buffer& out,
+                    std::size_t want)
+{
+    const bool whole = want == p.size;
+    std::size_t pos = p.start;
+    auto next = [&](std::uint8_t& b) {
+        if (pos >= in.size()) return false;
+        b = in[pos++];
+        return true;
+    };
+    const std::string early = "the compressed stream ends before its stated size";
+    out.clear();
+    while (out.size() < want) {
+        std::uint8_t f;
+        if (!next(f)) return early;
+        if (p.form == stored::rle) {
+            std::size_t len = f & 0x80 ? (f & 127) + 3 : (f & 127) + 1;
+            if (len > want - out.size()) {
+                if (whole) return "a run runs past the stated size";
+                len = want - out.size();
+            }
+            std::uint8_t b;
+            if (f & 0x80 && !next(b)) return early;
+            for (std::size_t k = 0; k < len; ++k) {
+                if (!(f & 0x80) && !next(b)) return early;
+                out.push_back(b);
+            }
+            continue;
+        }
+        for (int bit = 7; bit >= 0 && out.size() < want; --bit) {
+            std::uint8_t b0, b1, b2, b3;
+            if (!(f >> bit & 1)) {
+                if (!next(b0)) return early;
+                out.push_back(b0);
+                continue;
+            }
+            if (!next(b0) || !next(b1)) return early;
+            std::size_t len = (b0 >> 4) + 3, dist = ((b0 & 15) << 8 | b1) + 1;
+            if (p.form == stored::lz11 && b0 >> 4 == 0) {
+                if (!next(b2)) return early;
+                len = ((b0 & 15) << 4 | b1 >> 4) + 17, dist = ((b1 & 15) << 8 | b2) + 1;
+            } else if (p.form == stored::lz11 && b0 >> 4 == 1) {
+                if (!next(b2) || !next(b3)) return early;
+                len = ((b0 & 15) << 12 | b1 << 4 | b2 >> 4) + 273;
+                dist = ((b2 & 15) << 8 | b3) + 1;
+            } else if (p.form == stored::lz11) {
+                len = (b0 >> 4) + 1;
+            }
+            if (dist > out.size()) return "a copy reaches before the start of the output";
+            if (len > want - out.size()) {
+                if (whole) return "a copy runs past the stated size";
+                len = want - out.size();
+            }
+            for (std::size_t k = 0; k < len; ++k)
+                out.push_back(out[out.size() - dist]);
+        }
+    }
+    return "";
+}
+
+// unpack of `file` against the plain decoder, for the whole output (its first MiB when larger)
+// and its first bytes.
+void compare(std::span<const std::uint8_t> file)
+{
+    std::optional<packing> p = readpacking(file, file.size());
+    if (!p) return;
+    for (std::size_t want :
+         {std::min<std::size_t>(p->size, 1 << 20), std::min<std::size_t>(p->size, 300),
+          std::min<std::size_t>(p->size, 16)}) {
+        buffer out(want), expected;
+        expected.reserve(want);
+        const std::string why = unpack(file, *p, out), plainwhy = plainly(file, *p, expected, want);
+        if (why != plainwhy || (why.empty() && out != expected)) {
+            std::fprintf(stderr, "fuzz_files: %zu bytes decode as '%s', plainly as '%s'\n", want,
+                         why.c_str(), plainwhy.c_str());
+            std::abort();
+        }
+        if (want == p->size && checkstream(file, *p) != why) {
+            std::fprintf(stderr, "fuzz_files: the check without output says otherwise\n");
+            std::abort();
+        }
+    }
+}
 
 void load(const fileinfo& f)
 {
@@ -47,6 +134,7 @@ void walkall(const region& r)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    compare(std::span(data, size));
     const region r = memoryregion(buffer(data, data + size));
     std::string error;
     std::optional<fileinfo> f = peekfile(r, error);

@@ -1,5 +1,6 @@
 // Writes the seeds of fuzz/files.cpp into a folder: a small ROM image with archives inside it,
-// named and unnamed archives, and each compressed form.
+// named and unnamed archives, and each compressed form, short and long enough for the
+// decoders' word-at-a-time paths.
 //   makefileseeds DIR
 #include <cstdio>
 #include <string>
@@ -14,6 +15,21 @@ bytes magic(const char* m, std::size_t fill)
     bytes b(m, m + 4);
     for (std::size_t k = 0; k < fill; ++k)
         b.push_back(std::uint8_t(k * 7));
+    return b;
+}
+
+// A few KiB that take copies of every distance from 1 up, of every length, among literals.
+bytes mixed()
+{
+    bytes b = magic("BMD0", 0);
+    std::uint32_t x = 3;
+    for (std::size_t period = 1; b.size() < 3000; period = period % 40 + 1) {
+        for (std::size_t k = 0; k < 3 * period + 20; ++k)
+            b.push_back(k < period ? std::uint8_t(x = x * 1103515245 + 12345)
+                                   : b[b.size() - period]);
+        for (int k = 0; k < 7; ++k)
+            b.push_back(std::uint8_t((x = x * 1103515245 + 12345) >> 16));
+    }
     return b;
 }
 
@@ -49,6 +65,9 @@ int main(int argc, char** argv)
         {"lz11", lz11(named)},
         {"lz11wide", lz11(unnamed, true)},
         {"rle", rle(unnamed)},
+        {"lz10long", lz10(mixed())},
+        {"lz11long", lz11(mixed())},
+        {"rlelong", rle(mixed())},
     };
     for (const auto& s : seeds)
         if (!writefile(dir + "/" + s.name, s.data)) {

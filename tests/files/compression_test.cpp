@@ -37,9 +37,11 @@ TEST(unpack, streamsbyhand)
         {"lz10 copy overlapping what it writes",
          {0x10, 8, 0, 0, 0x40, 'A', 0x40, 0x00},
          "AAAAAAAA"},
-        {"lz10 copy past the stated size", {0x10, 5, 0, 0, 0x40, 'a', 0x40, 0x00},
+        {"lz10 copy past the stated size",
+         {0x10, 5, 0, 0, 0x40, 'a', 0x40, 0x00},
          "!a copy runs past the stated size"},
-        {"rle run past the stated size", {0x30, 5, 0, 0, 0x83, 'a'},
+        {"rle run past the stated size",
+         {0x30, 5, 0, 0, 0x83, 'a'},
          "!a run runs past the stated size"},
         {"lz10 stops mid-group", {0x10, 2, 0, 0, 0x00, 'a', 'b'}, "ab"},
         {"lz10 copy from distance 2", {0x10, 5, 0, 0, 0x20, 'a', 'b', 0x00, 0x01}, "ababa"},
@@ -80,6 +82,15 @@ TEST(unpack, roundtrips)
     std::uint32_t x = 7;
     for (int k = 0; k < 5000; ++k)
         noise.push_back(std::uint8_t((x = x * 1103515245 + 12345) >> 16));
+    // patterns repeating every 1 to 40 bytes between a few bytes of noise: copies of every
+    // distance that overlap what they write, and of every length
+    bytes periods;
+    for (std::size_t period = 1; periods.size() < 20000; period = period % 40 + 1) {
+        for (std::size_t k = 0; k < 3 * period + 20; ++k)
+            periods.push_back(k < period ? std::uint8_t((x = x * 1103515245 + 12345) >> 16)
+                                         : periods[periods.size() - period]);
+        periods.push_back(std::uint8_t(x >> 8));
+    }
     struct datacase {
         const char* name;
         bytes data;
@@ -91,6 +102,7 @@ TEST(unpack, roundtrips)
         {"a run of 200000", bytes(200000, 0)},
         {"text", text},
         {"noise", noise},
+        {"periods", periods},
     };
     struct formcase {
         const char* name;
