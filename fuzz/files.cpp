@@ -1,7 +1,8 @@
 // Fuzz target: any bytes opened as a ROM image, an archive or a compressed file, and walked
 // whole: every member peeked and decompressed, archives opened down to the nesting bound. A
 // member that decompresses must give the size its peek said; the names of its DS files are read.
-// A compressed stream decodes, whole and in part, as a plain byte-by-byte decoder decodes it.
+// A compressed stream decodes, whole and in part, as a plain byte-by-byte decoder decodes it;
+// the walk gives the same with archives opened ahead on other threads as on its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -119,15 +120,35 @@ void load(const fileinfo& f)
     readdsnames(*bytes); // the names its neighbours are matched by
 }
 
+// The walk's items and problems as lines, with archives opened ahead on `threads` threads.
+std::vector<std::string> walklines(const std::shared_ptr<const container>& c, int threads,
+                                   bool loaded)
+{
+    std::vector<std::string> lines;
+    std::vector<problem> problems;
+    walk(
+        c,
+        [&](const item& it) {
+            if (loaded) load(it.file);
+            lines.push_back(it.path + " " + std::to_string(int(it.file.what)) + " " +
+                            std::to_string(it.file.size) + " " + storedname(it.file.form));
+        },
+        problems, threads);
+    for (const problem& p : problems)
+        lines.push_back("! " + p.path + ": " + p.text);
+    return lines;
+}
+
 void walkall(const region& r)
 {
     std::string error;
     std::optional<container> c = opencontainer(r, error);
     if (!c) return;
-    std::vector<problem> problems;
-    walk(
-        std::make_shared<const container>(std::move(*c)), [](const item& it) { load(it.file); },
-        problems);
+    const auto walked = std::make_shared<const container>(std::move(*c));
+    if (walklines(walked, 0, true) != walklines(walked, 2, false)) {
+        std::fprintf(stderr, "fuzz_files: the walk with archives opened ahead differs\n");
+        std::abort();
+    }
 }
 
 } // namespace

@@ -14,21 +14,23 @@ constexpr std::size_t peekread = 64;
 
 std::optional<fileinfo> peekfile(const region& r, std::string& error)
 {
-    std::optional<buffer> head = readat(r, 0, peekread);
-    if (!head) {
+    std::uint8_t bytes[peekread];
+    std::optional<std::size_t> read = readinto(r, 0, bytes);
+    if (!read) {
         error = "cannot be read";
         return std::nullopt;
     }
+    const std::span<const std::uint8_t> head(bytes, *read);
     fileinfo f;
     f.bytes = r;
     f.size = r.size;
-    f.what = kindof(*head);
+    f.what = kindof(head);
     if (f.what != kind::other) return f;
-    std::optional<packing> p = readpacking(*head, r.size);
+    std::optional<packing> p = readpacking(head, r.size);
     if (!p || p->size < 4) return f;
     std::uint8_t first[peeklen];
     std::span<std::uint8_t> out(first, std::min<std::uint64_t>(peeklen, p->size));
-    if (!unpack(*head, *p, out).empty()) return f;
+    if (!unpack(head, *p, out).empty()) return f;
     const kind k = kindof(out);
     if (k == kind::other) return f;
     f.form = p->form;
@@ -38,26 +40,30 @@ std::optional<fileinfo> peekfile(const region& r, std::string& error)
     return f;
 }
 
-std::optional<region> unpackfile(const fileinfo& f, std::string& error)
+std::optional<region> unpackfile(const fileinfo& f, std::string& error,
+                                 const std::shared_ptr<spares>& reuse)
 {
     if (f.form == stored::plain) return f.bytes;
-    std::optional<buffer> in = readat(f.bytes, 0, f.bytes.size);
-    if (!in) {
+    auto take = [&](std::size_t size) { return reuse ? sparebuffer(*reuse, size) : buffer(size); };
+    buffer in = take(f.bytes.size);
+    if (!readinto(f.bytes, 0, in)) {
         error = "cannot be read";
         return std::nullopt;
     }
     // a claim beyond what common data packs to is proven before it is allocated
-    std::string why = f.pack.size / 16 > in->size() ? checkstream(*in, f.pack) : "";
+    std::string why = f.pack.size / 16 > in.size() ? checkstream(in, f.pack) : "";
     buffer out;
     if (why.empty()) {
-        out.resize(f.pack.size);
-        why = unpack(*in, f.pack, out);
+        out = take(f.pack.size);
+        why = unpack(in, f.pack, out);
     }
+    if (reuse) giveback(*reuse, std::move(in));
     if (!why.empty()) {
+        if (reuse) giveback(*reuse, std::move(out));
         error = std::string(storedname(f.form)) + ": " + why;
         return std::nullopt;
     }
-    return memoryregion(std::move(out));
+    return memoryregion(std::move(out), reuse);
 }
 
 std::optional<buffer> loadfile(const fileinfo& f, std::string& error)

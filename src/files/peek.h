@@ -30,8 +30,10 @@ struct fileinfo {
 std::optional<fileinfo> peekfile(const region& r, std::string& error);
 // The decompressed bytes, in memory, or the stored region itself when plain. None with why when
 // the stream of a file that peeked compressed does not decode to exactly its size; a size over
-// 16 times the stored bytes is proven by a pass over the stream before it is allocated.
-std::optional<region> unpackfile(const fileinfo& f, std::string& error);
+// 16 times the stored bytes is proven by a pass over the stream before it is allocated. With
+// `reuse`, its buffers are spare ones and go back there.
+std::optional<region> unpackfile(const fileinfo& f, std::string& error,
+                                 const std::shared_ptr<spares>& reuse = nullptr);
 // The decompressed bytes in memory, the plain ones read whole.
 std::optional<buffer> loadfile(const fileinfo& f, std::string& error);
 

@@ -51,6 +51,59 @@ region memoryregion(buffer data)
     return region{s, 0, s->size};
 }
 
+buffer sparebuffer(spares& s, std::size_t size)
+{
+    std::unique_lock<std::mutex> hold(s.lock);
+    // the smallest that has room for `size` bytes; of those, one that has them already, so
+    // that none is cleared
+    auto better = [&](const buffer& a, const buffer& b) {
+        if (a.capacity() != b.capacity()) return a.capacity() < b.capacity();
+        return a.size() >= size && b.size() < size;
+    };
+    auto fit = s.kept.end();
+    for (auto k = s.kept.begin(); k != s.kept.end(); ++k)
+        if (k->capacity() >= size && (fit == s.kept.end() || better(*k, *fit))) fit = k;
+    buffer b;
+    if (fit != s.kept.end()) {
+        b = std::move(*fit);
+        s.kept.erase(fit);
+        s.bytes -= b.capacity();
+    }
+    hold.unlock();
+    b.resize(size);
+    return b;
+}
+
+void giveback(spares& s, buffer b)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    // when there is no room, smaller ones go first: a large buffer serves any request
+    while (b.capacity() > s.most - std::min(s.most, s.bytes) && !s.kept.empty()) {
+        auto least =
+            std::min_element(s.kept.begin(), s.kept.end(), [](const auto& x, const auto& y) {
+                return x.capacity() < y.capacity();
+            });
+        if (least->capacity() >= b.capacity()) return;
+        s.bytes -= least->capacity();
+        s.kept.erase(least);
+    }
+    if (b.capacity() > s.most - std::min(s.most, s.bytes)) return;
+    s.bytes += b.capacity();
+    s.kept.push_back(std::move(b));
+}
+
+region memoryregion(buffer data, const std::shared_ptr<spares>& back)
+{
+    if (!back) return memoryregion(std::move(data));
+    std::shared_ptr<source> s(new source, [back](source* gone) {
+        giveback(*back, std::move(gone->data));
+        delete gone;
+    });
+    s->size = data.size();
+    s->data = std::move(data);
+    return region{s, 0, s->size};
+}
+
 region subregion(const region& r, std::uint64_t offset, std::uint64_t length)
 {
     offset = std::min(offset, r.size);
@@ -60,8 +113,9 @@ region subregion(const region& r, std::uint64_t offset, std::uint64_t length)
 namespace
 {
 
-constexpr std::uint64_t block = 64 << 10; // read at once for a small read
-constexpr std::uint64_t small = 4 << 10;  // reads up to this go through the block
+constexpr std::uint64_t blocksize = 64 << 10; // read at once for small reads close together
+constexpr std::uint64_t page = 4 << 10;       // read for a small read far from the others
+constexpr std::uint64_t small = 4 << 10;      // reads up to this go through the blocks
 
 bool readfile(int fd, std::uint8_t* to, std::uint64_t length, std::uint64_t at)
 {
@@ -77,37 +131,58 @@ bool readfile(int fd, std::uint8_t* to, std::uint64_t length, std::uint64_t at)
 
 } // namespace
 
-std::optional<buffer> readat(const region& r, std::uint64_t offset, std::uint64_t length)
+std::optional<std::size_t> readinto(const region& r, std::uint64_t offset,
+                                    std::span<std::uint8_t> to)
 {
-    if (offset >= r.size || !r.src) return buffer{};
-    length = std::min(length, r.size - offset);
+    if (offset >= r.size || !r.src || to.empty()) return 0;
+    const std::uint64_t length = std::min<std::uint64_t>(to.size(), r.size - offset);
     const std::uint64_t at = r.offset + offset;
-    if (r.src->fd < 0 && r.src->path.empty()) {
-        const auto* p = r.src->data.data() + at;
-        return buffer(p, p + length);
-    }
     const source& s = *r.src;
+    if (s.fd < 0 && s.path.empty()) {
+        std::memcpy(to.data(), s.data.data() + at, length);
+        return length;
+    }
     if (s.fd >= 0 && length <= small) {
         std::lock_guard<std::mutex> hold(s.lock);
-        if (at < s.cacheat || at + length > s.cacheat + s.cache.size()) {
-            const std::uint64_t start = at / block * block;
-            const std::uint64_t end = std::min(s.size, std::max(start + block, at + length));
-            s.cache.resize(end - start);
-            if (!readfile(s.fd, s.cache.data(), end - start, start)) {
-                s.cache.clear();
+        source::block* b = nullptr;
+        for (source::block& c : s.cache)
+            if (at >= c.at && at + length <= c.at + c.bytes.size()) b = &c;
+        if (!b) {
+            // an unused block, else the one nearest to this read: the one its reader read last.
+            // A whole block when this read follows it closely, else only the pages read.
+            auto far = [&](const source::block& c) {
+                return c.bytes.empty() ? 0 : c.at > at ? c.at - at : at - c.at;
+            };
+            b = &*std::min_element(s.cache.begin(), s.cache.end(),
+                                   [&](const auto& x, const auto& y) { return far(x) < far(y); });
+            const bool follows =
+                !b->bytes.empty() && b->at <= at && at - b->at <= b->bytes.size() + blocksize;
+            const std::uint64_t unit = follows ? blocksize : page;
+            const std::uint64_t start = at / unit * unit;
+            const std::uint64_t end = std::min(s.size, std::max(start + unit, at + length));
+            b->bytes.resize(end - start);
+            if (!readfile(s.fd, b->bytes.data(), end - start, start)) {
+                b->bytes.clear();
                 return std::nullopt;
             }
-            s.cacheat = start;
+            b->at = start;
         }
-        const auto* p = s.cache.data() + (at - s.cacheat);
-        return buffer(p, p + length);
+        std::memcpy(to.data(), b->bytes.data() + (at - b->at), length);
+        return length;
     }
     const int fd = s.fd >= 0 ? s.fd : ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    buffer out(length);
-    const bool whole = readfile(fd, out.data(), length, at);
+    const bool whole = readfile(fd, to.data(), length, at);
     if (fd != s.fd) ::close(fd);
     if (!whole) return std::nullopt;
+    return length;
+}
+
+std::optional<buffer> readat(const region& r, std::uint64_t offset, std::uint64_t length)
+{
+    if (offset >= r.size || !r.src) return buffer{};
+    buffer out(std::min(length, r.size - offset));
+    if (!readinto(r, offset, out)) return std::nullopt;
     return out;
 }
 

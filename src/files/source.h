@@ -2,10 +2,12 @@
 // used by every reader of src/files so that a ROM image is never loaded whole.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,14 @@ struct source {
     std::string path;       // with no fd: a file opened for each read; with neither, `data`
     buffer data;            // the bytes
     std::uint64_t size = 0; // bytes in the source
-    // the last block read from `fd`, which serves the many small reads of tables and first
-    // bytes that lie close together
+    // blocks read lately from `fd`, which serve the many small reads of tables and first bytes
+    // that lie close together: a walk's and its look ahead's each keep their own
+    struct block {
+        std::uint64_t at = 0; // where it starts in the file
+        buffer bytes;         // empty: unused
+    };
     mutable std::mutex lock;
-    mutable std::uint64_t cacheat = 0; // where `cache` starts in the file
-    mutable buffer cache;
+    mutable std::array<block, 4> cache;
     source() = default;
     source(const source&) = delete;
     source& operator=(const source&) = delete;
@@ -46,6 +51,29 @@ inline bool fits(std::uint64_t off, std::uint64_t len, std::uint64_t size)
 
 // The open file as one region; none with the system's reason when it cannot be opened.
 std::optional<region> openfile(const std::string& path, std::string& error);
+// Buffers given back by the memory regions made of them, for new ones: so that a walk that reads
+// or decompresses one archive after another reuses its memory, where the system would clear new
+// pages for each. Shared by the threads of one walk.
+struct spares {
+    std::mutex lock;
+    std::vector<buffer> kept;
+    std::uint64_t bytes = 0; // what `kept` holds
+    std::uint64_t most = 0;  // kept at the most; 0: none any more
+};
+
+// A buffer of `size` bytes, a spare one when one is large enough, its bytes not cleared.
+buffer sparebuffer(spares& s, std::size_t size);
+// Keeps `b` among the spares when they have room for it.
+void giveback(spares& s, buffer b);
+// Bytes in memory that go back to `back` (when not null) once no region of them is left.
+region memoryregion(buffer data, const std::shared_ptr<spares>& back);
+
+// true when the bytes of `r` are in memory, not read from a file
+inline bool resident(const region& r)
+{
+    return r.src && r.src->fd < 0 && r.src->path.empty();
+}
+
 // A file of `size` bytes opened only while a read lasts, for many files listed at once.
 region fileregion(const std::string& path, std::uint64_t size);
 region memoryregion(buffer data);
@@ -54,5 +82,8 @@ region subregion(const region& r, std::uint64_t offset, std::uint64_t length);
 // Up to `length` bytes from `offset` in `r`, fewer at its end (none past it); none when the
 // file cannot be read.
 std::optional<buffer> readat(const region& r, std::uint64_t offset, std::uint64_t length);
+// The same into `to`, up to its size: how many bytes were read.
+std::optional<std::size_t> readinto(const region& r, std::uint64_t offset,
+                                    std::span<std::uint8_t> to);
 
 } // namespace tavrik::files

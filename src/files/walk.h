@@ -35,8 +35,11 @@ struct problem {
 // Visits every entry of `c`, in entry order, and right after an archive its own entries. What
 // cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth, or
 // compressed archives inside one another that would hold more than maxunpacked bytes at once)
-// is one problem each; the rest is walked.
+// is one problem each; the rest is walked. The archives a little ahead are opened (read whole or
+// decompressed, their entries peeked) on up to `threads` worker threads (-1: one per core but
+// the walk's own), which changes nothing but the time taken: the same items and problems, in
+// the same order, from the calling thread.
 void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
-          std::vector<problem>& problems);
+          std::vector<problem>& problems, int threads = -1);
 
 } // namespace tavrik::files

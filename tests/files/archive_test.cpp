@@ -123,6 +123,36 @@ TEST(walk, decompressedatoncebound)
                      "decompressed at once"}));
 }
 
+// More compressed archives than are opened ahead at once, among a damaged stream and archives
+// nested in them: the same lines, in the same order, whatever the number of threads.
+TEST(walk, archivesopenedahead)
+{
+    bytes damaged = lz10(writenarc({fakefile("BTX0", 100)}));
+    damaged.resize(damaged.size() - 6);
+    const bytes nested = lz10(
+        writenarc({lz11(writenarc({fakefile("BCA0", 20)})), writenarc({fakefile("BMA0", 4)})}));
+    std::vector<bytes> members;
+    for (std::size_t k = 0; k < 12; ++k) {
+        members.push_back(lz11padded(writenarc({fakefile("BMD0", 8 + k)}), 3u << 20));
+        members.push_back(k == 3 ? damaged : k == 5 ? nested : fakefile("BTP0", k));
+    }
+    std::optional<container> c = archiveof(writenarc(members));
+    ASSERT_TRUE(c);
+    const lines got = walklines(*c);
+    ASSERT_EQ(got.size(), 41u);
+    EXPECT_EQ(got[0], "archive 3145728 lz11 0");
+    EXPECT_EQ(got[1], "model 12 plain 0/0");
+    EXPECT_EQ(lines(got.begin() + 11, got.begin() + 22),
+              (lines{"archive 164 lz10 7", "archive 3145728 lz11 8", "model 16 plain 8/0",
+                     "pattern-anim 8 plain 9", "archive 3145728 lz11 10", "model 17 plain 10/0",
+                     "archive 220 lz10 11", "archive 84 lz11 11/0", "joint-anim 24 plain 11/0/0",
+                     "archive 68 plain 11/1", "colour-anim 8 plain 11/1/0"}));
+    EXPECT_EQ(got[38], "model 23 plain 22/0");
+    EXPECT_EQ(got.back(), "! 7: lz10: the compressed stream ends before its stated size");
+    for (int threads : {1, 8})
+        EXPECT_EQ(walklines(*c, threads), got) << threads << " threads";
+}
+
 TEST(readarchive, damagedtables)
 {
     // sections: BTAF at 16 (36 bytes), BTNF at 52 (16), GMIF at 68 with 28 bytes of data

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 tempdir::tempdir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavrikfiles.XXXXXX").string();
@@ -70,7 +72,7 @@ bytes texfile(const std::vector<std::string>& textures, const std::vector<std::s
     return writebtx0(writetex0(t));
 }
 
-std::vector<std::string> walklines(const tavrik::files::container& c)
+std::vector<std::string> walklines(const tavrik::files::container& c, int threads)
 {
     using namespace tavrik::files;
     std::vector<std::string> lines;
@@ -82,8 +84,15 @@ std::vector<std::string> walklines(const tavrik::files::container& c)
                             std::to_string(it.file.size) + " " + storedname(it.file.form) + " " +
                             it.path);
         },
-        problems);
+        problems, threads);
     for (const problem& p : problems)
         lines.push_back("! " + p.path + ": " + p.text);
     return lines;
+}
+
+std::vector<std::string> walklines(const tavrik::files::container& c)
+{
+    const std::vector<std::string> alone = walklines(c, 0);
+    EXPECT_EQ(walklines(c, 3), alone) << "the walk with archives opened ahead on 3 threads";
+    return alone;
 }
