@@ -46,14 +46,9 @@ void listing::fail(const std::string& path, const std::string& what)
 void listing::list(const resolved& r, const std::string& out, bool numbered)
 {
     const fileinfo& f = r.file;
-    if (!isds(f.what) && f.what != kind::archive && !all) return;
-    std::string line = std::string(kindname(f.what)) + " " + std::to_string(f.size) + " " +
-                       storedname(f.form) + " " + printable(r.path);
-    nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
-                                    {"bytes", f.size},
-                                    {"stored", storedname(f.form)},
-                                    {"path", r.path},
-                                    {"written", nullptr}};
+    if (!listed(f.what)) return;
+    std::string target; // where --extract wrote it
+    bool renamed = false;
     const bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
     if (isds(f.what) && (!extract.empty() || pictured)) {
         std::string error;
@@ -62,28 +57,57 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
         const std::string name = withfirstmodel(out, *bytes, numbered && f.what == kind::model);
         if (!extract.empty()) {
             const std::string ext = kindextension(f.what);
-            const std::string target = claim(written, extract + name, ext);
-            if (target != extract + name + ext) line += " (written as " + printable(target) + ")";
+            target = claim(written, extract + name, ext);
+            renamed = target != extract + name + ext;
             if (!write(target, *bytes, error)) return fail(r.path, error);
-            entry["written"] = target;
         }
         if (pictured) pictures(r, *bytes, images + name);
     }
-    if (json)
+    if (json) {
+        nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
+                                        {"bytes", f.size},
+                                        {"stored", storedname(f.form)},
+                                        {"path", r.path},
+                                        {"written", nullptr}};
+        if (!target.empty()) entry["written"] = target;
         files.push_back(std::move(entry));
-    else if (images.empty())
-        std::printf("%s\n", line.c_str());
+        return;
+    }
+    if (!images.empty()) return;
+    std::string line;
+    line.reserve(r.path.size() + 48);
+    line += kindname(f.what);
+    line += ' ';
+    line += std::to_string(f.size);
+    line += ' ';
+    line += storedname(f.form);
+    line += ' ';
+    line += printable(r.path);
+    if (renamed) line += " (written as " + printable(target) + ")";
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 void listing::walkcontainer(container c, const std::string& path, const std::string& out)
 {
     std::vector<problem> problems;
+    resolved r; // one for every item, so that its strings keep their room
     walk(
         std::make_shared<const container>(std::move(c)),
         [&](const item& it) {
-            const std::string target = mirrored(out, it.path, it.numbered);
-            const std::string parent = it.parent.empty() ? path : path + "/" + it.parent;
-            list({path + "/" + it.path, it.file, parent, it.in, it.index}, target, it.numbered);
+            if (!listed(it.file.what)) return;
+            // only written files need their mirrored path
+            const bool writes = !extract.empty() || !images.empty();
+            const std::string target = writes ? mirrored(out, it.path, it.numbered) : "";
+            r.path.assign(path).append("/").append(it.path);
+            r.file = it.file;
+            if (!images.empty()) { // the pictures look for palettes among its neighbours
+                r.parent.assign(path);
+                if (!it.parent.empty()) r.parent.append("/").append(it.parent);
+            }
+            r.in = it.in;
+            r.index = it.index;
+            list(r, target, it.numbered);
         },
         problems);
     for (const problem& p : problems)

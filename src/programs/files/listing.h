@@ -28,6 +28,11 @@ struct listing {
     int failures = 0;
 
     void fail(const std::string& path, const std::string& what);
+    // true when a file of this kind gets a line
+    bool listed(files::kind k) const
+    {
+        return files::isds(k) || k == files::kind::archive || all;
+    }
     // Lists one file and writes it out when it is a DS 3D file. `out` is its output path
     // without extension; `numbered`: its name is an archive member's number.
     void list(const files::resolved& r, const std::string& out, bool numbered);
