@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace tavrik::files
@@ -278,8 +279,16 @@ struct workers {
                      std::make_move_iterator(done.end()));
         done.clear();
         donebytes = 0;
-        while (threads.size() < std::min<std::size_t>(most, std::max<std::size_t>(queue.size(), 1)))
-            threads.emplace_back([this] { run(); });
+        while (threads.size() <
+               std::min<std::size_t>(most, std::max<std::size_t>(queue.size(), 1))) {
+            try {
+                threads.emplace_back([this] { run(); });
+            } catch (const std::system_error&) {
+                // no more threads to be had: what is queued is opened by the walk at its turn
+                most = unsigned(threads.size());
+                break;
+            }
+        }
         if (sleeping > 0) work.notify_one();
     }
 
