@@ -9,16 +9,17 @@ namespace tavrik::core
 std::string printable(std::string_view text, bool keephigh)
 {
     std::string out;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F && (keephigh || u < 0x7F)) {
-            out += c;
-            continue;
-        }
+    out.reserve(text.size());
+    std::size_t from = 0; // the start of the bytes shown as they are, not yet copied
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto u = static_cast<unsigned char>(text[k]);
+        if (u >= 0x20 && u != 0x7F && (keephigh || u < 0x7F)) continue;
         char esc[8];
         std::snprintf(esc, sizeof esc, "\\x%02X", u);
-        out += esc;
+        out.append(text.substr(from, k - from)).append(esc);
+        from = k + 1;
     }
+    out.append(text.substr(from));
     return out;
 }
 
