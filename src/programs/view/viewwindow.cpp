@@ -1,13 +1,6 @@
-// The window's callbacks: each key changes the view, prints its status line at once and asks
-// for a frame; the drags and the wheel move the camera; a timer advances the animations' frame
-// by the time that has passed; the frame is the view's own, with the panel over its left side.
-// The panel gets the pointer and the keys over it and while its filter is typed in; what its
-// clicks ask is done after the frame, as the keys do it. Once the window is closed nothing
-// touches it.
+// runviewwindow: freeglut's window with the callbacks, which hand the one window shown to the
+// handlers; the frame is the view's own, with the panel over its left side.
 #include "programs/view/viewwindow.h"
-
-#include "core/diagnostic.h"
-#include "core/printable.h"
 
 #include <GL/freeglut.h>
 #include <imgui.h>
@@ -15,652 +8,84 @@
 #include <imgui_impl_opengl2.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <memory>
 
-#include "ds/anim/evaluate.h"
-#include "ds/scene/stream.h"
 #include "gl/ds/play.h"
 #include "programs/shared/report.h"
-#include "programs/view/panel.h"
+#include "programs/view/window.h"
 
 namespace tavrik::programs
 {
 
-using core::printable;
-using ds::animfile;
-using ds::jointanim;
-using ds::modelanims;
-using ds::scene;
-using ds::scenemodel;
-using ds::wrapframe;
-using gl::drawsettings;
-using gl::drawview;
-using gl::dscamera;
-using gl::dscontext;
-using gl::dsview;
-using gl::framecycle;
-using gl::makedscontext;
-using gl::maxzoomsteps;
-using gl::panby;
-using gl::playing;
-using gl::resetcamera;
-using gl::setjoint;
-using gl::showmodel;
-using gl::zoomfactor;
+namespace viewer
+{
 
 namespace
 {
 
-constexpr int wheelsteps = 10;      // zoom steps per wheel click
-constexpr int framespersecond = 30; // of the animations, as the DS plays them
+window* shown = nullptr; // GLUT's callbacks take no window: the one this run shows
 
-const char* const keyhelp[] = {
-    " - Hold left mouse button to orbit",
-    " - Hold right mouse button or turn the wheel to zoom",
-    " - Hold middle mouse button to pan",
-    " - R resets the view",
-    " - T toggles texturing",
-    " - C toggles vertex colours",
-    " - W toggles wireframe",
-    " - B toggles backface culling",
-    " - F toggles texture filtering",
-    " - L toggles lighting",
-    " - Space pauses and plays the animations",
-    " - , and . step one frame back and forward",
-    " - A shows the next joint animation",
-    " - Tab hides and shows the panel",
-    " - Esc and Q close the window",
-    " - Home and End show the previous and next model",
-};
-const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
-
-enum class drag { none, orbit, zoom, pan };
-
-// The animations' clock: while playing, the frame shown is `startframe` plus the frames of the
-// time since `startms` at `speed` times 30 a second, wrapped at the cycle of what plays.
-struct player {
-    bool playing = true;
-    float speed = 1;
-    int startms = 0; // GLUT_ELAPSED_TIME when `startframe` was the frame
-    int startframe = 0;
-    int timer = 0; // the number of the timer that runs; a timer with another number is stale
-};
-
-struct window {
-    std::unique_ptr<dscontext> gl;
-    dsview view;
-    int width = 512, height = 512;
-    drag dragging = drag::none;
-    int lastx = 0, lasty = 0;
-    int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
-    bool oneframe = false;
-    std::vector<animfile> files;   // the animation files of the file shown, which `view` plays
-    std::vector<modelanims> bound; // every animation bound to each model, started or not
-    std::string file;              // the file shown, for the title
-    std::string texturesfrom;      // where its textures come from
-    std::size_t at = 0, count = 1; // the file shown, from 0, of the files of the run
-    viewloader load;
-    std::string title; // as last set
-    player play;
-    bool open = true; // until the window is closed: then nothing may touch it
-    const std::vector<panelfile>* list = nullptr; // the files of the run
-    panelstate panel;
-    int settle = 0;          // frames still to draw for the panel to take in the last input
-    bool wasplaying = false; // the clock ran when the timeline's drag began
-    bool inpanel = false;    // the pointer was over the panel when it last moved
-    // a button let go before the panel saw it pressed in a frame: it is let go after the next
-    // one (this Dear ImGui reads the buttons' state once a frame)
-    int pressed = -1, released = -1; // GLUT buttons; -1: none
-};
-
-window* shown = nullptr;
-
-// The window is still there: its close ends the main loop only after the callbacks already due,
-// the playback timer's among them, and a GLUT call on a closed window ends the process.
-bool alive()
+// What the panel's clicks ask is done after the frame, as the keys do it.
+void display(window& w)
 {
-    return shown && shown->open && glutGetWindow() != 0;
-}
-
-void redraw()
-{
-    if (alive()) glutPostRedisplay();
-}
-
-void closed()
-{
-    if (shown) shown->open = false;
-}
-
-// Where the model is drawn: the window right of the panel.
-int arealeft()
-{
-    return shown->panel.shown ? std::min(panelwidth, shown->width - 1) : 0;
-}
-
-int areawidth()
-{
-    return std::max(1, shown->width - arealeft());
-}
-
-// The panel's part of the window, or the texture it shows large.
-bool overpanel(int x, int y)
-{
-    const panelstate& p = shown->panel;
-    const float* b = p.texturebox;
-    return p.shown &&
-           (x < panelwidth || (x >= b[0] && y >= b[1] && x < b[0] + b[2] && y < b[1] + b[3]));
-}
-
-// The panel takes in input over a frame or two.
-void panelinput()
-{
-    shown->settle = 2;
-    redraw();
-}
-
-void status(const char* what, bool on)
-{
-    std::printf("\t%s %s\n", what, on ? "ON" : "OFF");
-    std::fflush(stdout);
-}
-
-void modelstatus()
-{
-    const scenemodel& m = shown->view.s.models[static_cast<std::size_t>(shown->view.model)];
-    std::printf("\tModel %d '%s'\n", m.index, printable(m.name).c_str());
-    std::fflush(stdout);
-}
-
-void say(const char* line)
-{
-    std::printf("\t%s\n", line);
-    std::fflush(stdout);
-}
-
-void saidframe(const char* what)
-{
-    std::printf("\t%s%d\n", what, shown->view.frame);
-    std::fflush(stdout);
-}
-
-void jointstatus()
-{
-    const dsview& v = shown->view;
-    const modelanims* a = playing(v);
-    if (v.joint < 0 || !a) {
-        say("No joint animation: rest pose");
-        return;
-    }
-    const jointanim& j = *a->joints[static_cast<std::size_t>(v.joint)];
-    std::printf("\tJoint animation '%s', %s\n", printable(j.name).c_str(),
-                core::counted(static_cast<std::size_t>(j.framecount), "frame", "frames").c_str());
-    std::fflush(stdout);
-}
-
-// "tavrik-view: FILE, frame F" while animations play on the model shown, else "tavrik-view",
-// or "tavrik-view: FILE" when there are several files.
-void settitle()
-{
-    std::string title = "tavrik-view";
-    const bool animated = playing(shown->view);
-    if (animated || shown->count > 1) title += ": " + printable(shown->file);
-    if (animated) title += ", frame " + std::to_string(shown->view.frame);
-    if (title == shown->title || !alive()) return;
-    shown->title = title;
-    glutSetWindowTitle(title.c_str());
-}
-
-// The frame that the time since the clock started gives.
-int clockframe()
-{
-    const player& p = shown->play;
-    const double elapsed = glutGet(GLUT_ELAPSED_TIME) - p.startms;
-    const auto f =
-        p.startframe + static_cast<std::int64_t>(elapsed * framespersecond * p.speed / 1000);
-    const int cycle = framecycle(shown->view);
-    return cycle > 0 ? static_cast<int>(f % cycle) : 0;
-}
-
-// Milliseconds from now to the next frame of the clock.
-unsigned untilnextframe()
-{
-    const double elapsed = glutGet(GLUT_ELAPSED_TIME) - shown->play.startms;
-    const double persecond = framespersecond * shown->play.speed;
-    const double next = std::floor(elapsed * persecond / 1000) + 1;
-    return static_cast<unsigned>(std::max(1.0, std::ceil(next * 1000 / persecond - elapsed)));
-}
-
-void tick(int timer)
-{
-    if (!alive() || timer != shown->play.timer || !shown->play.playing) return;
-    const int f = clockframe();
-    if (f != shown->view.frame) {
-        shown->view.frame = f;
-        settitle();
-        redraw();
-    }
-    glutTimerFunc(untilnextframe(), tick, timer);
-}
-
-// The clock counts on from the frame shown now; a stopped clock's timer ends.
-void restartclock()
-{
-    player& p = shown->play;
-    p.startms = glutGet(GLUT_ELAPSED_TIME);
-    p.startframe = shown->view.frame;
-    ++p.timer;
-    if (p.playing && playing(shown->view) && alive())
-        glutTimerFunc(untilnextframe(), tick, p.timer);
-    settitle();
-}
-
-// Space, `,`, `.` and A. False when no animation plays on the model shown.
-bool playkey(unsigned char key)
-{
-    dsview& v = shown->view;
-    player& p = shown->play;
-    const modelanims* a = playing(v);
-    if (!a) {
-        say("No animation");
-        return false;
-    }
-    if (key == 'a' || key == 'A') {
-        const int next = v.joint + 1;
-        setjoint(v, static_cast<std::size_t>(next) < a->joints.size() ? next : -1);
-        restartclock();
-        jointstatus();
-        return true;
-    }
-    const bool wasplaying = p.playing;
-    if (p.playing) {
-        v.frame = clockframe();
-        p.playing = false;
-    } else if (key == ' ') {
-        p.playing = true;
-    }
-    if (key == ',' || key == '.')
-        v.frame = wrapframe(v.frame + (key == '.' ? 1 : -1), framecycle(v));
-    restartclock();
-    if (key == ' ')
-        p.playing ? say("Playing") : saidframe("Paused at frame ");
-    else
-        saidframe(wasplaying ? "Paused at frame " : "Frame ");
-    return true;
-}
-
-void apply(const panelasks& asks);
-
-void display()
-{
-    if (!alive()) return;
-    window& w = *shown;
+    if (!alive(w)) return;
     panelasks asks;
-    if (w.panel.shown) {
-        ImGui_ImplOpenGL2_NewFrame();
-        ImGui_ImplGLUT_NewFrame();
-        const modelanims* all = static_cast<std::size_t>(w.view.model) < w.bound.size()
-                                    ? &w.bound[static_cast<std::size_t>(w.view.model)]
-                                    : nullptr;
-        // what is bound, so that animations stopped in the panel can be started again
-        const bool any =
-            all && (!all->joints.empty() || !all->patterns.empty() || !all->srts.empty() ||
-                    !all->colours.empty() || !all->visibilities.empty());
-        asks = drawpanel(
-            w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
-        ImGui::Render();
-        w.pressed = -1;
-        if (w.released >= 0) {
-            const ImVec2 at = ImGui::GetIO().MousePos;
-            ImGui_ImplGLUT_MouseFunc(w.released, GLUT_UP, static_cast<int>(at.x),
-                                     static_cast<int>(at.y));
-            w.released = -1;
-            w.settle = 2;
-        }
-    }
-    drawview(*w.gl, w.view, areawidth(), w.height, arealeft());
+    if (w.panel.shown) asks = framepanel(w);
+    gl::drawview(*w.gl, w.view, areawidth(w), w.height, arealeft(w));
     if (w.panel.shown) {
         glViewport(0, 0, w.width, w.height);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     }
     glutSwapBuffers();
     if (w.oneframe) glutLeaveMainLoop();
-    apply(asks);
+    apply(w, asks);
     if (w.settle > 0) {
         --w.settle;
-        redraw();
+        redraw(w);
     }
 }
 
-void reshape(int width, int height)
+void reshape(window& w, int width, int height)
 {
-    shown->width = width;
-    shown->height = height;
+    w.width = width;
+    w.height = height;
     ImGui_ImplGLUT_ReshapeFunc(width, height);
-    redraw();
-}
-
-void mouse(int button, int state, int x, int y)
-{
-    const bool topanel = shown->dragging == drag::none && overpanel(x, y);
-    if (button == 3 || button == 4) { // the wheel: away zooms in, or scrolls the panel up
-        if (state != GLUT_DOWN) return;
-        if (topanel) {
-            ImGui::GetIO().MouseWheel += button == 3 ? 1.0f : -1.0f;
-            panelinput();
-            return;
-        }
-        shown->zoomsteps = std::clamp(shown->zoomsteps + (button == 3 ? -wheelsteps : wheelsteps),
-                                      -maxzoomsteps, maxzoomsteps);
-        shown->view.camera.zoom = zoomfactor(shown->zoomsteps);
-        redraw();
-        return;
-    }
-    if (shown->panel.shown) {
-        // a press over the model still reaches the panel, which lets go of its filter box then
-        if (state == GLUT_UP && button == shown->pressed)
-            shown->released = button;
-        else
-            ImGui_ImplGLUT_MouseFunc(button, state, x, y);
-        if (state == GLUT_DOWN) shown->pressed = button;
-        panelinput();
-        if (topanel && state == GLUT_DOWN) return;
-    }
-    shown->lastx = x;
-    shown->lasty = y;
-    const drag d = button == GLUT_LEFT_BUTTON     ? drag::orbit
-                   : button == GLUT_RIGHT_BUTTON  ? drag::zoom
-                   : button == GLUT_MIDDLE_BUTTON ? drag::pan
-                                                  : drag::none;
-    if (state == GLUT_DOWN)
-        shown->dragging = d;
-    else if (shown->dragging == d)
-        shown->dragging = drag::none;
-}
-
-void motion(int x, int y)
-{
-    if (shown->panel.shown) ImGui_ImplGLUT_MotionFunc(x, y);
-    const int dx = x - shown->lastx, dy = y - shown->lasty;
-    shown->lastx = x;
-    shown->lasty = y;
-    dscamera& c = shown->view.camera;
-    switch (shown->dragging) {
-    case drag::orbit:
-        c.yaw += static_cast<float>(dx);
-        c.pitch += static_cast<float>(dy);
-        break;
-    case drag::zoom:
-        shown->zoomsteps = std::clamp(shown->zoomsteps + dy, -maxzoomsteps, maxzoomsteps);
-        c.zoom = zoomfactor(shown->zoomsteps);
-        break;
-    case drag::pan:
-        panby(c, dx, dy, areawidth(), shown->height);
-        break;
-    case drag::none:
-        if (shown->panel.shown) panelinput(); // a drag in the panel
-        return;
-    }
-    redraw();
-}
-
-// The pointer moves with no button down: the panel lights what is under it, and outlines the
-// node hovered; over the model nothing changes.
-void passive(int x, int y)
-{
-    if (!shown->panel.shown) return;
-    ImGui_ImplGLUT_MotionFunc(x, y);
-    const bool over = overpanel(x, y);
-    if (over || shown->inpanel) panelinput();
-    shown->inpanel = over;
-}
-
-// The panel takes the keys while its filter box is typed in.
-bool typing()
-{
-    return shown->panel.shown && ImGui::GetIO().WantTextInput;
-}
-
-bool flip(bool& flag)
-{
-    flag = !flag;
-    return flag;
-}
-
-// A key for the view, pressed or asked for by the panel.
-void press(unsigned char key)
-{
-    drawsettings& s = shown->view.settings;
-    switch (key) {
-    case '\t':
-        status("Panel", flip(shown->panel.shown));
-        if (shown->panel.shown) panelinput();
-        break;
-    case 'B':
-    case 'b':
-        status("Culling", flip(s.culling));
-        break;
-    case 'C':
-    case 'c':
-        status("Colouring", flip(s.colouring));
-        break;
-    case 'F':
-    case 'f':
-        status("Texture Filtering", flip(s.filtering));
-        break;
-    case 'L':
-    case 'l':
-        status("Lighting", flip(s.lighting));
-        break;
-    case 'T':
-    case 't':
-        status("Texturing", flip(s.texturing));
-        break;
-    case 'W':
-    case 'w':
-        status("Wireframe", flip(s.wireframe));
-        break;
-    case 'R':
-    case 'r':
-        resetcamera(shown->view);
-        shown->zoomsteps = 0;
-        say("View reset");
-        break;
-    case ' ':
-    case ',':
-    case '.':
-    case 'A':
-    case 'a':
-        if (!playkey(key)) return;
-        break;
-    case 27: // Esc
-    case 'Q':
-    case 'q':
-        glutLeaveMainLoop(); // the run ends as when the window is closed
-        return;
-    default:
-        return;
-    }
-    redraw();
-}
-
-void keyboard(unsigned char key, int x, int y)
-{
-    // other keys stay away from the panel, where Tab would move into the filter box
-    if (typing()) {
-        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
-        panelinput();
-        return;
-    }
-    press(key);
-}
-
-void keyboardup(unsigned char key, int x, int y)
-{
-    if (shown->panel.shown) ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-}
-
-void specialup(int key, int x, int y)
-{
-    if (shown->panel.shown) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-}
-
-// The status lines of the file shown.
-void filestatus()
-{
-    if (shown->count > 1)
-        std::printf("\tFile %zu/%zu %s\n", shown->at + 1, shown->count,
-                    printable(shown->file).c_str());
-    for (const animfile& f : shown->files)
-        std::printf("\tAnimation file %s\n", printable(f.path).c_str());
-    if (!shown->texturesfrom.empty())
-        std::printf("\ttextures from %s\n", printable(shown->texturesfrom).c_str());
-    std::fflush(stdout);
-}
-
-// Shows `f`, file `at` of the run, from its first model.
-void showfile(viewfile f, std::size_t at)
-{
-    shown->bound = f.anims;
-    startview(shown->view, std::move(f.s), 0, std::move(f.anims));
-    shown->files = std::move(f.files);
-    shown->file = std::move(f.path);
-    shown->texturesfrom = std::move(f.texturesfrom);
-    shown->at = at;
-    shown->panel.off.clear();
-}
-
-// Page Up and Page Down: the previous or next file that can be shown, wrapping. False when
-// none other can.
-bool stepfile(int step)
-{
-    const long n = static_cast<long>(shown->count);
-    for (long tried = 1; tried < n; ++tried) {
-        const auto k =
-            static_cast<std::size_t>(((static_cast<long>(shown->at) + step * tried) % n + n) % n);
-        if (std::optional<viewfile> f = shown->load(k)) {
-            showfile(std::move(*f), k);
-            filestatus();
-            return true;
-        }
-    }
-    return false;
-}
-
-// After another model or file: the camera and clock afresh, every animation started again, and
-// the lines that say what is shown.
-void newmodel()
-{
-    shown->view.anims = shown->bound;
-    shown->panel.off.clear();
-    shown->zoomsteps = 0;
-    restartclock();
-    modelstatus();
-    if (playing(shown->view)) jointstatus();
-    redraw();
-}
-
-void special(int key, int x, int y)
-{
-    if (typing()) {
-        ImGui_ImplGLUT_SpecialFunc(key, x, y);
-        panelinput();
-        return;
-    }
-    const int count = static_cast<int>(shown->view.s.models.size());
-    const int at = shown->view.model;
-    if (key == GLUT_KEY_HOME)
-        showmodel(shown->view, at - 1 < 0 ? count - 1 : at - 1);
-    else if (key == GLUT_KEY_END)
-        showmodel(shown->view, at + 1 >= count ? 0 : at + 1);
-    else if ((key != GLUT_KEY_PAGE_UP && key != GLUT_KEY_PAGE_DOWN) || shown->count < 2 ||
-             !stepfile(key == GLUT_KEY_PAGE_DOWN ? 1 : -1))
-        return;
-    newmodel();
-}
-
-// Starts or stops the animations as the panel's checkboxes say; with none left the model goes
-// back to its rest pose and materials.
-void chooseanims()
-{
-    dsview& v = shown->view;
-    const std::size_t i = static_cast<std::size_t>(v.model);
-    if (i >= shown->bound.size()) return;
-    v.anims[i] = playingonly(shown->bound[i], shown->panel.off);
-    v.meshview.reset();
-    if (!playing(v)) {
-        scenemodel& m = v.s.models[i];
-        m.materials = shown->bound[i].rest;
-        ds::runstream(m, ds::restpose(m), viewmatrix(v.camera), v.s.textures);
-        v.frame = 0;
-    }
-    if (v.framing == gl::fit::all) { // what is swept is what plays now
-        gl::sweep(v);
-        gl::refit(v);
-    }
-    restartclock();
-}
-
-// What the panel's clicks asked in the last frame, as the keys would do it.
-void apply(const panelasks& asks)
-{
-    dsview& v = shown->view;
-    player& p = shown->play;
-    for (char key : asks.keys)
-        press(static_cast<unsigned char>(key));
-    if (asks.file >= 0 && static_cast<std::size_t>(asks.file) < shown->count) {
-        if (std::optional<viewfile> f = shown->load(static_cast<std::size_t>(asks.file))) {
-            showfile(std::move(*f), static_cast<std::size_t>(asks.file));
-            filestatus();
-            newmodel();
-        }
-        return;
-    }
-    if (asks.model >= 0) {
-        showmodel(v, asks.model);
-        newmodel();
-    }
-    if (asks.joint != -2 && playing(v)) {
-        setjoint(v, asks.joint);
-        restartclock();
-        jointstatus();
-        redraw();
-    }
-    if (asks.anims) {
-        chooseanims();
-        redraw();
-    }
-    if (asks.frame >= 0 && playing(v)) {
-        if (p.playing) shown->wasplaying = true;
-        p.playing = false;
-        v.frame = wrapframe(asks.frame, framecycle(v));
-        restartclock();
-        if (asks.settled) {
-            saidframe(shown->wasplaying ? "Paused at frame " : "Frame ");
-            shown->wasplaying = false;
-        }
-        redraw();
-    }
-    if (asks.speed) {
-        if (p.playing) v.frame = clockframe();
-        // in hundredths, as the slider shows it
-        p.speed = shown->panel.speed = std::round(shown->panel.speed * 100) / 100;
-        restartclock();
-        std::printf("\tSpeed %gx\n", static_cast<double>(p.speed));
-        std::fflush(stdout);
-    }
-    if (asks.hidden) redraw();
+    redraw(w);
 }
 
 } // namespace
+
+bool alive(const window& w)
+{
+    return w.open && glutGetWindow() != 0;
+}
+
+void redraw(const window& w)
+{
+    if (alive(w)) glutPostRedisplay();
+}
+
+int arealeft(const window& w)
+{
+    return w.panel.shown ? std::min(panelwidth, w.width - 1) : 0;
+}
+
+int areawidth(const window& w)
+{
+    return std::max(1, w.width - arealeft(w));
+}
+
+void ontick(int timer)
+{
+    if (shown) tick(*shown, timer);
+}
+
+} // namespace viewer
 
 int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& list,
                   const viewloader& load, bool oneframe, bool panel,
                   const std::vector<std::string>& hide, gl::fit framing)
 {
+    using namespace viewer;
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
@@ -675,7 +100,7 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
 
     window w;
     std::string error;
-    w.gl = makedscontext(error);
+    w.gl = gl::makedscontext(error);
     if (!w.gl) {
         reporter{"tavrik-view"}.say(error);
         return 1;
@@ -698,24 +123,26 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
     ImGui_ImplGLUT_ReshapeFunc(w.width, w.height);
     w.settle = 2; // the panel's layout settles over its first frames
     shown = &w;
-    showfile(std::move(first), at);
-    glutDisplayFunc(display);
-    glutReshapeFunc(reshape);
-    glutMouseFunc(mouse);
-    glutMotionFunc(motion);
-    glutPassiveMotionFunc(passive);
-    glutKeyboardFunc(keyboard);
-    glutKeyboardUpFunc(keyboardup);
-    glutSpecialFunc(special);
-    glutSpecialUpFunc(specialup);
-    glutCloseFunc(closed);
-    for (const char* line : keyhelp)
-        std::printf("%s\n", line);
-    if (w.count > 1) std::printf("%s\n", filehelp);
-    filestatus();
-    modelstatus();
-    if (playing(w.view)) jointstatus();
-    restartclock();
+    showfile(w, std::move(first), at);
+    glutDisplayFunc([] {
+        if (shown) display(*shown);
+    });
+    glutReshapeFunc([](int width, int height) { reshape(*shown, width, height); });
+    glutMouseFunc([](int button, int state, int x, int y) { mouse(*shown, button, state, x, y); });
+    glutMotionFunc([](int x, int y) { motion(*shown, x, y); });
+    glutPassiveMotionFunc([](int x, int y) { passive(*shown, x, y); });
+    glutKeyboardFunc([](unsigned char key, int x, int y) { keyboard(*shown, key, x, y); });
+    glutKeyboardUpFunc([](unsigned char key, int x, int y) { keyboardup(*shown, key, x, y); });
+    glutSpecialFunc([](int key, int x, int y) { special(*shown, key, x, y); });
+    glutSpecialUpFunc([](int key, int x, int y) { specialup(*shown, key, x, y); });
+    glutCloseFunc([] {
+        if (shown) shown->open = false;
+    });
+    printkeys(w);
+    filestatus(w);
+    modelstatus(w);
+    if (gl::playing(w.view)) jointstatus(w);
+    restartclock(w);
     glutMainLoop();
     shown = nullptr;
     ImGui_ImplOpenGL2_Shutdown();

@@ -1,0 +1,146 @@
+// tavrik-view's keys: each changes the view, prints its status line at once and asks for a
+// frame; the panel takes them while its filter box is typed in. Called by the window's callbacks.
+#include <GL/freeglut.h>
+#include <imgui_impl_glut.h>
+
+#include <cstdio>
+
+#include "gl/ds/view.h"
+#include "programs/view/window.h"
+
+namespace tavrik::programs::viewer
+{
+
+namespace
+{
+
+const char* const keyhelp[] = {
+    " - Hold left mouse button to orbit",
+    " - Hold right mouse button or turn the wheel to zoom",
+    " - Hold middle mouse button to pan",
+    " - R resets the view",
+    " - T toggles texturing",
+    " - C toggles vertex colours",
+    " - W toggles wireframe",
+    " - B toggles backface culling",
+    " - F toggles texture filtering",
+    " - L toggles lighting",
+    " - Space pauses and plays the animations",
+    " - , and . step one frame back and forward",
+    " - A shows the next joint animation",
+    " - Tab hides and shows the panel",
+    " - Esc and Q close the window",
+    " - Home and End show the previous and next model",
+};
+const char* const filehelp = " - Page Up and Page Down show the previous and next model file";
+
+bool flip(bool& flag)
+{
+    flag = !flag;
+    return flag;
+}
+
+} // namespace
+
+void printkeys(const window& w)
+{
+    for (const char* line : keyhelp)
+        std::printf("%s\n", line);
+    if (w.count > 1) std::printf("%s\n", filehelp);
+}
+
+void press(window& w, unsigned char key)
+{
+    gl::drawsettings& s = w.view.settings;
+    switch (key) {
+    case '\t':
+        status("Panel", flip(w.panel.shown));
+        if (w.panel.shown) settlepanel(w);
+        break;
+    case 'B':
+    case 'b':
+        status("Culling", flip(s.culling));
+        break;
+    case 'C':
+    case 'c':
+        status("Colouring", flip(s.colouring));
+        break;
+    case 'F':
+    case 'f':
+        status("Texture Filtering", flip(s.filtering));
+        break;
+    case 'L':
+    case 'l':
+        status("Lighting", flip(s.lighting));
+        break;
+    case 'T':
+    case 't':
+        status("Texturing", flip(s.texturing));
+        break;
+    case 'W':
+    case 'w':
+        status("Wireframe", flip(s.wireframe));
+        break;
+    case 'R':
+    case 'r':
+        gl::resetcamera(w.view);
+        w.zoomsteps = 0;
+        say("View reset");
+        break;
+    case ' ':
+    case ',':
+    case '.':
+    case 'A':
+    case 'a':
+        if (!playkey(w, key)) return;
+        break;
+    case 27: // Esc
+    case 'Q':
+    case 'q':
+        glutLeaveMainLoop(); // the run ends as when the window is closed
+        return;
+    default:
+        return;
+    }
+    redraw(w);
+}
+
+void keyboard(window& w, unsigned char key, int x, int y)
+{
+    // other keys stay away from the panel, where Tab would move into the filter box
+    if (typing(w)) {
+        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+        settlepanel(w);
+        return;
+    }
+    press(w, key);
+}
+
+void keyboardup(window& w, unsigned char key, int x, int y)
+{
+    if (w.panel.shown) ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+}
+
+void special(window& w, int key, int x, int y)
+{
+    if (typing(w)) {
+        ImGui_ImplGLUT_SpecialFunc(key, x, y);
+        settlepanel(w);
+        return;
+    }
+    if (key == GLUT_KEY_HOME)
+        stepmodel(w, -1);
+    else if (key == GLUT_KEY_END)
+        stepmodel(w, 1);
+    else if ((key != GLUT_KEY_PAGE_UP && key != GLUT_KEY_PAGE_DOWN) || w.count < 2 ||
+             !stepfile(w, key == GLUT_KEY_PAGE_DOWN ? 1 : -1))
+        return;
+    newmodel(w);
+}
+
+void specialup(window& w, int key, int x, int y)
+{
+    if (w.panel.shown) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+}
+
+} // namespace tavrik::programs::viewer
