@@ -229,7 +229,7 @@ void windowframe(benchmark::State& state)
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     std::vector<panelfile> files;
     for (std::size_t i = 0; i < count; ++i)
-        files.push_back({"game.nds/data/" + std::to_string(i) + ".nsbmd", {"model"}});
+        files.push_back({"game.nds/data/" + std::to_string(i) + ".tavrik", {"model"}});
     panelstate p;
     const std::string from;
     setdiscard(false); // the benchmarks before may have left it on

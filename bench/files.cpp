@@ -116,7 +116,7 @@ const std::string& bigrom()
                 files.push_back(wfile("a" + std::to_string(i) + ".narc", a[i]));
                 total += a[i].size();
             }
-            files.push_back(wfile("model.nsbmd", model));
+            files.push_back(wfile("model.tavrik", model));
             total += model.size();
             folders.push_back(wfolder("f" + std::to_string(k), std::move(files)));
         }

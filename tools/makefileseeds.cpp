@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     const bytes model = magic("BMD0", 40);
     const bytes unnamed = writenarc({model, magic("BTX0", 20), lz10(magic("BCA0", 30))});
     const std::vector<wentry> tree = {
-        wfile("m.nsbmd", model),
+        wfile("m.tavrik", model),
         wfolder("d", {wfile("t", rle(magic("BTX0", 24))), wfolder("e", {wfile("u", unnamed)})})};
     const bytes named = writenarc(tree);
     wrom rom;

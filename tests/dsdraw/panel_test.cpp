@@ -286,7 +286,7 @@ TEST(panel, longlistsdrawonlywhatisinview)
     auto vertices = [&](std::size_t count, std::size_t at) {
         run.list.clear();
         for (std::size_t i = 0; i < count; ++i)
-            run.list.push_back({"files/" + std::to_string(i) + ".nsbmd", {}});
+            run.list.push_back({"files/" + std::to_string(i) + ".tavrik", {}});
         run.at = at;
         run.p = panelstate{};
         run.frames(2);
@@ -295,7 +295,7 @@ TEST(panel, longlistsdrawonlywhatisinview)
     const int few = vertices(50, 10), many = vertices(5000, 4321);
     EXPECT_LT(many, few * 6 / 5) << few << " vertices for 50 files";
     const ImGuiID files = run.child("files");
-    EXPECT_TRUE(run.find(idin(idin(files, 4321), "files/4321.nsbmd")))
+    EXPECT_TRUE(run.find(idin(idin(files, 4321), "files/4321.tavrik")))
         << "the file shown is not in view";
 }
 

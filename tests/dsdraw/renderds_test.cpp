@@ -395,7 +395,7 @@ TEST(tavrikrenderds, containers)
     scratchdir dir;
     const bytes model = programfixture();
     wrom rom;
-    rom.root = {wfolder("d", {wfile("m", model), wfile("m.nsbmd", lz10(model))}),
+    rom.root = {wfolder("d", {wfile("m", model), wfile("m.tavrik", lz10(model))}),
                 wfile("a.narc", writenarc({model, bytes{1, 2, 3}, model}))};
     dir.write("game.nds", writerom(rom));
     std::string first;
@@ -407,7 +407,7 @@ TEST(tavrikrenderds, containers)
         const std::vector<std::string> lines = splitlines(r.err);
         ASSERT_EQ(lines.size(), 4u) << r.err;
         EXPECT_EQ(lines[0], "tavrik-render: [1/4] game.nds/d/m -> " + out + "/game/d/m.png");
-        EXPECT_EQ(lines[1], "tavrik-render: [2/4] game.nds/d/m.nsbmd -> " + out +
+        EXPECT_EQ(lines[1], "tavrik-render: [2/4] game.nds/d/m.tavrik -> " + out +
                                 "/game/d/m-2.png, as " + out +
                                 "/game/d/m.png was written for an earlier file");
         std::optional<picture> a = readpicture(out + "/game/a.narc/0_a.png");

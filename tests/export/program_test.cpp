@@ -296,7 +296,7 @@ TEST(tavrikgltf, containers)
                                                      writeanimfile("BCA0", "JNT0",
                                                                    {{"hero", walk()}})}))})}),
         wfile("named.narc", lz11(writenarc(std::vector<wentry>{
-                                wfile("hero.nsbmd", modelfile({boxmodel("hero")}))})))};
+                                wfile("hero.tavrik", modelfile({boxmodel("hero")}))})))};
     dir.write("game.nds", writerom(rom));
     fs::create_directories(dir.path("loose/sub"));
     dir.write("loose/x.tavrik", modelfile({boxmodel("x")}));

@@ -28,7 +28,7 @@ TEST(forbatch, inputsandnames)
     wrom r;
     r.root = {wfolder("a", {wfolder("0", {wfile("1", writenarc({hero, texfile({"t"}, {}),
                                                                 lz10(writenarc({ship}))}))})}),
-              wfile("named.narc", lz11(writenarc(std::vector<wentry>{wfile("hero.nsbmd", hero),
+              wfile("named.narc", lz11(writenarc(std::vector<wentry>{wfile("hero.tavrik", hero),
                                                                      wfile("odd name!", ship)}))),
               wfile("bad.narc", bytes{'N', 'A', 'R', 'C', 0, 0})};
     dir.put("game.nds", writerom(r));
@@ -56,7 +56,7 @@ TEST(forbatch, inputsandnames)
     EXPECT_EQ(inputs, (lines{
                           "game.nds/a/0/1/0 -> game/a/0/1/0_hero",
                           "game.nds/a/0/1/2/0 -> game/a/0/1/2/0_ship",
-                          "game.nds/named.narc/hero.nsbmd -> game/named.narc/hero",
+                          "game.nds/named.narc/hero.tavrik -> game/named.narc/hero",
                           "game.nds/named.narc/odd name! -> game/named.narc/odd_name_",
                           "loose/deep/y.narc/0 -> loose/deep/y/0_ship",
                           "loose/x.tavrik -> loose/x",

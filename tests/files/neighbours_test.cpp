@@ -158,11 +158,11 @@ TEST(findtextures, inarchives)
     EXPECT_EQ(texturesfor(dir.path + "/a.narc/0", {}), dir.path + "/a.narc/3");
     // named, in a ROM image: the companion in the model's folder, not the one elsewhere
     wrom rom;
-    rom.root = {wfolder("m", {wfile("hero.nsbmd", texmodel("hero", {{"skin", ""}})),
+    rom.root = {wfolder("m", {wfile("hero.tavrik", texmodel("hero", {{"skin", ""}})),
                               wfile("hero.NSBTX", texfile({"skin"}, {}))}),
                 wfile("all.nsbtx", texfile({"skin"}, {}))};
     dir.put("game.nds", writerom(rom));
-    EXPECT_EQ(texturesfor(dir.path + "/game.nds/m/hero.nsbmd", {}),
+    EXPECT_EQ(texturesfor(dir.path + "/game.nds/m/hero.tavrik", {}),
               dir.path + "/game.nds/m/hero.NSBTX");
     // a model with its own texture block looks nowhere
     wmodel m;

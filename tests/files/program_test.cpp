@@ -71,12 +71,12 @@ struct layout {
                                               wfile("2", lz10(fakefile("BTX0", 100)))})}),
                   wfile("named.narc",
                         lz11(writenarc(std::vector<wentry>{
-                            wfile("hero.nsbmd", hero), wfile("bad name\x01", fakefile("BTA0", 4)),
+                            wfile("hero.tavrik", hero), wfile("bad name\x01", fakefile("BTA0", 4)),
                             wfile("..", fakefile("BMA0", 4))}))),
                   wfile("readme.txt", {'h', 'i'})};
         dir.put("game.nds", writerom(r));
         dir.put("loose/b.narc", writenarc({fakefile("BVA0", 4)}));
-        dir.put("loose/a.nsbmd", hero);
+        dir.put("loose/a.tavrik", hero);
         dir.put("loose/c.bin", {1, 2, 3});
         dir.put("loose/sub/x.narc", writenarc({fakefile("BVA0", 4)}));
     }
@@ -97,7 +97,7 @@ TEST(tavrikfiles, listsrom)
                                      "joint-anim 44 lz10 game.nds/a/0/1/2",
                                      "textures 104 lz10 game.nds/a/0/2",
                                      "archive 492 lz11 game.nds/named.narc",
-                                     "model " + hero + " plain game.nds/named.narc/hero.nsbmd",
+                                     "model " + hero + " plain game.nds/named.narc/hero.tavrik",
                                      "transform-anim 8 plain game.nds/named.narc/bad name\\x01",
                                      "colour-anim 8 plain game.nds/named.narc/..",
                                  }));
@@ -115,7 +115,7 @@ TEST(tavrikfiles, listsfolders)
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string hero = std::to_string(l.hero.size());
     EXPECT_EQ(splitlines(r.out), (lines{
-                                     "model " + hero + " plain loose/a.nsbmd",
+                                     "model " + hero + " plain loose/a.tavrik",
                                      "archive 68 plain loose/b.narc",
                                      "visibility-anim 8 plain loose/b.narc/0",
                                      "other 3 plain loose/c.bin",
@@ -176,9 +176,9 @@ TEST(tavrikfiles, failures)
          {},
          {"tavrik-files: game.nds/a/7: game.nds has no 'a/7'"}},
         {"damaged member",
-         {"damaged.narc", "loose/a.nsbmd"},
+         {"damaged.narc", "loose/a.tavrik"},
          {"model 8 plain damaged.narc/0",
-          "model " + std::to_string(l.hero.size()) + " plain loose/a.nsbmd"},
+          "model " + std::to_string(l.hero.size()) + " plain loose/a.tavrik"},
          {"tavrik-files: damaged.narc/1: bytes 0x8 to 0x3e7 lie outside the archive's data of 16"}},
         {"wrong option", {"--bogus", "game.nds"}, {}, {}},
         {"no path", {}, {}, {}},

@@ -33,7 +33,7 @@ wrom smallrom()
     r.overlays = {bytes(40, 0xAA), bytes(8, 0xBB)};
     r.root = {wfolder("a", {wfolder("0", {wfile("1", writenarc({fakefile("BMD0", 12)})),
                                           wfile("2", lz10(fakefile("BTX0", 100)))})}),
-              wfile("top.nsbmd", fakefile("BMD0", 4)), wfolder("empty", {})};
+              wfile("top.tavrik", fakefile("BMD0", 4)), wfolder("empty", {})};
     return r;
 }
 
@@ -61,7 +61,7 @@ TEST(readrom, filesystem)
     EXPECT_TRUE(c->damage.empty());
     // the overlays, file numbers 0 and 1, are not files of the file system
     EXPECT_EQ(walklines(*c), (lines{"archive 76 plain a/0/1", "model 16 plain a/0/1/0",
-                                    "textures 104 lz10 a/0/2", "model 8 plain top.nsbmd"}));
+                                    "textures 104 lz10 a/0/2", "model 8 plain top.tavrik"}));
     EXPECT_EQ(c->folders, (lines{"", "a", "a/0", "empty"}));
     EXPECT_EQ(c->entries[2].number, 2u);
     EXPECT_EQ(c->entries[0].number, 3u);
@@ -100,8 +100,8 @@ TEST(readrom, damagedtables)
 {
     const bytes rom = writerom(smallrom());
     const std::size_t fnt = word(rom, 0x40), fat = word(rom, 0x48);
-    // folders: root, a, a/0, empty; files 2 (a/0/1), 3 (a/0/2), 4 (top.nsbmd)... numbered
-    // folder by folder: root's top.nsbmd is 2, a/0's files 3 and 4
+    // folders: root, a, a/0, empty; files 2 (a/0/1), 3 (a/0/2), 4 (top.tavrik)... numbered
+    // folder by folder: root's top.tavrik is 2, a/0's files 3 and 4
     bytes filepast = rom;
     set32(filepast, fat + 8 * 2 + 4, std::uint32_t(rom.size() + 1));
     bytes loop = rom;
@@ -123,12 +123,12 @@ TEST(readrom, damagedtables)
         {"file ends past the image",
          filepast,
          {"archive 76 plain a/0/1", "model 16 plain a/0/1/0", "textures 104 lz10 a/0/2",
-          "! top.nsbmd: bytes " + tavrik::core::hex(word(rom, fat + 16)) + " to " +
+          "! top.tavrik: bytes " + tavrik::core::hex(word(rom, fat + 16)) + " to " +
               tavrik::core::hex(rom.size() + 1) + " lie outside the image's " +
               std::to_string(rom.size())}},
         {"folder pointing at the root",
          loop,
-         {"model 8 plain top.nsbmd",
+         {"model 8 plain top.tavrik",
           "! : name table: 'a/0': folder number 0xF000 reached twice (a loop)"}},
         {"names past the table",
          shorttable,
@@ -136,7 +136,7 @@ TEST(readrom, damagedtables)
           "! : name table: its names run past the table"}},
         {"files numbered as overlays",
          overlay,
-         {"model 8 plain top.nsbmd", "! a/0/1: file number 0 is an overlay's",
+         {"model 8 plain top.tavrik", "! a/0/1: file number 0 is an overlay's",
           "! a/0/2: file number 1 is an overlay's"}},
     };
     for (const damagecase& c : cases) {

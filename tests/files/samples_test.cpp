@@ -111,7 +111,7 @@ TEST(samples, romofthesamples)
     r.root = {
         wfolder("arc", {wfile("show.narc", show), wfolder("deep", {wfile("lobby", lz10(lobby))})}),
         wfile("named", lz11(writenarc(std::vector<wentry>{
-                           wfile("dragon.nsbmd", rle(dragon)), wfile("dragon.nsbca", anim),
+                           wfile("dragon.tavrik", rle(dragon)), wfile("dragon.nsbca", anim),
                            wfolder("more", {wfile("show", show)})})))};
     tempdir dir;
     dir.put("samples.nds", writerom(r));
@@ -132,13 +132,13 @@ TEST(samples, romofthesamples)
     EXPECT_EQ(kinds["textures"], 39);
     EXPECT_EQ(stored["samples.nds/arc/deep/lobby"],
               "archive " + std::to_string(lobby.size()) + " lz10");
-    EXPECT_EQ(stored["samples.nds/named/dragon.nsbmd"],
+    EXPECT_EQ(stored["samples.nds/named/dragon.tavrik"],
               "model " + std::to_string(dragon.size()) + " rle");
     EXPECT_EQ(stored["samples.nds/named/more/show/19"], "visibility-anim 340 plain");
 
     // extracted through member paths: the same bytes as the member read from the sample
     run = runchild(TAVRIK_FILES,
-                   {"--extract", "out", "samples.nds/named/dragon.nsbmd",
+                   {"--extract", "out", "samples.nds/named/dragon.tavrik",
                     "samples.nds/arc/deep/lobby", "samples.nds/named/more/show/12"},
                    dir.path, {}, childinput::devnull, 60);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -238,11 +238,11 @@ TEST(samples, romofthesamplesthroughtheprograms)
               std::string::npos)
         << gltf.out;
 
-    childrun clock = run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/clock.nsbmd"});
+    childrun clock = run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/clock.tavrik"});
     EXPECT_EQ(clock.status, 0) << clock.err;
     EXPECT_EQ(splitlines(clock.out).at(1), "  textures from s.nds/c0/pack.narc/clock.NSBTX");
     childrun dragon =
-        run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/dragon.nsbmd", "s.nds/c0/pack.narc/dragon.nsbca"});
+        run(TAVRIK_SCENE, {"s.nds/c0/pack.narc/dragon.tavrik", "s.nds/c0/pack.narc/dragon.nsbca"});
     EXPECT_EQ(dragon.status, 0) << dragon.err;
     EXPECT_NE(dragon.out.find("s.nds/c0/pack.narc/dragon.nsbca"), std::string::npos);
 

@@ -60,8 +60,8 @@ TEST(outputof, inputnamewithoutfolderandextension)
     EXPECT_EQ(outputof(b, "dir.v2/model"), "model.png");
     EXPECT_EQ(outputof(b, "a.b.tavrik"), "a.b.png");
     EXPECT_EQ(outputof(b, ".hidden"), ".hidden.png");
-    EXPECT_EQ(outputof({{}, "out", ".glb", "output"}, "a/m.nsbmd"), "out/m.glb");
-    EXPECT_EQ(outputof({{}, "out/", ".glb", "output"}, "m.nsbmd"), "out/m.glb");
+    EXPECT_EQ(outputof({{}, "out", ".glb", "output"}, "a/m.tavrik"), "out/m.glb");
+    EXPECT_EQ(outputof({{}, "out/", ".glb", "output"}, "m.tavrik"), "out/m.glb");
 }
 
 TEST(isbatch, lastargumentanexistingfolder)

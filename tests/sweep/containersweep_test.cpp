@@ -74,10 +74,10 @@ containersource fixture()
                 {wfile("1", writenarc({model("hero", "skin"), textures("skin"), joints("hero")})),
                  wfile("2", lz10(writenarc({model("ship", "hull"), textures("hull")})))}),
         wfile("named", lz11(writenarc(std::vector<wentry>{
-                           wfile("m.nsbmd", rle(model("m", "t"))), wfile("m.NSBTX", textures("t")),
+                           wfile("m.tavrik", rle(model("m", "t"))), wfile("m.NSBTX", textures("t")),
                            wfolder("in", {wfile("deep",
                                                 writenarc({writenarc({model("d", "skin")})}))})}))),
-        wfile("loose.nsbmd", lz11(model("loose", "none"), true))};
+        wfile("loose.tavrik", lz11(model("loose", "none"), true))};
     return {"fixture", writerom(r), true};
 }
 
