@@ -27,7 +27,7 @@ bytes samplerom(const std::map<std::string, bytes>& samples, std::size_t size, b
     for (const auto& [name, data] : samples) {
         if (endswith(name, ".narc")) continue;
         if (endswith(name, ".tavrik"))
-            loose.push_back(wfile(name.substr(0, name.size() - 7) + ".tavrik", rle(data)));
+            loose.push_back(wfile(name, rle(data)));
         else if (endswith(name, ".nsbtx"))
             loose.push_back(wfile(upperextension(name), data));
         else
