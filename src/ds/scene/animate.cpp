@@ -120,6 +120,12 @@ void applymaterials(scenemodel& m, const modelanims& a, int frame)
 
 } // namespace
 
+bool anybound(const modelanims& a)
+{
+    return !a.joints.empty() || !a.patterns.empty() || !a.srts.empty() || !a.colours.empty() ||
+           !a.visibilities.empty();
+}
+
 match matchof(const scenemodel& m, const jointanim& a, bool byfit)
 {
     return matchbynodes(m, a.name, a.nodes.size(), byfit);

@@ -32,6 +32,9 @@ struct modelanims {
     std::vector<scenematerial> rest; // the model's materials before any animation
 };
 
+// Whether any animation is bound.
+bool anybound(const modelanims& a);
+
 enum class match { none, name, fit };
 
 // How an animation applies to `m`: by its name when it is the model's; else, with `byfit`, by

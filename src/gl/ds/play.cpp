@@ -16,12 +16,6 @@ using ds::scenemodel;
 namespace
 {
 
-bool any(const modelanims& a)
-{
-    return !a.joints.empty() || !a.patterns.empty() || !a.srts.empty() || !a.colours.empty() ||
-           !a.visibilities.empty();
-}
-
 // Whether some animation of `f` plays on some model of `s`.
 bool playsonany(const scene& s, const animfile& f, bool byfit)
 {
@@ -52,7 +46,7 @@ std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bo
 const modelanims* playing(const dsview& v)
 {
     const std::size_t i = static_cast<std::size_t>(v.model);
-    return i < v.anims.size() && any(v.anims[i]) ? &v.anims[i] : nullptr;
+    return i < v.anims.size() && ds::anybound(v.anims[i]) ? &v.anims[i] : nullptr;
 }
 
 int framecycle(const dsview& v)

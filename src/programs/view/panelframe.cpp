@@ -72,8 +72,7 @@ panelasks framepanel(window& w)
                                     ? &w.bound[static_cast<std::size_t>(w.view.model)]
                                     : nullptr;
     // what is bound, so that animations stopped in the panel can be started again
-    const bool any = all && (!all->joints.empty() || !all->patterns.empty() || !all->srts.empty() ||
-                             !all->colours.empty() || !all->visibilities.empty());
+    const bool any = all && ds::anybound(*all);
     const panelasks asks = drawpanel(
         w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
     ImGui::Render();
