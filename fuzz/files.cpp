@@ -120,7 +120,14 @@ void load(const fileinfo& f)
     readdsnames(*bytes); // the names its neighbours are matched by
 }
 
-// The walk's items and problems as lines, with archives opened ahead on `threads` threads.
+// One item as a line.
+std::string itemline(const item& it)
+{
+    return it.path + " " + std::to_string(int(it.file.what)) + " " + std::to_string(it.file.size) +
+           " " + storedname(it.file.form);
+}
+
+// The walk's items and problems as lines, with parts walked ahead on `threads` threads.
 std::vector<std::string> walklines(const std::shared_ptr<const container>& c, int threads,
                                    bool loaded)
 {
@@ -130,10 +137,25 @@ std::vector<std::string> walklines(const std::shared_ptr<const container>& c, in
         c,
         [&](const item& it) {
             if (loaded) load(it.file);
-            lines.push_back(it.path + " " + std::to_string(int(it.file.what)) + " " +
-                            std::to_string(it.file.size) + " " + storedname(it.file.form));
+            lines.push_back(itemline(it));
         },
         problems, threads);
+    for (const problem& p : problems)
+        lines.push_back("! " + p.path + ": " + p.text);
+    return lines;
+}
+
+// The same, the lines made on the threads that walk the parts.
+std::vector<std::string> madelines(const std::shared_ptr<const container>& c, int threads)
+{
+    std::vector<std::string> lines;
+    std::vector<problem> problems;
+    std::string text;
+    walk(
+        c, [](const item& it, std::string& part) { part += itemline(it) + "\n"; },
+        [&](std::string_view t) { text += t; }, problems, threads);
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
     for (const problem& p : problems)
         lines.push_back("! " + p.path + ": " + p.text);
     return lines;
@@ -145,8 +167,13 @@ void walkall(const region& r)
     std::optional<container> c = opencontainer(r, error);
     if (!c) return;
     const auto walked = std::make_shared<const container>(std::move(*c));
-    if (walklines(walked, 0, true) != walklines(walked, 2, false)) {
-        std::fprintf(stderr, "fuzz_files: the walk with archives opened ahead differs\n");
+    const std::vector<std::string> alone = walklines(walked, 0, true);
+    if (alone != walklines(walked, 2, false)) {
+        std::fprintf(stderr, "fuzz_files: the walk with parts walked ahead differs\n");
+        std::abort();
+    }
+    if (alone != madelines(walked, 2)) {
+        std::fprintf(stderr, "fuzz_files: the walk that makes its lines on its threads differs\n");
         std::abort();
     }
 }

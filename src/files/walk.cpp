@@ -1,15 +1,15 @@
-// The depth-first walk. The archives a little ahead of it are opened on worker threads meanwhile
-// (read whole or decompressed, their tables read and their entries peeked), and the walk takes
-// each when its turn comes. An archive's bytes in memory live while its members are walked (and
-// while a visitor keeps one of its items).
+// The depth-first walk, in parts that worker threads walk ahead of the calling thread: a run of
+// a container's entries, or an archive to open (read whole or decompressed) and walk. Each part
+// gives its items, or the text made of them, in pieces that end where a part inside it begins;
+// the calling thread takes them in walk order, walking itself each part that no worker started.
 #include "files/walk.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -19,175 +19,98 @@ namespace tavrik::files
 namespace
 {
 
-// Bytes read or decompressed (with their compressed bytes) for the archives opened ahead that
-// the walk has not reached: no more at once, so no larger archive is opened ahead.
-constexpr std::uint64_t aheadbytes = std::uint64_t(16) << 20;
-// Once that is held, no more is given until the walk has taken this much: so that the workers
-// are woken for many archives at once rather than one by one.
-constexpr std::uint64_t refill = std::uint64_t(4) << 20;
-// How long the walk waits awake for an archive being opened before it sleeps.
-constexpr auto spinning = std::chrono::microseconds(200);
-// Entries ahead of the walk fetched into its cache.
-constexpr std::size_t prefetch = 4;
-// What the walk is done with, gathered before it is handed to the workers at once: so many
-// things, or things that hold so many bytes. A container that holds more is let go of at once.
-constexpr std::size_t discards = 16;
-constexpr std::uint64_t discardbytes = std::uint64_t(4) << 20;
-// Entries of one container peeked ahead of the walk.
-constexpr std::size_t aheadentries = 256;
+// Bytes the archives opened by the workers hold at once, at the most: a worker leaves an
+// archive that does not fit to the calling thread.
+constexpr std::uint64_t aheadbytes = std::uint64_t(48) << 20;
+// No worker starts a part while the archives opened by workers hold more than this.
+constexpr std::uint64_t startbelow = aheadbytes * (4 - 1) / 4;
+// Bytes of spare buffers kept for the next archives: those that the archives opened take and
+// give back over and over, where the system would clear new pages for each.
+constexpr std::uint64_t sparebytes = std::uint64_t(12) << 20;
+// A plain archive in a file up to this size is read whole, a larger one in parts.
+constexpr std::uint64_t readwhole = std::uint64_t(16) << 20;
+// Entries of one container in one part.
+constexpr std::size_t chunk = 256;
 constexpr unsigned maxworkers = 16;
-// Entries of the archives inside one opened ahead that are peeked with it.
-constexpr std::size_t nestedentries = 4096;
-// Bytes of spare buffers kept for the next archives: those that the archives opened ahead take
-// and give back over and over.
-constexpr std::uint64_t sparebytes = aheadbytes;
+// How long the calling thread waits awake for a part being walked before it sleeps, and how
+// long a worker sleeps at the most while the archives ahead hold too much.
+constexpr auto spinning = std::chrono::microseconds(100);
+constexpr auto roomwait = std::chrono::microseconds(200);
 
-struct opening;
+struct part;
 
-// A moment's rest in a wait that does not sleep.
-inline void pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// An entry peeked, ahead of the walk or at its turn.
-struct peeked {
-    std::optional<fileinfo> file; // none: damaged or unreadable, `error` says why
-    std::string error;
-    std::shared_ptr<opening> opened; // an archive given to the workers, or opened with the one
-                                     // around it
+// What a part gives up to a part inside it, and that part.
+struct piece {
+    std::string text;        // its items formatted
+    std::vector<item> items; // or its items
+    std::vector<problem> problems;
+    std::shared_ptr<part> next;
 };
 
-peeked peek(const entry& e)
-{
-    peeked p;
-    if (e.damage.empty())
-        p.file = peekfile(e.bytes, p.error);
-    else
-        p.error = e.damage;
-    return p;
-}
-
-// An archive opened, by a worker or by the walk.
-struct opening {
+struct part {
+    enum : int { queued, running, done, canceled, taken };
+    // a run [first, last) of the entries of `c`, or when `archive`, the archive `file` to open
+    bool archive = false;
+    std::shared_ptr<const container> c;
+    std::size_t first = 0, last = 0;
     fileinfo file;
-    std::optional<container> c; // none: `error` says why
-    std::string error;
-    std::vector<peeked> entries; // those of `c`, peeked
-    std::uint64_t holds = 0;     // bytes it holds in memory: read whole or decompressed
-    bool unread = false;         // a plain archive that could not be read whole
-    enum : int { queued, running, done };
-    int depth = 1;                   // of the container it is an entry of
-    std::atomic<int> state = queued; // done: the rest is written
-    bool dropped = false;            // let go of to make room, for the walk to open
-    bool given = false;              // to the workers, counted in what they hold ahead
+    std::string path;        // the member path of c, or of the archive; "" for the one walked
+    int depth = 1;           // containers around the entries walked, theirs counted
+    std::uint64_t alive = 0; // bytes decompressed of the archives around them, not of `file`
+    std::vector<std::uint32_t> order; // its place in the walk: the pieces leading to it
+    std::atomic<int> state = queued;  // written under the walk's lock. canceled: to be walked
+                                      // again, by the calling thread; taken: by it
+    std::atomic<bool> stop = false;   // let go of while a worker walks it
+    std::vector<piece> pieces;
 };
 
-// Lets go of what `o` holds.
-void letgo(opening& o)
-{
-    o.c.reset();
-    o.entries = {};
-    o.holds = 0;
-}
-
-// What opening `f` holds in memory: its stream decompressed, or when `whole` and it lies in a
-// file, its bytes read at once; none when it is read in parts.
-std::uint64_t holding(const fileinfo& f, bool whole)
-{
-    return f.form != stored::plain || (whole && !resident(f.bytes)) ? f.size : 0;
-}
-
-// What opening `f` ahead holds in memory at the most: a compressed stream's stored bytes are
-// read whole beside what they decompress to.
-std::uint64_t aheadcost(const fileinfo& f)
-{
-    return holding(f, true) + (f.form != stored::plain ? f.bytes.size : 0);
-}
-
-void openarchive(opening& o, bool whole, const std::shared_ptr<spares>& reuse, std::size_t& nested);
-
-// Opens at once the archives among the entries of `o` that lie plain in its bytes in memory,
-// and theirs, while `nested` entries are left to peek: they cost no more memory than their
-// tables, and the walk would otherwise soon wait for each.
-void opennested(opening& o, const std::shared_ptr<spares>& reuse, std::size_t& nested)
-{
-    if (o.depth + 1 >= maxdepth) return;
-    for (peeked& p : o.entries) {
-        if (!p.file || p.file->what != kind::archive || p.file->form != stored::plain ||
-            !resident(p.file->bytes))
-            continue;
-        auto inner = std::make_shared<opening>();
-        inner->file = *p.file;
-        inner->depth = o.depth + 1;
-        openarchive(*inner, true, reuse, nested);
-        inner->state = opening::done;
-        p.opened = std::move(inner);
+struct earlier {
+    bool operator()(const std::shared_ptr<part>& a, const std::shared_ptr<part>& b) const
+    {
+        return a->order < b->order;
     }
-}
+};
 
-void openarchive(opening& o, bool whole, const std::shared_ptr<spares>& reuse, std::size_t& nested)
+// Bytes held by the archives opened: kept past the walk by the containers that hold them.
+struct ledger {
+    std::atomic<std::uint64_t> ahead = 0; // by the workers
+    std::atomic<std::uint64_t> all = 0;
+};
+
+// What opening `f` holds in memory at the most: its stream decompressed beside its stored bytes,
+// or its bytes read whole when it lies plain in a file; none when it is read in parts or lies in
+// memory already.
+std::uint64_t costof(const fileinfo& f)
 {
-    std::optional<region> bytes;
-    if (o.file.form != stored::plain) {
-        bytes = unpackfile(o.file, o.error, reuse);
-    } else if (whole && !resident(o.file.bytes)) {
-        buffer b = sparebuffer(*reuse, o.file.bytes.size);
-        o.unread = !readinto(o.file.bytes, 0, b);
-        if (o.unread) return giveback(*reuse, std::move(b));
-        bytes = memoryregion(std::move(b), reuse);
-    } else {
-        bytes = o.file.bytes;
-    }
-    o.holds = holding(o.file, whole);
-    if (bytes) o.c = readarchive(*bytes, o.error);
-    if (!o.c || !whole || o.c->entries.size() > nested) return;
-    nested -= o.c->entries.size();
-    o.entries.reserve(o.c->entries.size());
-    for (const entry& e : o.c->entries)
-        o.entries.push_back(peek(e));
-    opennested(o, reuse, nested);
+    if (f.form != stored::plain) return f.size + f.bytes.size;
+    return !resident(f.bytes) && f.size <= readwhole ? f.size : 0;
 }
 
-// An archive opened ahead with what it holds and the archives inside it.
-void openwhole(opening& o, const std::shared_ptr<spares>& reuse)
-{
-    std::size_t nested = nestedentries;
-    openarchive(o, true, reuse, nested);
-}
-
-// The worker threads, started as archives are given, and the archives given to them. What is
-// held ahead is the walk's thread's own; the queue and the states are shared with the workers.
-struct workers {
-    unsigned most = 0;                           // threads at the most; 0: nothing is opened ahead
-    std::vector<std::shared_ptr<opening>> held;  // given and not yet taken by the walk
-    std::vector<std::shared_ptr<opening>> fresh; // given, not yet in the queue
-    std::uint64_t heldbytes = 0;                 // what they hold in memory
-    bool full = false; // held up to aheadbytes: none given until refill bytes are taken
+struct walker {
+    using formatfn = std::function<void(const item&, std::string&)>;
+    const formatfn* format; // null: the items are kept for the calling thread
+    unsigned most;          // worker threads at the most; 0: the calling thread walks alone
+    std::shared_ptr<ledger> held = std::make_shared<ledger>();
+    std::shared_ptr<spares> spare = std::make_shared<spares>();
 
     std::mutex lock;
     std::condition_variable work, finished;
-    std::deque<std::shared_ptr<opening>> queue; // not started, in walk order
-    // what the walk is done with, let go of by the workers: so that the walk's thread does not
-    // spend its time handing memory back
-    std::vector<std::shared_ptr<const void>> trash, done;
-    std::uint64_t donebytes = 0; // what `done` holds
-    unsigned running = 0, sleeping = 0;
-    const void* awaited = nullptr; // what the walk waits for: one archive, or `this` for
-                                   // every one being opened
-    bool stopping = false;
+    std::set<std::shared_ptr<part>, earlier> queue; // queued, in walk order
+    std::vector<std::weak_ptr<part>> parts;         // every part made, to let go of for room
     std::vector<std::thread> threads;
-    std::shared_ptr<spares> spare = std::make_shared<spares>();
+    std::size_t prune = 64; // parts made when the expired ones are next dropped
+    unsigned running = 0, sleeping = 0;
+    std::atomic<unsigned> waiting = 0; // workers waiting for room
+    bool awaiting = false;             // the calling thread waits for a part
+    bool stopping = false;
 
-    explicit workers(unsigned n) : most(n)
+    walker(const formatfn* f, unsigned n) : format(f), most(n)
     {
         spare->most = sparebytes;
     }
-    workers(const workers&) = delete;
-    workers& operator=(const workers&) = delete;
-    ~workers()
+    walker(const walker&) = delete;
+    walker& operator=(const walker&) = delete;
+    ~walker()
     {
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -196,306 +119,351 @@ struct workers {
         work.notify_all();
         for (std::thread& t : threads)
             t.join();
-        // the spares are let go of once the other threads have ended: memory given back to the
-        // system while they run costs each of them an interrupt. What visitors keep past the
-        // walk is let go of when they are done with it.
         std::lock_guard<std::mutex> hold(spare->lock);
         spare->most = 0;
         spare->bytes = 0;
         spare->kept.clear();
     }
 
+    // An archive opened, what it holds counted until it is let go of.
+    std::shared_ptr<const container> keep(container c, std::uint64_t bytes, bool ahead)
+    {
+        if (bytes == 0) return std::make_shared<const container>(std::move(c));
+        return std::shared_ptr<const container>(new container(std::move(c)),
+                                                [l = held, bytes, ahead](const container* gone) {
+                                                    delete gone;
+                                                    l->all -= bytes;
+                                                    if (ahead) l->ahead -= bytes;
+                                                });
+    }
+
+    // Room for a worker to open what holds `bytes`, counted; false when there is none.
+    bool reserveahead(std::uint64_t bytes)
+    {
+        std::uint64_t now = held->ahead.load();
+        do {
+            if (now + bytes > aheadbytes || held->all.load() + bytes > maxunpacked) return false;
+        } while (!held->ahead.compare_exchange_weak(now, now + bytes));
+        held->all += bytes;
+        return true;
+    }
+
+    void release(std::uint64_t bytes, bool ahead)
+    {
+        held->all -= bytes;
+        if (ahead) held->ahead -= bytes;
+    }
+
+    // Parts to be walked, at their places in the walk; started by the workers.
+    void give(std::vector<std::shared_ptr<part>> fresh)
+    {
+        if (most == 0 || fresh.empty()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (std::shared_ptr<part>& p : fresh) {
+                parts.push_back(p);
+                queue.insert(std::move(p));
+            }
+            if (parts.size() >= prune) {
+                std::erase_if(parts, [](const std::weak_ptr<part>& w) { return w.expired(); });
+                prune = 2 * std::max<std::size_t>(parts.size(), 64);
+            }
+            while (threads.size() < std::min<std::size_t>(most, queue.size())) {
+                try {
+                    threads.emplace_back([this] { run(); });
+                } catch (const std::system_error&) {
+                    // no more threads to be had: the calling thread walks what is left
+                    most = unsigned(threads.size());
+                    break;
+                }
+            }
+        }
+        work.notify_one();
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            ++sleeping;
-            work.wait(hold, [&] { return stopping || !queue.empty() || !trash.empty(); });
-            --sleeping;
-            if (stopping) return;
-            if (!trash.empty()) {
-                std::vector<std::shared_ptr<const void>> gone;
-                gone.swap(trash);
-                hold.unlock();
-                gone.clear();
-                hold.lock();
-                continue;
+            while (!stopping && (queue.empty() || held->ahead.load() >= startbelow)) {
+                if (queue.empty()) {
+                    ++sleeping;
+                    work.wait(hold);
+                    --sleeping;
+                } else {
+                    ++waiting;
+                    work.wait_for(hold, roomwait);
+                    --waiting;
+                }
             }
-            std::shared_ptr<opening> o = std::move(queue.front());
-            queue.pop_front();
-            if (!queue.empty() && sleeping > 0) work.notify_one(); // the walk wakes only one
-            o->state = opening::running;
+            if (stopping) return;
+            std::shared_ptr<part> p = *queue.begin();
+            queue.erase(queue.begin());
+            if (!queue.empty() && sleeping > 0) work.notify_one();
+            if (p->state != part::queued) continue;
+            p->state = part::running;
             ++running;
             hold.unlock();
-            openwhole(*o, spare);
+            const bool walked = walkpart(*p, false);
             hold.lock();
-            if (o->dropped) letgo(*o);
-            o->state.store(opening::done, std::memory_order_release);
             --running;
-            if (awaited == o.get() || (awaited == this && running == 0)) finished.notify_one();
+            std::vector<piece> gone;
+            if (!walked || p->stop) gone.swap(p->pieces);
+            p->state = gone.empty() && walked ? part::done : part::canceled;
+            if (awaiting) finished.notify_one();
+            hold.unlock();
+            gone.clear();
+            p.reset();
+            hold.lock();
         }
     }
 
-    // `f` to be opened on a worker when what is held allows it, `resident` bytes being the
-    // walk's own; else none. The workers start on what is given at the next wake.
-    std::shared_ptr<opening> give(const fileinfo& f, std::uint64_t resident, int depth)
+    // Lets go of every part that the calling thread has not taken, to be walked again when it
+    // comes to them, when what is held and `bytes` more would pass maxunpacked.
+    void makeroom(std::uint64_t bytes)
     {
-        const std::uint64_t size = aheadcost(f);
-        const bool room =
-            heldbytes + size <= aheadbytes && resident + heldbytes + size <= maxunpacked;
-        if (!room || (full && heldbytes + refill > aheadbytes)) {
-            full = full || !room;
-            return nullptr;
-        }
-        full = false;
-        auto o = std::make_shared<opening>();
-        o->file = f;
-        o->depth = depth;
-        o->given = true;
-        heldbytes += size;
-        held.push_back(o);
-        fresh.push_back(o);
-        return o;
-    }
-
-    // What the walk is done with, which holds `bytes` in memory (with what else is done with),
-    // let go of on a worker at a wake, or here at once when it holds many.
-    void discard(std::shared_ptr<const void> p, std::uint64_t bytes)
-    {
-        if (most == 0 || bytes > discardbytes) return;
-        done.push_back(std::move(p));
-        donebytes += bytes;
-        if (done.size() >= discards || donebytes >= discardbytes) wake();
-    }
-
-    // Queues what was given and what was done with, and wakes a worker for it.
-    void wake()
-    {
-        if (fresh.empty() && done.empty()) return;
-        std::lock_guard<std::mutex> hold(lock);
-        queue.insert(queue.end(), fresh.begin(), fresh.end());
-        fresh.clear();
-        trash.insert(trash.end(), std::make_move_iterator(done.begin()),
-                     std::make_move_iterator(done.end()));
-        done.clear();
-        donebytes = 0;
-        while (threads.size() <
-               std::min<std::size_t>(most, std::max<std::size_t>(queue.size(), 1))) {
-            try {
-                threads.emplace_back([this] { run(); });
-            } catch (const std::system_error&) {
-                // no more threads to be had: what is queued is opened by the walk at its turn
-                most = unsigned(threads.size());
-                break;
+        if (most == 0 || held->all.load() + bytes <= maxunpacked) return;
+        std::vector<piece> gone;
+        std::unique_lock<std::mutex> hold(lock);
+        for (const std::weak_ptr<part>& w : parts) {
+            std::shared_ptr<part> p = w.lock();
+            if (!p) continue;
+            if (p->state == part::running) p->stop = true;
+            if (p->state == part::queued || p->state == part::done) {
+                p->state = part::canceled;
+                std::move(p->pieces.begin(), p->pieces.end(), std::back_inserter(gone));
+                p->pieces.clear();
             }
         }
-        if (sleeping > 0) work.notify_one();
+        std::set<std::shared_ptr<part>, earlier> dropped;
+        dropped.swap(queue);
+        awaiting = true;
+        finished.wait(hold, [&] { return running == 0; });
+        awaiting = false;
+        hold.unlock();
+        gone.clear();
+        dropped.clear();
     }
 
-    // `o` opened, by the walk itself when no worker started it; false when it was let go of.
-    // What it holds is the walk's own from now on.
-    bool take(opening& o)
+    // The part `p`, walked by a worker or here, for the calling thread to take its pieces.
+    void take(part& p)
     {
-        if (o.dropped) return false;
-        bool itself = false;
-        // one being opened is most often done soon: waited for awake, not asleep, for a while
         const auto until = std::chrono::steady_clock::now() + spinning;
-        while (o.state.load(std::memory_order_acquire) == opening::running &&
-               std::chrono::steady_clock::now() < until)
-            pause();
-        if (o.state.load(std::memory_order_acquire) != opening::done) {
-            std::unique_lock<std::mutex> hold(lock);
-            auto q = std::find_if(queue.begin(), queue.end(),
-                                  [&](const auto& w) { return w.get() == &o; });
-            itself = q != queue.end();
-            if (itself) queue.erase(q);
-            awaited = &o;
-            finished.wait(hold, [&] { return o.state != opening::running; });
-            awaited = nullptr;
+        while (p.state.load() == part::running && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        std::unique_lock<std::mutex> hold(lock);
+        awaiting = true;
+        finished.wait(hold, [&] { return p.state.load() != part::running; });
+        awaiting = false;
+        const bool walk = p.state != part::done;
+        p.state = part::taken;
+        hold.unlock();
+        if (walk) {
+            p.stop = false;
+            walkpart(p, true);
         }
-        if (o.given) {
-            heldbytes -= aheadcost(o.file);
-            held.erase(std::find_if(held.begin(), held.end(),
-                                    [&](const auto& h) { return h.get() == &o; }));
+    }
+
+    // Gives the items, texts and problems of `p` and the parts inside it, in walk order.
+    void output(part& p, const std::function<void(const item&)>* visit,
+                const std::function<void(std::string_view)>* write, std::vector<problem>& problems)
+    {
+        for (piece& pc : p.pieces) {
+            if (write && !pc.text.empty()) (*write)(pc.text);
+            if (visit)
+                for (const item& it : pc.items)
+                    (*visit)(it);
+            std::move(pc.problems.begin(), pc.problems.end(), std::back_inserter(problems));
+            if (pc.next) {
+                take(*pc.next);
+                output(*pc.next, visit, write, problems);
+            }
+            pc = piece{};
+            if (waiting.load() > 0 && held->ahead.load() < startbelow) work.notify_all();
         }
-        if (itself) openwhole(o, spare);
+        p.pieces.clear();
+    }
+
+    // Walks `p`, by a worker unless `mine`; false when a worker has no room to open its archive.
+    bool walkpart(part& p, bool mine)
+    {
+        p.pieces.assign(1, piece{});
+        std::vector<std::shared_ptr<part>> fresh;
+        const bool walked =
+            p.archive
+                ? openpart(p, mine, fresh)
+                : (walkrange(p, p.c, p.first, p.last, p.path, p.depth, p.alive, mine, fresh), true);
+        give(std::move(fresh));
+        return walked;
+    }
+
+    std::shared_ptr<part> placed(part& p, std::vector<std::shared_ptr<part>>& fresh)
+    {
+        auto next = std::make_shared<part>();
+        next->order = p.order;
+        next->order.push_back(std::uint32_t(p.pieces.size() - 1));
+        p.pieces.back().next = next;
+        p.pieces.emplace_back();
+        fresh.push_back(next);
+        return next;
+    }
+
+    bool openpart(part& p, bool mine, std::vector<std::shared_ptr<part>>& fresh)
+    {
+        const fileinfo& f = p.file;
+        const std::uint64_t cost = costof(f);
+        if (mine) {
+            makeroom(cost);
+            held->all += cost;
+        } else if (!reserveahead(cost)) {
+            return false;
+        }
+        std::string error;
+        std::optional<region> bytes;
+        std::uint64_t holds = 0;
+        if (f.form != stored::plain) {
+            bytes = unpackfile(f, error, spare);
+            holds = f.size;
+        } else if (cost > 0) {
+            buffer b = sparebuffer(*spare, f.bytes.size);
+            if (readinto(f.bytes, 0, b)) {
+                bytes = memoryregion(std::move(b), spare);
+                holds = f.size;
+            } else {
+                giveback(*spare, std::move(b));
+                bytes = f.bytes; // read in parts instead
+            }
+        } else {
+            bytes = f.bytes;
+        }
+        std::optional<container> c;
+        if (bytes) c = readarchive(*bytes, error);
+        // from now on only what the archive holds in memory counts
+        if (!c) holds = 0;
+        held->all += holds;
+        if (!mine) held->ahead += holds;
+        release(cost, !mine);
+        if (!c) {
+            p.pieces.back().problems.push_back({p.path, error});
+            return true;
+        }
+        const std::uint64_t unpacked = f.form == stored::plain ? 0 : f.size;
+        walkarchive(p, keep(std::move(*c), holds, !mine), p.path, p.depth, p.alive + unpacked, mine,
+                    fresh);
         return true;
     }
 
-    // Lets go of every archive held when the walk, holding `resident` bytes, could not
-    // otherwise open one that holds `more` within maxunpacked in all.
-    void makeroom(std::uint64_t resident, std::uint64_t more)
+    // The archive `c` opened at `path`: its damage, then its entries, here or in parts.
+    void walkarchive(part& p, const std::shared_ptr<const container>& c, const std::string& path,
+                     int depth, std::uint64_t alive, bool mine,
+                     std::vector<std::shared_ptr<part>>& fresh)
     {
-        if (resident + more + heldbytes <= maxunpacked) return;
-        std::unique_lock<std::mutex> hold(lock);
-        for (const std::shared_ptr<opening>& o : held) {
-            o->dropped = true;
-            if (o->state == opening::done) letgo(*o); // else its worker does when done
+        for (const std::string& d : c->damage)
+            p.pieces.back().problems.push_back({path, d});
+        const std::string prefix = path.empty() ? "" : path + "/";
+        const std::size_t n = c->entries.size();
+        if (n <= chunk) return walkrange(p, c, 0, n, prefix, depth, alive, mine, fresh);
+        for (std::size_t first = 0; first < n; first += chunk) {
+            std::shared_ptr<part> next = placed(p, fresh);
+            next->c = c;
+            next->first = first;
+            next->last = std::min(n, first + chunk);
+            next->path = prefix;
+            next->depth = depth;
+            next->alive = alive;
         }
-        held.clear();
-        fresh.clear();
-        queue.clear();
-        // what is being opened counts until it is done
-        awaited = this;
-        finished.wait(hold, [&] { return running == 0; });
-        awaited = nullptr;
-        heldbytes = 0;
-    }
-};
-
-// The entries of one container from the walk's place on, peeked, and its archives given to the
-// workers in order as what is held allows.
-struct window {
-    const container& c;
-    int depth;
-    std::uint64_t alive;    // bytes of the decompressed archives around c
-    std::uint64_t resident; // bytes that they and the archives read whole around c hold
-    std::uint64_t holds;    // bytes that c itself holds, of those
-    workers& pool;
-    std::vector<peeked> known;  // every entry, peeked when c was opened; else empty
-    std::deque<peeked> ahead{}; // else the entries from the walk's place on, peeked here
-    std::size_t at = 0;         // the walk's place: the entry it takes next
-    std::size_t given = 0;      // the first entry not yet given to the workers when it is due
-
-    // the entries peeked so far, and one of them
-    std::size_t seen() const
-    {
-        return known.empty() ? at + ahead.size() : c.entries.size();
-    }
-    peeked& slot(std::size_t k)
-    {
-        return known.empty() ? ahead[k - at] : known[k];
     }
 
-    // An archive the walk will open, opened ahead when it is no larger than allowed.
-    bool openahead(const peeked& p) const
+    // Entries [first, last) of `c`, whose member paths start with `prefix`.
+    void walkrange(part& p, const std::shared_ptr<const container>& c, std::size_t first,
+                   std::size_t last, const std::string& prefix, int depth, std::uint64_t alive,
+                   bool mine, std::vector<std::shared_ptr<part>>& fresh)
     {
-        if (!p.file || p.file->what != kind::archive || depth >= maxdepth) return false;
-        const std::uint64_t unpacked = p.file->form == stored::plain ? 0 : p.file->size;
-        return unpacked <= maxunpacked - alive && aheadcost(*p.file) <= aheadbytes;
-    }
-
-    void fill()
-    {
-        const std::size_t most = pool.most > 0 ? aheadentries : 1;
-        bool gave = false;
-        for (;;) {
-            if (given < seen()) {
-                peeked& p = slot(given);
-                if (pool.most > 0 && !p.opened && openahead(p)) {
-                    if (!(p.opened = pool.give(*p.file, resident, depth))) break;
-                    gave = true;
-                }
-                ++given;
-            } else if (known.empty() && at + ahead.size() < c.entries.size() &&
-                       ahead.size() < most) {
-                ahead.push_back(peek(c.entries[at + ahead.size()]));
-            } else {
-                break;
+        item it;
+        it.depth = depth;
+        it.in = c;
+        it.parent = prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1);
+        for (std::size_t k = first; k < last; ++k) {
+            if (!mine && p.stop.load(std::memory_order_relaxed)) return;
+            const entry& e = c->entries[k];
+            it.path.assign(prefix).append(e.path);
+            it.numbered = !c->rom && isnumber(e.path, e.number);
+            it.index = k;
+            std::string error;
+            std::optional<fileinfo> f;
+            if (e.damage.empty())
+                f = peekfile(e.bytes, error);
+            else
+                error = e.damage;
+            if (!f) {
+                p.pieces.back().problems.push_back({it.path, error});
+                continue;
             }
-            if (given >= at + most) break; // far enough ahead
+            it.file = std::move(*f);
+            if (format)
+                (*format)(it, p.pieces.back().text);
+            else
+                p.pieces.back().items.push_back(it);
+            const fileinfo& a = it.file;
+            if (a.what != kind::archive) continue;
+            if (depth >= maxdepth) {
+                p.pieces.back().problems.push_back({it.path, "archive nested deeper than " +
+                                                                 std::to_string(maxdepth) +
+                                                                 " levels, not opened"});
+                continue;
+            }
+            const std::uint64_t unpacked = a.form == stored::plain ? 0 : a.size;
+            if (unpacked > maxunpacked - alive) {
+                p.pieces.back().problems.push_back(
+                    {it.path, "archive not opened: with the archives around it, more than 1 GiB "
+                              "decompressed at once"});
+                continue;
+            }
+            if (costof(a) == 0) { // in memory already, or read in parts: opened here
+                std::optional<container> inner = readarchive(a.bytes, error);
+                if (!inner) {
+                    p.pieces.back().problems.push_back({it.path, error});
+                    continue;
+                }
+                walkarchive(p, keep(std::move(*inner), 0, false), it.path, depth + 1, alive, mine,
+                            fresh);
+                continue;
+            }
+            std::shared_ptr<part> next = placed(p, fresh);
+            next->archive = true;
+            next->file = a;
+            next->path = it.path;
+            next->depth = depth + 1;
+            next->alive = alive;
         }
-        if (gave) pool.wake();
     }
 
-    ~window()
+    // true when `path` is `n` in decimal
+    static bool isnumber(const std::string& path, std::uint32_t n)
     {
-        if (!known.empty())
-            pool.discard(std::make_shared<std::vector<peeked>>(std::move(known)), holds);
-    }
-
-    peeked take()
-    {
-        fill();
-        // the workers wrote what is read next: fetched from their caches ahead of time
-        if (!known.empty() && at + prefetch < known.size()) {
-            const auto* next = reinterpret_cast<const char*>(&known[at + prefetch]);
-            for (std::size_t b = 0; b < sizeof(peeked); b += 64)
-                __builtin_prefetch(next + b);
-            const auto* e = reinterpret_cast<const char*>(&c.entries[at + prefetch]);
-            for (std::size_t b = 0; b < sizeof(entry); b += 64)
-                __builtin_prefetch(e + b);
-        }
-        peeked p = std::move(slot(at));
-        if (known.empty()) ahead.pop_front();
-        ++at;
-        given = std::max(given, at);
-        return p;
+        std::size_t k = path.size();
+        do {
+            if (k == 0 || path[--k] != char('0' + n % 10)) return false;
+            n /= 10;
+        } while (n > 0);
+        return k == 0;
     }
 };
 
-// true when `path` is `n` in decimal
-bool isnumber(const std::string& path, std::uint32_t n)
+void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format,
+              const std::function<void(const item&)>* visit,
+              const std::function<void(std::string_view)>* write, std::vector<problem>& problems,
+              int threads)
 {
-    std::size_t k = path.size();
-    do {
-        if (k == 0 || path[--k] != char('0' + n % 10)) return false;
-        n /= 10;
-    } while (n > 0);
-    return k == 0;
-}
-
-// `alive`, `resident`, `holds` and `known` as the window's
-void walkin(const std::shared_ptr<const container>& c, const std::string& prefix, int depth,
-            std::uint64_t alive, std::uint64_t resident, std::uint64_t holds,
-            std::vector<peeked> known, workers& pool, const std::function<void(const item&)>& visit,
-            std::vector<problem>& problems)
-{
-    const std::string parent = prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1);
-    for (const std::string& d : c->damage)
-        problems.push_back({parent, d});
-    window ahead{*c, depth, alive, resident, holds, pool, std::move(known)};
-    // one item for every entry, so that its strings keep their room
-    item it;
-    it.depth = depth;
-    it.in = c;
-    it.parent = parent;
-    for (std::size_t k = 0; k < c->entries.size(); ++k) {
-        const entry& e = c->entries[k];
-        peeked p = ahead.take();
-        it.path.assign(prefix).append(e.path);
-        it.numbered = !c->rom && isnumber(e.path, e.number);
-        it.index = k;
-        if (!p.file) {
-            problems.push_back({it.path, p.error});
-            continue;
-        }
-        it.file = std::move(*p.file);
-        visit(it);
-        const fileinfo& f = it.file;
-        if (f.what != kind::archive) continue;
-        if (depth >= maxdepth) {
-            problems.push_back({it.path, "archive nested deeper than " + std::to_string(maxdepth) +
-                                             " levels, not opened"});
-            continue;
-        }
-        const std::uint64_t unpacked = f.form == stored::plain ? 0 : f.size;
-        if (unpacked > maxunpacked - alive) {
-            problems.push_back({it.path, "archive not opened: with the archives around it, more "
-                                         "than 1 GiB decompressed at once"});
-            continue;
-        }
-        std::shared_ptr<opening> o = p.opened;
-        if (!o || !pool.take(*o) || o->unread) { // opened here, read in parts
-            pool.makeroom(resident, unpacked);
-            o = std::make_shared<opening>();
-            o->file = f;
-            std::size_t none = 0;
-            openarchive(*o, false, pool.spare, none);
-        }
-        if (!o->c) {
-            problems.push_back({it.path, o->error});
-            continue;
-        }
-        auto inner = std::make_shared<const container>(std::move(*o->c));
-        std::vector<peeked> known = std::move(o->entries);
-        const std::uint64_t innerholds = o->holds;
-        o.reset();
-        p.opened.reset();
-        walkin(inner, it.path + "/", depth + 1, alive + unpacked, resident + innerholds, innerholds,
-               std::move(known), pool, visit, problems);
-        pool.discard(std::move(inner), innerholds);
-    }
+    if (threads < 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    walker w(format, std::min(unsigned(threads), maxworkers));
+    part root;
+    root.state = part::taken;
+    root.pieces.assign(1, piece{});
+    std::vector<std::shared_ptr<part>> fresh;
+    w.walkarchive(root, c, "", 1, 0, true, fresh);
+    w.give(std::move(fresh));
+    w.output(root, visit, write, problems);
 }
 
 } // namespace
@@ -503,9 +471,15 @@ void walkin(const std::shared_ptr<const container>& c, const std::string& prefix
 void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems, int threads)
 {
-    if (threads < 0) threads = int(std::max(1u, std::thread::hardware_concurrency())) - 1;
-    workers pool(std::min(unsigned(threads), maxworkers));
-    walkin(c, "", 1, 0, 0, 0, {}, pool, visit, problems);
+    walkwith(std::move(c), nullptr, &visit, nullptr, problems, threads);
+}
+
+void walk(std::shared_ptr<const container> c,
+          const std::function<void(const item&, std::string&)>& format,
+          const std::function<void(std::string_view)>& write, std::vector<problem>& problems,
+          int threads)
+{
+    walkwith(std::move(c), &format, nullptr, &write, problems, threads);
 }
 
 } // namespace tavrik::files

@@ -123,6 +123,27 @@ TEST(walk, decompressedatoncebound)
                      "decompressed at once"}));
 }
 
+// A compressed archive of 520 MiB holding small compressed archives, opened ahead, and one of
+// 500 MiB: with those ahead, more than 1 GiB would be held at once, so they are let go of and
+// walked again. The same lines whatever the number of threads.
+TEST(walk, archivesaheadletgoforroom)
+{
+    std::vector<bytes> members;
+    for (std::size_t k = 0; k < 33; ++k)
+        members.push_back(k == 24 ? lz11padded(writenarc({fakefile("BTX0", 8)}), 500u << 20)
+                                  : lz11padded(writenarc({fakefile("BMD0", 8 + k)}), 1u << 20));
+    const bytes outer = lz11padded(writenarc(members), 520u << 20);
+    std::optional<container> c = archiveof(writenarc({outer}));
+    ASSERT_TRUE(c);
+    const lines got = walklines(*c);
+    ASSERT_EQ(got.size(), 67u);
+    EXPECT_EQ(got[0], "archive 545259520 lz11 0");
+    EXPECT_EQ(got[49], "archive 524288000 lz11 0/24");
+    EXPECT_EQ(got[50], "textures 12 plain 0/24/0");
+    EXPECT_EQ(got.back(), "model 44 plain 0/32/0");
+    EXPECT_EQ(walklines(*c, 8), got) << "8 threads";
+}
+
 // More compressed archives than are opened ahead at once, among a damaged stream and archives
 // nested in them: the same lines, in the same order, whatever the number of threads.
 TEST(walk, archivesopenedahead)

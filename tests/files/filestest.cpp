@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +76,30 @@ bytes texfile(const std::vector<std::string>& textures, const std::vector<std::s
 std::vector<std::string> walklines(const tavrik::files::container& c, int threads)
 {
     using namespace tavrik::files;
+    auto line = [](const item& it) {
+        return std::string(kindname(it.file.what)) + " " + std::to_string(it.file.size) + " " +
+               storedname(it.file.form) + " " + it.path;
+    };
     std::vector<std::string> lines;
     std::vector<problem> problems;
     walk(
-        std::make_shared<const container>(c),
-        [&](const item& it) {
-            lines.push_back(std::string(kindname(it.file.what)) + " " +
-                            std::to_string(it.file.size) + " " + storedname(it.file.form) + " " +
-                            it.path);
-        },
+        std::make_shared<const container>(c), [&](const item& it) { lines.push_back(line(it)); },
         problems, threads);
+    // the same walk with its lines made on the threads that walk its parts
+    std::string text;
+    std::vector<problem> again;
+    walk(
+        std::make_shared<const container>(c),
+        [&](const item& it, std::string& part) { part += line(it) + "\n"; },
+        [&](std::string_view t) { text += t; }, again, threads);
+    std::string visited;
+    for (const std::string& l : lines)
+        visited += l + "\n";
+    EXPECT_EQ(text, visited) << "the lines made on the walk's threads, " << threads << " threads";
+    for (std::size_t k = 0; k < problems.size() || k < again.size(); ++k)
+        EXPECT_TRUE(k < problems.size() && k < again.size() && problems[k].path == again[k].path &&
+                    problems[k].text == again[k].text)
+            << "problem " << k << " of the walk that makes lines, " << threads << " threads";
     for (const problem& p : problems)
         lines.push_back("! " + p.path + ": " + p.text);
     return lines;

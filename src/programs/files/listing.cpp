@@ -37,6 +37,20 @@ bool write(const std::string& target, const buffer& bytes, std::string& error)
 
 } // namespace
 
+void appendline(std::string& out, const fileinfo& f, std::string_view path)
+{
+    out += kindname(f.what);
+    out += ' ';
+    char size[24];
+    out.append(size, std::size_t(std::snprintf(size, sizeof size, "%llu",
+                                               static_cast<unsigned long long>(f.size))));
+    out += ' ';
+    out += storedname(f.form);
+    out += ' ';
+    out += printable(path);
+    out += '\n';
+}
+
 void listing::fail(const std::string& path, const std::string& what)
 {
     reporter{"tavrik-files"}.report({core::severity::error, path, {}, what});
@@ -75,41 +89,45 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
     }
     if (!images.empty()) return;
     std::string line;
-    line.reserve(r.path.size() + 48);
-    line += kindname(f.what);
-    line += ' ';
-    line += std::to_string(f.size);
-    line += ' ';
-    line += storedname(f.form);
-    line += ' ';
-    line += printable(r.path);
-    if (renamed) line += " (written as " + printable(target) + ")";
-    line += '\n';
+    appendline(line, f, r.path);
+    if (renamed) line.insert(line.size() - 1, " (written as " + printable(target) + ")");
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 void listing::walkcontainer(container c, const std::string& path, const std::string& out)
 {
     std::vector<problem> problems;
-    resolved r; // one for every item, so that its strings keep their room
-    walk(
-        std::make_shared<const container>(std::move(c)),
-        [&](const item& it) {
-            if (!listed(it.file.what)) return;
-            // only written files need their mirrored path
-            const bool writes = !extract.empty() || !images.empty();
-            const std::string target = writes ? mirrored(out, it.path, it.numbered) : "";
-            r.path.assign(path).append("/").append(it.path);
-            r.file = it.file;
-            if (!images.empty()) { // the pictures look for palettes among its neighbours
-                r.parent.assign(path);
-                if (!it.parent.empty()) r.parent.append("/").append(it.parent);
-            }
-            r.in = it.in;
-            r.index = it.index;
-            list(r, target, it.numbered);
-        },
-        problems);
+    auto walked = std::make_shared<const container>(std::move(c));
+    if (extract.empty() && images.empty() && !json) {
+        // lines only: made on the threads that walk the container's parts
+        walk(
+            std::move(walked),
+            [&](const item& it, std::string& text) {
+                if (listed(it.file.what)) appendline(text, it.file, path + "/" + it.path);
+            },
+            [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+            problems);
+    } else {
+        resolved r; // one for every item, so that its strings keep their room
+        walk(
+            std::move(walked),
+            [&](const item& it) {
+                if (!listed(it.file.what)) return;
+                // only written files need their mirrored path
+                const bool writes = !extract.empty() || !images.empty();
+                const std::string target = writes ? mirrored(out, it.path, it.numbered) : "";
+                r.path.assign(path).append("/").append(it.path);
+                r.file = it.file;
+                if (!images.empty()) { // the pictures look for palettes among its neighbours
+                    r.parent.assign(path);
+                    if (!it.parent.empty()) r.parent.append("/").append(it.parent);
+                }
+                r.in = it.in;
+                r.index = it.index;
+                list(r, target, it.numbered);
+            },
+            problems);
+    }
     for (const problem& p : problems)
         fail(p.path.empty() ? path : path + "/" + p.path, p.text);
 }

@@ -14,6 +14,9 @@
 namespace tavrik::programs
 {
 
+// The listing's line of `f` at `path`, KIND BYTES STORED PATH and a newline, added to `out`.
+void appendline(std::string& out, const files::fileinfo& f, std::string_view path);
+
 struct listing {
     bool all = false;    // list the members of other kinds too
     std::string extract; // "": list only; else the folder the DS files are written to

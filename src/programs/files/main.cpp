@@ -1,5 +1,7 @@
 // tavrik-files: lists the DS 3D files and archives inside ROM images, archives and folders,
 // extracts them decompressed and writes their textures as pictures.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,11 @@ using namespace tavrik;
 
 int main(int argc, char** argv)
 {
+    // The walk decompresses and reads archives of a few MiB into buffers, one after another on
+    // every core: taken from the heap and kept there, rather than mapped, cleared and given back
+    // to the system for each (which takes a listing's time on page faults and unmapping).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     CLI::App app{"Lists the DS 3D files (models, textures, animations) and archives inside ROM "
                  "images, archives and folders, one line each: KIND BYTES STORED PATH, BYTES "
                  "once decompressed, STORED plain, lz10, lz11 or rle. A PATH may name a member: "
