@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,11 +141,18 @@ void listrom(benchmark::State& state)
         std::optional<region> r = openfile(bigrom(), error);
         std::optional<container> c = readrom(*r, error);
         std::vector<problem> problems;
-        items = 0;
+        // a line per member made on the walk's threads, as tavrik-files makes its listing
+        std::atomic<std::size_t> count = 0;
+        std::size_t bytes = 0;
         walk(
-            std::make_shared<const container>(std::move(*c)), [&](const item&) { ++items; },
-            problems);
-        benchmark::DoNotOptimize(items);
+            std::make_shared<const container>(std::move(*c)),
+            [&](const item& it, std::string& text) {
+                ++count;
+                text += std::string(kindname(it.file.what)) + " " + it.path + "\n";
+            },
+            [&](std::string_view text) { bytes += text.size(); }, problems);
+        items = count;
+        benchmark::DoNotOptimize(bytes);
     }
     state.counters["members"] = double(items);
 }
