@@ -124,41 +124,48 @@ void load(const fileinfo& f)
 std::string itemline(const item& it)
 {
     return it.path + " " + std::to_string(int(it.file.what)) + " " + std::to_string(it.file.size) +
-           " " + storedname(it.file.form);
+           " " + storedname(it.file.form) + "\n";
 }
 
-// The walk's items and problems as lines, with parts walked ahead on `threads` threads.
-std::vector<std::string> walklines(const std::shared_ptr<const container>& c, int threads,
-                                   bool loaded)
+// What a walk gives: its items' lines, and its problems'.
+struct walked {
+    std::string items;
+    std::vector<std::string> problems;
+    bool operator==(const walked&) const = default;
+};
+
+void addproblems(walked& w, const std::vector<problem>& problems)
 {
-    std::vector<std::string> lines;
+    for (const problem& p : problems)
+        w.problems.push_back(p.path + ": " + p.text);
+}
+
+// The walk with parts walked ahead on `threads` threads, each file loaded when `loaded`.
+walked walklines(const std::shared_ptr<const container>& c, int threads, bool loaded)
+{
+    walked w;
     std::vector<problem> problems;
     walk(
         c,
         [&](const item& it) {
             if (loaded) load(it.file);
-            lines.push_back(itemline(it));
+            w.items += itemline(it);
         },
         problems, threads);
-    for (const problem& p : problems)
-        lines.push_back("! " + p.path + ": " + p.text);
-    return lines;
+    addproblems(w, problems);
+    return w;
 }
 
-// The same, the lines made on the threads that walk the parts.
-std::vector<std::string> madelines(const std::shared_ptr<const container>& c, int threads)
+// The same with the lines made on the threads that walk the parts.
+walked madelines(const std::shared_ptr<const container>& c, int threads)
 {
-    std::vector<std::string> lines;
+    walked w;
     std::vector<problem> problems;
-    std::string text;
     walk(
-        c, [](const item& it, std::string& part) { part += itemline(it) + "\n"; },
-        [&](std::string_view t) { text += t; }, problems, threads);
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(text.substr(at, end - at));
-    for (const problem& p : problems)
-        lines.push_back("! " + p.path + ": " + p.text);
-    return lines;
+        c, [](const item& it, std::string& part) { part += itemline(it); },
+        [&](std::string_view t) { w.items += t; }, problems, threads);
+    addproblems(w, problems);
+    return w;
 }
 
 void walkall(const region& r)
@@ -166,13 +173,13 @@ void walkall(const region& r)
     std::string error;
     std::optional<container> c = opencontainer(r, error);
     if (!c) return;
-    const auto walked = std::make_shared<const container>(std::move(*c));
-    const std::vector<std::string> alone = walklines(walked, 0, true);
-    if (alone != walklines(walked, 2, false)) {
+    const auto all = std::make_shared<const container>(std::move(*c));
+    const walked alone = walklines(all, 0, true);
+    if (alone != walklines(all, 2, false)) {
         std::fprintf(stderr, "fuzz_files: the walk with parts walked ahead differs\n");
         std::abort();
     }
-    if (alone != madelines(walked, 2)) {
+    if (alone != madelines(all, 2)) {
         std::fprintf(stderr, "fuzz_files: the walk that makes its lines on its threads differs\n");
         std::abort();
     }
