@@ -4,14 +4,6 @@
 namespace tavrik::files
 {
 
-namespace
-{
-
-// enough stream for peeklen output bytes in any form: header, flags, literals
-constexpr std::size_t peekread = 64;
-
-} // namespace
-
 std::optional<fileinfo> peekfile(const region& r, std::string& error)
 {
     std::uint8_t bytes[peekread];
@@ -20,7 +12,11 @@ std::optional<fileinfo> peekfile(const region& r, std::string& error)
         error = "cannot be read";
         return std::nullopt;
     }
-    const std::span<const std::uint8_t> head(bytes, *read);
+    return peekhead(r, std::span<const std::uint8_t>(bytes, *read));
+}
+
+fileinfo peekhead(const region& r, std::span<const std::uint8_t> head)
+{
     fileinfo f;
     f.bytes = r;
     f.size = r.size;

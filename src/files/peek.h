@@ -15,6 +15,9 @@ namespace tavrik::files
 
 // The first bytes decoded by a peek, enough for a magic.
 constexpr std::size_t peeklen = 16;
+// The first bytes of a file a peek reads: enough stream for peeklen decoded bytes in any form
+// (header, flags, literals).
+constexpr std::size_t peekread = 64;
 
 struct fileinfo {
     region bytes;                // as stored
@@ -28,6 +31,8 @@ struct fileinfo {
 
 // Reads the first bytes of `r` only. None when they cannot be read (`error` says why).
 std::optional<fileinfo> peekfile(const region& r, std::string& error);
+// The same from those bytes read already: the first min(r.size, peekread) bytes of `r`.
+fileinfo peekhead(const region& r, std::span<const std::uint8_t> head);
 // The decompressed bytes, in memory, or the stored region itself when plain. None with why when
 // the stream of a file that peeked compressed does not decode to exactly its size; a size over
 // 16 times the stored bytes is proven by a pass over the stream before it is allocated. With

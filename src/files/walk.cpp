@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "files/heads.h"
+
 namespace tavrik::files
 {
 
@@ -26,7 +28,7 @@ constexpr std::uint64_t aheadbytes = std::uint64_t(48) << 20;
 constexpr std::uint64_t startbelow = aheadbytes * (4 - 1) / 4;
 // Bytes of spare buffers kept for the next archives: those that the archives opened take and
 // give back over and over, where the system would clear new pages for each.
-constexpr std::uint64_t sparebytes = std::uint64_t(12) << 20;
+constexpr std::uint64_t sparebytes = std::uint64_t(24) << 20;
 // A plain archive in a file up to this size is read whole, a larger one in parts.
 constexpr std::uint64_t readwhole = std::uint64_t(16) << 20;
 // Entries of one container in one part.
@@ -379,6 +381,7 @@ struct walker {
                    std::size_t last, const std::string& prefix, int depth, std::uint64_t alive,
                    bool mine, std::vector<std::shared_ptr<part>>& fresh)
     {
+        heads h;
         item it;
         it.depth = depth;
         it.in = c;
@@ -389,12 +392,14 @@ struct walker {
             it.path.assign(prefix).append(e.path);
             it.numbered = !c->rom && isnumber(e.path, e.number);
             it.index = k;
-            std::string error;
+            std::string error = e.damage;
             std::optional<fileinfo> f;
-            if (e.damage.empty())
-                f = peekfile(e.bytes, error);
-            else
-                error = e.damage;
+            if (error.empty()) {
+                if (std::optional<std::span<const std::uint8_t>> head = headof(h, *c, k, last))
+                    f = peekhead(e.bytes, *head);
+                else
+                    error = "cannot be read";
+            }
             if (!f) {
                 p.pieces.back().problems.push_back({it.path, error});
                 continue;

@@ -123,6 +123,38 @@ TEST(walk, decompressedatoncebound)
                      "decompressed at once"}));
 }
 
+// A plain archive in a ROM image file too large to read whole: its members' first bytes read in
+// runs, members close together at once and one far from the others alone, over more members
+// than one part walks; an empty member and compressed ones among them.
+TEST(walk, largearchiveinafile)
+{
+    std::vector<bytes> members;
+    for (std::size_t k = 0; k < 700; ++k)
+        members.push_back(k == 300      ? bytes{}
+                          : k == 301    ? fakefile("BTX0", 3u << 20)
+                          : k % 50 == 7 ? lz10(fakefile("BCA0", 40))
+                                        : fakefile("BMD0", 30000 + k));
+    wrom r;
+    r.root = {wfile("big.narc", writenarc(members))};
+    tempdir dir;
+    const std::string path = dir.put("big.nds", writerom(r));
+    members = {};
+    r = {};
+    std::string error;
+    std::optional<region> file = openfile(path, error);
+    ASSERT_TRUE(file) << error;
+    std::optional<container> c = readrom(*file, error);
+    ASSERT_TRUE(c) << error;
+    const lines got = walklines(*c);
+    ASSERT_EQ(got.size(), 701u);
+    EXPECT_EQ(got[0], "archive 23914988 plain big.narc");
+    EXPECT_EQ(got[1], "model 30004 plain big.narc/0");
+    EXPECT_EQ(got[8], "joint-anim 44 lz10 big.narc/7");
+    EXPECT_EQ(got[301], "other 0 plain big.narc/300");
+    EXPECT_EQ(got[302], "textures 3145732 plain big.narc/301");
+    EXPECT_EQ(got[700], "model 30703 plain big.narc/699");
+}
+
 // A compressed archive of 520 MiB holding small compressed archives, opened ahead, and one of
 // 500 MiB: with those ahead, more than 1 GiB would be held at once, so they are let go of and
 // walked again. The same lines whatever the number of threads.
