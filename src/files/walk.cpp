@@ -21,14 +21,14 @@ namespace tavrik::files
 namespace
 {
 
-// Bytes the archives opened by the workers hold at once, at the most: a worker leaves an
-// archive that does not fit to the calling thread.
-constexpr std::uint64_t aheadbytes = std::uint64_t(48) << 20;
-// No worker starts a part while the archives opened by workers hold more than this.
-constexpr std::uint64_t startbelow = aheadbytes * (4 - 1) / 4;
+// Bytes that the archives opened hold at once, at the most, for a worker to open one more: an
+// archive that never fits is left to the calling thread.
+constexpr std::uint64_t aheadbytes = std::uint64_t(40) << 20;
+// Parts a worker looks at for one it can walk now, from the first queued.
+constexpr std::size_t lookahead = 8;
 // Bytes of spare buffers kept for the next archives: those that the archives opened take and
 // give back over and over, where the system would clear new pages for each.
-constexpr std::uint64_t sparebytes = std::uint64_t(24) << 20;
+constexpr std::uint64_t sparebytes = std::uint64_t(12) << 20;
 // A plain archive in a file up to this size is read whole, a larger one in parts.
 constexpr std::uint64_t readwhole = std::uint64_t(16) << 20;
 // Entries of one container in one part.
@@ -75,7 +75,6 @@ struct earlier {
 
 // Bytes held by the archives opened: kept past the walk by the containers that hold them.
 struct ledger {
-    std::atomic<std::uint64_t> ahead = 0; // by the workers
     std::atomic<std::uint64_t> all = 0;
 };
 
@@ -128,32 +127,45 @@ struct walker {
     }
 
     // An archive opened, what it holds counted until it is let go of.
-    std::shared_ptr<const container> keep(container c, std::uint64_t bytes, bool ahead)
+    std::shared_ptr<const container> keep(container c, std::uint64_t bytes)
     {
         if (bytes == 0) return std::make_shared<const container>(std::move(c));
         return std::shared_ptr<const container>(new container(std::move(c)),
-                                                [l = held, bytes, ahead](const container* gone) {
+                                                [l = held, bytes](const container* gone) {
                                                     delete gone;
                                                     l->all -= bytes;
-                                                    if (ahead) l->ahead -= bytes;
                                                 });
     }
 
     // Room for a worker to open what holds `bytes`, counted; false when there is none.
     bool reserveahead(std::uint64_t bytes)
     {
-        std::uint64_t now = held->ahead.load();
+        std::uint64_t now = held->all.load();
         do {
-            if (now + bytes > aheadbytes || held->all.load() + bytes > maxunpacked) return false;
-        } while (!held->ahead.compare_exchange_weak(now, now + bytes));
-        held->all += bytes;
+            if (now + bytes > aheadbytes) return false;
+        } while (!held->all.compare_exchange_weak(now, now + bytes));
         return true;
     }
 
-    void release(std::uint64_t bytes, bool ahead)
+    // The first queued part, of the first few, that a worker can walk now: a run of entries,
+    // or an archive that fits beside what is held (counted from now on). Under the lock.
+    std::shared_ptr<part> next()
     {
-        held->all -= bytes;
-        if (ahead) held->ahead -= bytes;
+        std::size_t looked = 0;
+        for (auto q = queue.begin(); q != queue.end() && looked < lookahead;) {
+            if ((*q)->state != part::queued) { // taken by the calling thread meanwhile
+                q = queue.erase(q);
+                continue;
+            }
+            ++looked;
+            if (!(*q)->archive || reserveahead(costof((*q)->file))) {
+                std::shared_ptr<part> p = *q;
+                queue.erase(q);
+                return p;
+            }
+            ++q;
+        }
+        return nullptr;
     }
 
     // Parts to be walked, at their places in the walk; started by the workers.
@@ -187,31 +199,29 @@ struct walker {
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            while (!stopping && (queue.empty() || held->ahead.load() >= startbelow)) {
+            std::shared_ptr<part> p;
+            while (!stopping && !(p = next())) {
                 if (queue.empty()) {
                     ++sleeping;
                     work.wait(hold);
                     --sleeping;
-                } else {
+                } else { // what is queued waits for room
                     ++waiting;
                     work.wait_for(hold, roomwait);
                     --waiting;
                 }
             }
             if (stopping) return;
-            std::shared_ptr<part> p = *queue.begin();
-            queue.erase(queue.begin());
             if (!queue.empty() && sleeping > 0) work.notify_one();
-            if (p->state != part::queued) continue;
             p->state = part::running;
             ++running;
             hold.unlock();
-            const bool walked = walkpart(*p, false);
+            walkpart(*p, false);
             hold.lock();
             --running;
             std::vector<piece> gone;
-            if (!walked || p->stop) gone.swap(p->pieces);
-            p->state = gone.empty() && walked ? part::done : part::canceled;
+            if (p->stop) gone.swap(p->pieces);
+            p->state = p->stop ? part::canceled : part::done;
             if (awaiting) finished.notify_one();
             hold.unlock();
             gone.clear();
@@ -281,22 +291,21 @@ struct walker {
                 output(*pc.next, visit, write, problems);
             }
             pc = piece{};
-            if (waiting.load() > 0 && held->ahead.load() < startbelow) work.notify_all();
+            if (waiting.load() > 0) work.notify_all(); // what was let go of may make room
         }
         p.pieces.clear();
     }
 
-    // Walks `p`, by a worker unless `mine`; false when a worker has no room to open its archive.
-    bool walkpart(part& p, bool mine)
+    // Walks `p`, by a worker unless `mine`: a worker's archive has its room counted already.
+    void walkpart(part& p, bool mine)
     {
         p.pieces.assign(1, piece{});
         std::vector<std::shared_ptr<part>> fresh;
-        const bool walked =
-            p.archive
-                ? openpart(p, mine, fresh)
-                : (walkrange(p, p.c, p.first, p.last, p.path, p.depth, p.alive, mine, fresh), true);
+        if (p.archive)
+            openpart(p, mine, fresh);
+        else
+            walkrange(p, p.c, p.first, p.last, p.path, p.depth, p.alive, mine, fresh);
         give(std::move(fresh));
-        return walked;
     }
 
     std::shared_ptr<part> placed(part& p, std::vector<std::shared_ptr<part>>& fresh)
@@ -310,15 +319,13 @@ struct walker {
         return next;
     }
 
-    bool openpart(part& p, bool mine, std::vector<std::shared_ptr<part>>& fresh)
+    void openpart(part& p, bool mine, std::vector<std::shared_ptr<part>>& fresh)
     {
         const fileinfo& f = p.file;
         const std::uint64_t cost = costof(f);
         if (mine) {
             makeroom(cost);
             held->all += cost;
-        } else if (!reserveahead(cost)) {
-            return false;
         }
         std::string error;
         std::optional<region> bytes;
@@ -343,16 +350,11 @@ struct walker {
         // from now on only what the archive holds in memory counts
         if (!c) holds = 0;
         held->all += holds;
-        if (!mine) held->ahead += holds;
-        release(cost, !mine);
-        if (!c) {
-            p.pieces.back().problems.push_back({p.path, error});
-            return true;
-        }
+        held->all -= cost;
+        if (!c) return p.pieces.back().problems.push_back({p.path, error});
         const std::uint64_t unpacked = f.form == stored::plain ? 0 : f.size;
-        walkarchive(p, keep(std::move(*c), holds, !mine), p.path, p.depth, p.alive + unpacked, mine,
+        walkarchive(p, keep(std::move(*c), holds), p.path, p.depth, p.alive + unpacked, mine,
                     fresh);
-        return true;
     }
 
     // The archive `c` opened at `path`: its damage, then its entries, here or in parts.
@@ -430,8 +432,7 @@ struct walker {
                     p.pieces.back().problems.push_back({it.path, error});
                     continue;
                 }
-                walkarchive(p, keep(std::move(*inner), 0, false), it.path, depth + 1, alive, mine,
-                            fresh);
+                walkarchive(p, keep(std::move(*inner), 0), it.path, depth + 1, alive, mine, fresh);
                 continue;
             }
             std::shared_ptr<part> next = placed(p, fresh);

@@ -13,11 +13,12 @@ using namespace tavrik;
 
 int main(int argc, char** argv)
 {
-    // The walk decompresses and reads archives of a few MiB into buffers, one after another on
-    // every core: taken from the heap and kept there, rather than mapped, cleared and given back
-    // to the system for each (which takes a listing's time on page faults and unmapping).
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // The walk decompresses and reads archives into buffers, one after another on every core.
+    // A fixed threshold keeps the allocator from raising its own after the first large buffer
+    // is freed: past that, every thread's heap would keep buffers of a few MiB it no longer
+    // uses, and the listing's memory would grow with the cores. Smaller buffers come from the
+    // heaps, larger ones are mapped and given back at once.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CLI::App app{"Lists the DS 3D files (models, textures, animations) and archives inside ROM "
                  "images, archives and folders, one line each: KIND BYTES STORED PATH, BYTES "
                  "once decompressed, STORED plain, lz10, lz11 or rle. A PATH may name a member: "
