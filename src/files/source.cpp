@@ -54,15 +54,18 @@ region memoryregion(buffer data)
 buffer sparebuffer(spares& s, std::size_t size)
 {
     std::unique_lock<std::mutex> hold(s.lock);
-    // the smallest that has room for `size` bytes; of those, one that has them already, so
-    // that none is cleared
+    // the smallest that has room for `size` bytes and not twice as much (a small buffer taking
+    // a large one would leave the next large one to be made afresh); of those, one that has
+    // them already, so that none is cleared
     auto better = [&](const buffer& a, const buffer& b) {
         if (a.capacity() != b.capacity()) return a.capacity() < b.capacity();
         return a.size() >= size && b.size() < size;
     };
     auto fit = s.kept.end();
     for (auto k = s.kept.begin(); k != s.kept.end(); ++k)
-        if (k->capacity() >= size && (fit == s.kept.end() || better(*k, *fit))) fit = k;
+        if (k->capacity() >= size && k->capacity() / 2 <= size &&
+            (fit == s.kept.end() || better(*k, *fit)))
+            fit = k;
     buffer b;
     if (fit != s.kept.end()) {
         b = std::move(*fit);

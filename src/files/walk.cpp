@@ -23,12 +23,12 @@ namespace
 
 // Bytes that the archives opened hold at once, at the most, for a worker to open one more: an
 // archive that never fits is left to the calling thread.
-constexpr std::uint64_t aheadbytes = std::uint64_t(40) << 20;
+constexpr std::uint64_t aheadbytes = std::uint64_t(32) << 20;
 // Parts a worker looks at for one it can walk now, from the first queued.
 constexpr std::size_t lookahead = 8;
 // Bytes of spare buffers kept for the next archives: those that the archives opened take and
 // give back over and over, where the system would clear new pages for each.
-constexpr std::uint64_t sparebytes = std::uint64_t(12) << 20;
+constexpr std::uint64_t sparebytes = std::uint64_t(8) << 20;
 // A plain archive in a file up to this size is read whole, a larger one in parts.
 constexpr std::uint64_t readwhole = std::uint64_t(16) << 20;
 // Entries of one container in one part.

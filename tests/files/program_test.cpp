@@ -279,6 +279,31 @@ TEST(tavrikfiles, largeromlistedinparts)
 #endif
 }
 
+// A ROM image of many compressed archives of a few MiB each, opened on every core: the listing
+// holds a bounded number of them at once, whatever the number of cores.
+TEST(tavrikfiles, compressedarchivesboundmemory)
+{
+    tempdir dir;
+    wrom r;
+    std::vector<wentry> files;
+    for (int k = 0; k < 64; ++k)
+        files.push_back(wfile("a" + std::to_string(k),
+                              lz11padded(writenarc({fakefile("BMD0", 8 + k)}), 3u << 20)));
+    r.root = {wfolder("data", files)};
+    dir.put("packed.nds", writerom(r));
+    childrun run = runfiles({"packed.nds"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitlines(run.out).size(), 128u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory not measured under AddressSanitizer";
+#else
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of the tavrik-files run";
+#endif
+}
+
 // --json holds what the lines say, each entry with the path --extract wrote it to; names keep
 // their bytes, escaped as JSON escapes them, where the lines show \xNN.
 TEST(tavrikfiles, json)
