@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/cores.h"
 #include "files/heads.h"
 
 namespace tavrik::files
@@ -461,7 +462,7 @@ void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format
               const std::function<void(std::string_view)>* write, std::vector<problem>& problems,
               int threads)
 {
-    if (threads < 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 0) threads = int(core::usablecores());
     walker w(format, std::min(unsigned(threads), maxworkers));
     part root;
     root.state = part::taken;

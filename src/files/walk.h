@@ -37,9 +37,9 @@ struct problem {
 // cannot be read (an entry's bytes, an archive's stream or tables, nesting past maxdepth, or
 // compressed archives inside one another that would hold more than maxunpacked bytes at once)
 // is one problem each; the rest is walked. Parts of the walk ahead (runs of entries, archives
-// read whole or decompressed) are walked on up to `threads` worker threads (-1: one per core but
-// the calling one), which changes nothing but the time taken: the same items and problems, in
-// the same order, visited on the calling thread.
+// read whole or decompressed) are walked on up to `threads` worker threads (-1: one per core the
+// process may run on; the calling thread mostly waits for them), which changes nothing but the
+// time taken: the same items and problems, in the same order, visited on the calling thread.
 void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
           std::vector<problem>& problems, int threads = -1);
 // The same walk, each item formatted by `format` into the text of its part, on the thread that

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/cores.h"
+
 namespace tavrik::programs
 {
 
@@ -46,7 +48,7 @@ void finisholdest(workers& w)
 
 unsigned defaultjobs()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return core::usablecores();
 }
 
 workers::workers(unsigned jobs) : ahead(aheadperjob * std::max(jobs, 1u))
