@@ -19,6 +19,9 @@ int main(int argc, char** argv)
     // uses, and the listing's memory would grow with the cores. Smaller buffers come from the
     // heaps, larger ones are mapped and given back at once.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // What the heaps hold once freed is kept for the next buffers rather than given back page by
+    // page, each time costing every thread a flush of its address translations.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     CLI::App app{"Lists the DS 3D files (models, textures, animations) and archives inside ROM "
                  "images, archives and folders, one line each: KIND BYTES STORED PATH, BYTES "
                  "once decompressed, STORED plain, lz10, lz11 or rle. A PATH may name a member: "
