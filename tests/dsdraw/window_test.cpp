@@ -111,6 +111,21 @@ class viewwindow : public ::testing::Test
         } while (std::chrono::steady_clock::now() < end);
         return img;
     }
+    // The picture once something is drawn and two captures a little apart agree: the first
+    // frame drawn may be one the window replaces at once (on a loaded machine, one drawn before
+    // the window took its size).
+    picture grabsteady()
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        picture last = grab();
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            picture img = capturewindow(*x, id);
+            if (img.pixels == last.pixels && drawn(img) > 0) return img;
+            last = std::move(img);
+        }
+        return last;
+    }
     // The picture once it equals `want`, or the last one when time runs out.
     picture grabuntil(const picture& want)
     {
@@ -140,7 +155,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     EXPECT_EQ(g->width, 512);
     EXPECT_EQ(g->height, 512);
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
-    const picture start = grab();
+    const picture start = grabsteady();
     EXPECT_TRUE(borderclear(start));
     EXPECT_GT(drawn(start), start.pixels.size() / 20);
 
