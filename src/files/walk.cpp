@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/cores.h"
 #include "files/heads.h"
@@ -34,6 +35,8 @@ constexpr std::uint64_t sparebytes = std::uint64_t(8) << 20;
 constexpr std::uint64_t readwhole = std::uint64_t(16) << 20;
 // Entries of one container in one part.
 constexpr std::size_t chunk = 256;
+// Archives a part meets that it gives to the workers at once, without waiting for its end.
+constexpr std::size_t givenearly = 4;
 constexpr unsigned maxworkers = 16;
 // How long the calling thread waits awake for a part being walked before it sleeps, and how
 // long a worker sleeps at the most while the archives ahead hold too much.
@@ -442,6 +445,8 @@ struct walker {
             next->path = it.path;
             next->depth = depth + 1;
             next->alive = alive;
+            // the workers start on the archives met so far while this part goes on
+            if (fresh.size() >= givenearly) give(std::exchange(fresh, {}));
         }
     }
 
