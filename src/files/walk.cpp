@@ -309,7 +309,7 @@ struct walker {
             openpart(p, mine, fresh);
         else
             walkrange(p, p.c, p.first, p.last, p.path, p.depth, p.alive, mine, fresh);
-        give(std::move(fresh));
+        if (!p.stop) give(std::move(fresh)); // a part let go of is walked again
     }
 
     std::shared_ptr<part> placed(part& p, std::vector<std::shared_ptr<part>>& fresh)
@@ -446,7 +446,7 @@ struct walker {
             next->depth = depth + 1;
             next->alive = alive;
             // the workers start on the archives met so far while this part goes on
-            if (fresh.size() >= givenearly) give(std::exchange(fresh, {}));
+            if (fresh.size() >= givenearly && !p.stop) give(std::exchange(fresh, {}));
         }
     }
 
