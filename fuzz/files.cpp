@@ -2,7 +2,8 @@
 // whole: every member peeked and decompressed, archives opened down to the nesting bound. A
 // member that decompresses must give the size its peek said; the names of its DS files are read.
 // A compressed stream decodes, whole and in part, as a plain byte-by-byte decoder decodes it;
-// the walk gives the same with archives opened ahead on other threads as on its own.
+// the walk gives the same with parts walked on other threads as on its own, and so does the walk
+// that makes its lines on those threads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

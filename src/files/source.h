@@ -23,7 +23,8 @@ struct source {
     buffer data;            // the bytes
     std::uint64_t size = 0; // bytes in the source
     // blocks read lately from `fd`, which serve the many small reads of tables and first bytes
-    // that lie close together: a walk's and its look ahead's each keep their own
+    // that lie close together; a read far from every block replaces the one nearest to it, so
+    // that readers reading in different places keep a block each
     struct block {
         std::uint64_t at = 0; // where it starts in the file
         buffer bytes;         // empty: unused

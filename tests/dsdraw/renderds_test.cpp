@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 
 #include "ds/scene/loadscene.h"
 #include "dsdrawtest.h"
@@ -47,6 +48,24 @@ std::string hexoffset(std::size_t v)
     char text[24];
     std::snprintf(text, sizeof text, "0x%zx", v);
     return text;
+}
+
+// A run tavrik-render refuses: status 1, nothing on standard output, one line.
+struct failcase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+};
+
+void expectrefused(std::span<const failcase> cases)
+{
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun f = runchild(TAVRIK_RENDER, c.args);
+        EXPECT_EQ(f.status, 1);
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
+    }
 }
 
 } // namespace
@@ -139,11 +158,6 @@ TEST(tavrikrenderds, hidingparts)
     EXPECT_TRUE(hidden->pixels == pictureof(dir, a, {"--hide", "mat1"}).pixels);
     EXPECT_TRUE(hidden->pixels != plain.pixels);
 
-    struct failcase {
-        const char* name;
-        std::vector<std::string> args;
-        std::string line;
-    };
     const failcase cases[] = {
         {"hide without --ds", {"--hide", "mat1", a, png}, "--hide applies only with --ds"},
         {"fit without --ds", {"--fit", "all", a, png}, "--fit applies only with --ds"},
@@ -152,13 +166,7 @@ TEST(tavrikrenderds, hidingparts)
          {"--ds", "--fit", "some", a, png},
          "--fit needs 'rest' or 'all', not 'some'"},
     };
-    for (const failcase& c : cases) {
-        SCOPED_TRACE(c.name);
-        childrun f = runchild(TAVRIK_RENDER, c.args);
-        EXPECT_EQ(f.status, 1);
-        EXPECT_EQ(f.out, "");
-        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
-    }
+    expectrefused(cases);
 }
 
 TEST(tavrikrenderds, batchpicturesequalsinglepictures)
@@ -198,11 +206,6 @@ TEST(tavrikrenderds, damagedandfailingfiles)
     ASSERT_TRUE(p);
     EXPECT_GT(::drawn(*p), 0u);
 
-    struct failcase {
-        const char* name;
-        std::vector<std::string> args;
-        std::string line;
-    };
     const failcase cases[] = {
         {"nothing to draw",
          {"--ds", empty, png},
@@ -224,13 +227,7 @@ TEST(tavrikrenderds, damagedandfailingfiles)
          {"--no-lighting", good, png},
          "--no-lighting applies only with --ds"},
     };
-    for (const failcase& c : cases) {
-        SCOPED_TRACE(c.name);
-        childrun f = runchild(TAVRIK_RENDER, c.args);
-        EXPECT_EQ(f.status, 1);
-        EXPECT_EQ(f.out, "");
-        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
-    }
+    expectrefused(cases);
 }
 
 TEST(tavrikrenderds, animationframes)
@@ -292,11 +289,6 @@ TEST(tavrikrenderds, animationfilesthatcannotplay)
                             " plays on a model of this file");
     EXPECT_TRUE(readpicture(png));
 
-    struct failcase {
-        const char* name;
-        std::vector<std::string> args;
-        std::string line;
-    };
     const failcase cases[] = {
         {"missing animation file",
          {"--ds", "--anim", dir.path("none.nsbca"), model, png},
@@ -340,13 +332,7 @@ TEST(tavrikrenderds, animationfilesthatcannotplay)
         {"animation without --ds", {"--anim", slides, model, png}, "--anim applies only with --ds"},
         {"frame without --ds", {"--frame", "2", model, png}, "--frame applies only with --ds"},
     };
-    for (const failcase& c : cases) {
-        SCOPED_TRACE(c.name);
-        childrun f = runchild(TAVRIK_RENDER, c.args);
-        EXPECT_EQ(f.status, 1);
-        EXPECT_EQ(f.out, "");
-        EXPECT_EQ(f.err, "tavrik-render: " + c.line + "\n");
-    }
+    expectrefused(cases);
 }
 
 TEST(tavrikrenderds, sampleanimations)

@@ -108,6 +108,6 @@ std::vector<std::string> walklines(const tavrik::files::container& c, int thread
 std::vector<std::string> walklines(const tavrik::files::container& c)
 {
     const std::vector<std::string> alone = walklines(c, 0);
-    EXPECT_EQ(walklines(c, 3), alone) << "the walk with archives opened ahead on 3 threads";
+    EXPECT_EQ(walklines(c, 3), alone) << "the walk with parts walked on 3 threads";
     return alone;
 }

@@ -201,6 +201,16 @@ struct valueopt {
     const char* expects; // completes "--name needs ..."
     std::function<bool(renderopts&, const std::string&)> set;
 };
+// An option given once for each name, kept in `list` in the order given; an empty name is none.
+std::function<bool(renderopts&, const std::string&)>
+repeated(std::vector<std::string> renderopts::*list)
+{
+    return [list](renderopts& o, const std::string& v) {
+        (o.*list).push_back(v);
+        return !v.empty();
+    };
+}
+
 const valueopt values[] = {
     {"size", "a size of 1 to 8192 pixels, as W or WxH",
      [](renderopts& o, const std::string& v) { return readsize(v, o.width, o.height); }},
@@ -220,21 +230,9 @@ const valueopt values[] = {
          o.vertexmode = 1;
          return readint(v, 0, 1L << 30, o.vertex);
      }},
-    {"anim", "an animation file",
-     [](renderopts& o, const std::string& v) {
-         o.anims.push_back(v);
-         return !v.empty();
-     }},
-    {"textures", "a texture file",
-     [](renderopts& o, const std::string& v) {
-         o.textures.push_back(v);
-         return !v.empty();
-     }},
-    {"hide", "a node or material name",
-     [](renderopts& o, const std::string& v) {
-         o.hide.push_back(v);
-         return !v.empty();
-     }},
+    {"anim", "an animation file", repeated(&renderopts::anims)},
+    {"textures", "a texture file", repeated(&renderopts::textures)},
+    {"hide", "a node or material name", repeated(&renderopts::hide)},
     {"fit", "'rest' or 'all'",
      [](renderopts& o, const std::string& v) {
          o.fitgiven = true;
