@@ -1,4 +1,4 @@
-// The load step: container walk, companion texture file and binding, from a file or from bytes.
+// The load step: block walk, companion texture file and binding, from a file or from bytes.
 #include "classic/loadmodel.h"
 
 #include "classic/bind.h"

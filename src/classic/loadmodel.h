@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "classic/container.h"
+#include "classic/blockwalk.h"
 #include "classic/dumpto.h"
 #include "classic/records.h"
 #include "core/companion.h"

@@ -1,4 +1,4 @@
-// The model block reader; called by the container walk for every "MDL0" block.
+// The model block reader; called by the block walk for every "MDL0" block.
 #pragma once
 
 #include <cstdint>

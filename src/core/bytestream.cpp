@@ -1,4 +1,4 @@
-// The read primitives over a file's bytes; called by the container walk and the block readers.
+// The read primitives over a file's bytes; called by the block walk and the block readers.
 #include "core/bytestream.h"
 
 #include "core/records.h"

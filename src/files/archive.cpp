@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/numbers.h"
-#include "files/names.h"
+#include "files/nametable.h"
 
 namespace tavrik::files
 {

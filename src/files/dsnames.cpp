@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/bytestream.h"
-#include "core/container.h"
+#include "core/fileheader.h"
 #include "core/dictionary.h"
 #include "core/readtex0.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/numbers.h"
-#include "files/names.h"
+#include "files/nametable.h"
 
 namespace tavrik::files
 {

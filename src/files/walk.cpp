@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "core/cores.h"
-#include "files/heads.h"
+#include "files/entryheads.h"
 
 namespace tavrik::files
 {
@@ -387,7 +387,7 @@ struct walker {
                    std::size_t last, const std::string& prefix, int depth, std::uint64_t alive,
                    bool mine, std::vector<std::shared_ptr<part>>& fresh)
     {
-        heads h;
+        entryheads h;
         item it;
         it.depth = depth;
         it.in = c;

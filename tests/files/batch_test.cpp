@@ -8,7 +8,7 @@
 
 #include "filestest.h"
 #include "programs/shared/batchinputs.h"
-#include "programs/shared/ordered.h"
+#include "programs/shared/workers.h"
 #include "programs/shared/progress.h"
 
 using namespace tavrik;

@@ -1,7 +1,7 @@
 // The "BMD0" and "BTX0" headers, the block walk and their messages.
 #include <gtest/gtest.h>
 
-#include "classic/container.h"
+#include "classic/blockwalk.h"
 #include "support/capture.h"
 
 using namespace tavrik::classic;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "classic/container.h"
+#include "classic/blockwalk.h"
 #include "classic/listing.h"
 #include "classic/loadmodel.h"
 #include "core/trace.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/companion.h"
-#include "core/container.h"
+#include "core/fileheader.h"
 #include "core/filebytes.h"
 #include "core/numbers.h"
 #include "core/readtex0.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/bytestream.h"
-#include "core/container.h"
+#include "core/fileheader.h"
 #include "core/decode.h"
 #include "core/printable.h"
 #include "core/readtex0.h"

@@ -14,7 +14,7 @@
 #include "files/container.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/loadinput.h"
-#include "programs/shared/ordered.h"
+#include "programs/shared/workers.h"
 
 namespace tavrik::programs
 {

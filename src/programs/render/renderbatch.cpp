@@ -9,7 +9,7 @@
 #include "programs/render/renderfile.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/loadinput.h"
-#include "programs/shared/ordered.h"
+#include "programs/shared/workers.h"
 
 namespace tavrik::programs
 {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "classic/container.h"
+#include "classic/blockwalk.h"
 #include "classic/state.h"
 #include "core/decode.h"
 #include "core/trace.h"

@@ -12,7 +12,7 @@
 #include "core/printable.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/batchinputs.h"
-#include "programs/shared/ordered.h"
+#include "programs/shared/workers.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/progress.h"
 

@@ -1,5 +1,5 @@
-// The classic reading of the containers: the model file's block walk and the companion texture
-// file, with their dump lines; called by the load step.
+// The classic block walk: the model file's blocks and the companion texture file's header,
+// with their dump lines; called by the load step.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
-// The container header tests: magic, version, size word, then the block table.
-#include "core/container.h"
+// The file header tests: magic, version, size word, then the block table.
+#include "core/fileheader.h"
 
 #include <cstring>
 

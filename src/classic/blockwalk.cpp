@@ -1,10 +1,10 @@
 // The model file's block walk, handing each block to its reader, and the companion file's header.
-#include "classic/container.h"
+#include "classic/blockwalk.h"
 
 #include <cstring>
 
 #include "classic/readmdl0.h"
-#include "core/container.h"
+#include "core/fileheader.h"
 #include "core/printable.h"
 #include "core/readtex0.h"
 

@@ -1,5 +1,5 @@
 // Reading the folders and names of a name table, depth first, with every offset checked.
-#include "files/names.h"
+#include "files/nametable.h"
 
 #include "files/source.h"
 

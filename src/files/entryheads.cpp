@@ -1,5 +1,5 @@
 // Reading the first bytes of runs of entries at once.
-#include "files/heads.h"
+#include "files/entryheads.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ constexpr std::uint64_t gap = std::uint64_t(64) << 10;
 
 } // namespace
 
-std::optional<std::span<const std::uint8_t>> headof(heads& h, const container& c, std::size_t k,
+std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c, std::size_t k,
                                                     std::size_t last)
 {
     const region& r = c.entries[k].bytes;

@@ -1,6 +1,6 @@
 // The workers: threads that take the waiting tasks in turn, and the giving thread that
 // finishes the oldest one before it gives more when the queue is full.
-#include "programs/shared/ordered.h"
+#include "programs/shared/workers.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// The headers of the "BMD0" and "BTX0" containers, tested in the classic order; both readings'
-// block walks start here.
+// The headers of "BMD0" and "BTX0" files (magic, version, size and block table), tested in the
+// classic order; both readings' block walks start here.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace tavrik::core
 
 constexpr std::uint32_t btx0block = 20; // the only block of a texture file stands here
 
-// Why a container header was refused: the first of its tests that failed.
+// Why a file header was refused: the first of its tests that failed.
 enum class headerfault {
     none,
     magic,    // not the expected four characters

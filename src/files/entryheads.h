@@ -9,7 +9,7 @@
 namespace tavrik::files
 {
 
-struct heads {
+struct entryheads {
     buffer bytes;                      // a run of the file, from `at`
     std::shared_ptr<const source> src; // its file; null: none read yet
     std::uint64_t at = 0;
@@ -17,7 +17,7 @@ struct heads {
 
 // The first min(size, peekread) bytes of entry k of `c` (not damaged), read with those of the
 // entries after it up to `last` that follow close behind it; none when they cannot be read.
-std::optional<std::span<const std::uint8_t>> headof(heads& h, const container& c, std::size_t k,
+std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c, std::size_t k,
                                                     std::size_t last);
 
 } // namespace tavrik::files
