@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "filestest.h"
+#include "support/filestest.h"
 
 using namespace tavrik::files;
 

@@ -5,7 +5,7 @@
 
 #include "files/compression.h"
 #include "files/peek.h"
-#include "filestest.h"
+#include "support/filestest.h"
 
 using namespace tavrik::files;
 

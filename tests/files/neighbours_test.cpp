@@ -4,7 +4,7 @@
 
 #include "animwriter.h"
 #include "files/neighbours.h"
-#include "filestest.h"
+#include "support/filestest.h"
 
 using namespace tavrik::files;
 

@@ -2,7 +2,7 @@
 // line for a part not found; and the siblings of what a path names.
 #include <gtest/gtest.h>
 
-#include "filestest.h"
+#include "support/filestest.h"
 #include "files/resolve.h"
 
 using namespace tavrik::files;

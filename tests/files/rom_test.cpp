@@ -6,7 +6,7 @@
 
 #include "core/numbers.h"
 #include "files/container.h"
-#include "filestest.h"
+#include "support/filestest.h"
 
 using namespace tavrik::files;
 

@@ -9,7 +9,7 @@
 
 #include "ds/anim/readanim.h"
 #include "files/resolve.h"
-#include "filestest.h"
+#include "support/filestest.h"
 #include "programs/shared/loadinput.h"
 #include "samplerom.h"
 #include "support/capture.h"

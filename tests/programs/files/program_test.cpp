@@ -1,0 +1,343 @@
+// The built tavrik-files: its lines for ROM images, archives, folders and member paths,
+// --all, --extract with its mirrored names and no overwrite, --json, failures and the command
+// line.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/filestest.h"
+#include "support/capture.h"
+#include "support/childprocess.h"
+#include "support/picture.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using lines = std::vector<std::string>;
+
+childrun runfiles(const std::vector<std::string>& args, const std::string& dir)
+{
+    return runchild(TAVRIK_FILES, args, dir, {}, childinput::devnull, 60);
+}
+
+// A model file whose first model is `name`.
+bytes namedmodel(const std::string& name)
+{
+    wmodel m;
+    m.name = name;
+    m.objs = {{"o", 0, {4096, 0, 0}, 0, 0, {}}};
+    m.mats = {{"mat", 0}};
+    m.polys = {{"p", {}}};
+    m.code = {0x04, 0, 0, 0, 0x01};
+    return writebmd0({writemdl0({m})});
+}
+
+bytes readback(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    return bytes(text.begin(), text.end());
+}
+
+// Every file under `dir`, relative to it, sorted.
+lines filesunder(const std::string& dir)
+{
+    lines out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct layout {
+    tempdir dir;
+    const bytes hero = namedmodel("hero");
+    layout()
+    {
+        wrom r;
+        r.overlays = {bytes(16, 0)};
+        r.root = {wfolder("a", {wfolder("0", {wfile("1", writenarc({hero, fakefile("RGCN", 8),
+                                                                    lz10(fakefile("BCA0", 40))})),
+                                              wfile("2", lz10(fakefile("BTX0", 100)))})}),
+                  wfile("named.narc",
+                        lz11(writenarc(std::vector<wentry>{
+                            wfile("hero.tavrik", hero), wfile("bad name\x01", fakefile("BTA0", 4)),
+                            wfile("..", fakefile("BMA0", 4))}))),
+                  wfile("readme.txt", {'h', 'i'})};
+        dir.put("game.nds", writerom(r));
+        dir.put("loose/b.narc", writenarc({fakefile("BVA0", 4)}));
+        dir.put("loose/a.tavrik", hero);
+        dir.put("loose/c.bin", {1, 2, 3});
+        dir.put("loose/sub/x.narc", writenarc({fakefile("BVA0", 4)}));
+    }
+};
+
+} // namespace
+
+TEST(tavrikfiles, listsrom)
+{
+    layout l;
+    childrun r = runfiles({"game.nds"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string hero = std::to_string(l.hero.size());
+    EXPECT_EQ(splitlines(r.out), (lines{
+                                     "archive 492 plain game.nds/a/0/1",
+                                     "model " + hero + " plain game.nds/a/0/1/0",
+                                     "joint-anim 44 lz10 game.nds/a/0/1/2",
+                                     "textures 104 lz10 game.nds/a/0/2",
+                                     "archive 492 lz11 game.nds/named.narc",
+                                     "model " + hero + " plain game.nds/named.narc/hero.tavrik",
+                                     "transform-anim 8 plain game.nds/named.narc/bad name\\x01",
+                                     "colour-anim 8 plain game.nds/named.narc/..",
+                                 }));
+    r = runfiles({"--all", "game.nds/a/0/1"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out),
+              (lines{"model " + hero + " plain game.nds/a/0/1/0", "other 12 plain game.nds/a/0/1/1",
+                     "joint-anim 44 lz10 game.nds/a/0/1/2"}));
+}
+
+TEST(tavrikfiles, listsfolders)
+{
+    layout l;
+    childrun r = runfiles({"--all", "loose", "game.nds/a/0/2"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string hero = std::to_string(l.hero.size());
+    EXPECT_EQ(splitlines(r.out), (lines{
+                                     "model " + hero + " plain loose/a.tavrik",
+                                     "archive 68 plain loose/b.narc",
+                                     "visibility-anim 8 plain loose/b.narc/0",
+                                     "other 3 plain loose/c.bin",
+                                     "archive 68 plain loose/sub/x.narc",
+                                     "visibility-anim 8 plain loose/sub/x.narc/0",
+                                     "textures 104 lz10 game.nds/a/0/2",
+                                 }));
+}
+
+TEST(tavrikfiles, extracts)
+{
+    layout l;
+    childrun r = runfiles({"--extract", "out", "game.nds", "loose", "game.nds/a/0/2"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const lines out = splitlines(r.out);
+    EXPECT_EQ(out.back(), "textures 104 lz10 game.nds/a/0/2");
+    EXPECT_EQ(filesunder(l.dir.path + "/out"),
+              (lines{"2.nsbtx", "game/a/0/1/0_hero.tavrik", "game/a/0/1/2.nsbca",
+                     "game/a/0/2.nsbtx", "game/named.narc/_.nsbma",
+                     "game/named.narc/bad_name_.nsbta", "game/named.narc/hero.tavrik",
+                     "loose/a.tavrik", "loose/b/0.nsbva", "loose/sub/x/0.nsbva"}));
+    EXPECT_EQ(readback(l.dir.path + "/out/game/a/0/1/0_hero.tavrik"), l.hero);
+    EXPECT_EQ(readback(l.dir.path + "/out/game/a/0/2.nsbtx"), fakefile("BTX0", 100));
+}
+
+TEST(tavrikfiles, nooverwrite)
+{
+    layout l;
+    l.dir.put("one/x.narc", writenarc({fakefile("BVA0", 4)}));
+    l.dir.put("two/x.narc", writenarc({fakefile("BVA0", 8)}));
+    l.dir.put("three/x.narc", writenarc({fakefile("BVA0", 12)}));
+    childrun r =
+        runfiles({"--extract", "out", "one/x.narc", "two/x.narc", "three/x.narc"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out),
+              (lines{"visibility-anim 8 plain one/x.narc/0",
+                     "visibility-anim 12 plain two/x.narc/0 (written as out/x/0-2.nsbva)",
+                     "visibility-anim 16 plain three/x.narc/0 (written as out/x/0-3.nsbva)"}));
+    EXPECT_EQ(readback(l.dir.path + "/out/x/0-3.nsbva"), fakefile("BVA0", 12));
+}
+
+TEST(tavrikfiles, failures)
+{
+    layout l;
+    bytes damaged = writenarc({fakefile("BMD0", 4), fakefile("BTX0", 4)});
+    set32(damaged, 28 + 12, 999); // member 1 ends past the data
+    l.dir.put("damaged.narc", damaged);
+    struct failcase {
+        const char* name;
+        lines args;
+        lines out;
+        lines err;
+    };
+    const failcase cases[] = {
+        {"missing file", {"nothing.nds"}, {}, {"tavrik-files: nothing.nds: no such file"}},
+        {"member not found",
+         {"game.nds/a/7"},
+         {},
+         {"tavrik-files: game.nds/a/7: game.nds has no 'a/7'"}},
+        {"damaged member",
+         {"damaged.narc", "loose/a.tavrik"},
+         {"model 8 plain damaged.narc/0",
+          "model " + std::to_string(l.hero.size()) + " plain loose/a.tavrik"},
+         {"tavrik-files: damaged.narc/1: bytes 0x8 to 0x3e7 lie outside the archive's data of 16"}},
+        {"wrong option", {"--bogus", "game.nds"}, {}, {}},
+        {"no path", {}, {}, {}},
+    };
+    for (const failcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        childrun r = runfiles(c.args, l.dir.path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(splitlines(r.out), c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(splitlines(r.err).size(), 1u) << r.err;
+        } else {
+            EXPECT_EQ(splitlines(r.err), c.err);
+        }
+    }
+}
+
+// Each texture of a texture file or a model as a picture, with the palette a material of a
+// model beside it pairs it with, else the one of its name, else the first that holds its
+// colours; no name written twice.
+TEST(tavrikfiles, images)
+{
+    tempdir dir;
+    auto colours = [](std::uint16_t c, std::size_t n) { return std::vector<std::uint16_t>(n, c); };
+    wtex0 t;
+    t.textures = {{"skin", 3, 0, 0, false, {}, {}},
+                  {"eye", 3, 0, 0, false, {}, {}},
+                  {"lone", 3, 0, 0, false, bytes(32, 0x44), {}},
+                  {"rich", 4, 0, 0, false, bytes(64, 200), {}},
+                  {"photo", 7, 0, 0, false, {}, {}},
+                  {"eye", 2, 0, 0, false, {}, {}}};
+    t.palettes = {{"tiny", colours(0x001F, 4), -1},
+                  {"skin_pal", colours(0x001F, 16), -1},
+                  {"eye_pl", colours(0x03E0, 16), -1}};
+    wmodel m;
+    m.name = "hero";
+    m.mats = {{"mat", 0}};
+    m.texrefs = {{"own", 0, {}}};
+    const wtex0 own{{{"own", 2, 0, 0, false, {}, {}}}, {{"own", colours(0x7C00, 4), -1}}, {}};
+    dir.put("a.narc", writenarc({texmodel("user", {{"skin", "skin_pal"}}), writebtx0(writetex0(t)),
+                                 writebmd0({writemdl0({m}), writetex0(own)})}));
+    childrun r = runfiles({"--images", "pics", "a.narc"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitlines(r.out), (lines{"pics/a/1/skin.png 8x8 16-colour skin_pal material",
+                                        "pics/a/1/eye.png 8x8 16-colour eye_pl name",
+                                        "pics/a/1/lone.png 8x8 16-colour skin_pal fit",
+                                        "pics/a/1/photo.png 8x8 direct - -",
+                                        "pics/a/1/eye-2.png 8x8 4-colour eye_pl name",
+                                        "pics/a/2_hero/own.png 8x8 4-colour own name"}));
+    EXPECT_EQ(splitlines(r.err),
+              lines{"tavrik-files: a.narc/1: texture 'rich' (256-colour) indexes 201 colours and "
+                    "no palette of its block holds them: no picture"});
+    std::optional<picture> skin = readpicture(dir.path + "/pics/a/1/skin.png");
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->at(0, 0), (tavrik::core::rgba{248, 0, 0, 255}));
+    std::optional<picture> eye = readpicture(dir.path + "/pics/a/1/eye.png");
+    ASSERT_TRUE(eye);
+    EXPECT_EQ(eye->at(7, 7), (tavrik::core::rgba{0, 248, 0, 255}));
+    // a texture block that cannot be read is a failure
+    bytes cut = writebtx0(writetex0(t));
+    cut.resize(cut.size() - 8);
+    set32(cut, 8, std::uint32_t(cut.size()));
+    dir.put("cut.nsbtx", cut);
+    r = runfiles({"--images", "pics", "cut.nsbtx"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: cut.nsbtx: its texture block cannot be read\n");
+}
+
+// A ROM image far larger than the memory its listing may take: 160 MiB of members, each a
+// model and an archive of textures, read in parts.
+TEST(tavrikfiles, largeromlistedinparts)
+{
+    tempdir dir;
+    wrom r;
+    std::vector<wentry> files;
+    bytes big = fakefile("BMD0", (1 << 20) - 4);
+    for (int k = 0; k < 80; ++k) {
+        files.push_back(wfile("m" + std::to_string(k), big));
+        files.push_back(wfile("t" + std::to_string(k) + ".narc", writenarc({big})));
+    }
+    r.root = {wfolder("data", files)};
+    dir.put("big.nds", writerom(r));
+    r = {};
+    files = {};
+    childrun run = runfiles({"big.nds"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitlines(run.out).size(), 240u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory not measured under AddressSanitizer: a child's peak counts the "
+                    "parent's memory, which the sanitizer keeps in quarantine";
+#else
+    // the largest peak of the children run so far, all of them tavrik-files runs; the test's
+    // own memory for the image went back to the system before
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of any tavrik-files run";
+#endif
+}
+
+// A ROM image of many compressed archives of a few MiB each, opened on every core: the listing
+// holds a bounded number of them at once, whatever the number of cores.
+TEST(tavrikfiles, compressedarchivesboundmemory)
+{
+    tempdir dir;
+    wrom r;
+    std::vector<wentry> files;
+    for (int k = 0; k < 64; ++k)
+        files.push_back(wfile("a" + std::to_string(k),
+                              lz11padded(writenarc({fakefile("BMD0", 8 + k)}), 3u << 20)));
+    r.root = {wfolder("data", files)};
+    dir.put("packed.nds", writerom(r));
+    childrun run = runfiles({"packed.nds"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(splitlines(run.out).size(), 128u);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory not measured under AddressSanitizer";
+#else
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of the tavrik-files run";
+#endif
+}
+
+// --json holds what the lines say, each entry with the path --extract wrote it to; names keep
+// their bytes, escaped as JSON escapes them, where the lines show \xNN.
+TEST(tavrikfiles, json)
+{
+    using json = nlohmann::ordered_json;
+    layout l;
+    childrun lines = runfiles({"game.nds"}, l.dir.path);
+    childrun r = runfiles({"--json", "game.nds"}, l.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(splitlines(r.out).size(), 1u);
+    const json doc = json::parse(r.out);
+    const std::vector<std::string> expected = splitlines(lines.out);
+    ASSERT_EQ(doc["files"].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const json& f = doc["files"][i];
+        std::string path = f["path"];
+        if (path.back() == '\x01') path.replace(path.size() - 1, 1, "\\x01");
+        EXPECT_EQ(f["kind"].get<std::string>() + " " + std::to_string(f["bytes"].get<int>()) + " " +
+                      f["stored"].get<std::string>() + " " + path,
+                  expected[i]);
+        EXPECT_TRUE(f["written"].is_null());
+    }
+    EXPECT_EQ(doc["files"][6].dump(), R"({"kind":"transform-anim","bytes":8,"stored":"plain",)"
+                                      R"("path":"game.nds/named.narc/bad name\u0001",)"
+                                      R"("written":null})");
+
+    l.dir.put("one/x.narc", writenarc({fakefile("BVA0", 4)}));
+    l.dir.put("two/x.narc", writenarc({fakefile("BVA0", 8)}));
+    r = runfiles({"--json", "--extract", "out", "one/x.narc", "two/x.narc", "nothing"}, l.dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: nothing: no such file\n");
+    EXPECT_EQ(json::parse(r.out).dump(),
+              R"({"files":[{"kind":"visibility-anim","bytes":8,"stored":"plain",)"
+              R"("path":"one/x.narc/0","written":"out/x/0.nsbva"},)"
+              R"({"kind":"visibility-anim","bytes":12,"stored":"plain","path":"two/x.narc/0",)"
+              R"("written":"out/x/0-2.nsbva"}]})");
+}

@@ -1,0 +1,119 @@
+// What the DS programs open: files and member paths, a model's scene with the textures and
+// animations found beside it, and the line for what is found nowhere.
+#include <gtest/gtest.h>
+
+#include "animwriter.h"
+#include "support/filestest.h"
+#include "programs/shared/loadinput.h"
+
+using namespace tavrik;
+using programs::loadedmodel;
+using programs::modelsearch;
+
+namespace
+{
+
+using lines = std::vector<std::string>;
+
+bytes animfile(const std::string& name)
+{
+    wjoint j;
+    j.frames = 1;
+    return writeanimfile("BCA0", "JNT0", {{name, writejoint(j)}});
+}
+
+std::optional<loadedmodel> load(const std::string& path, modelsearch& search, std::string& error)
+{
+    std::optional<files::resolved> r = programs::openinput(path, error);
+    if (!r) return std::nullopt;
+    return programs::loadmodel(*r, search, error);
+}
+
+// "PATH: TEXT" of each note.
+lines textsof(const std::vector<core::diagnostic>& notes)
+{
+    lines out;
+    for (const core::diagnostic& d : notes)
+        out.push_back(d.path + ": " + d.text);
+    return out;
+}
+
+} // namespace
+
+TEST(openinput, pathsandmessages)
+{
+    tempdir dir;
+    dir.put("m.tavrik", texmodel("m", {}));
+    dir.put("a.narc", writenarc({lz10(texmodel("m", {}))}));
+    struct opencase {
+        const char* name;
+        std::string path; // under the folder
+        std::string error;
+        files::kind what = files::kind::other;
+    };
+    const opencase cases[] = {
+        {"a file", "m.tavrik", "", files::kind::model},
+        {"a member, decompressed", "a.narc/0", "", files::kind::model},
+        {"no file", "none.tavrik", "cannot be read: No such file or directory"},
+        {"no file in a missing folder", "none/x", "cannot be read: No such file or directory"},
+        {"a folder", "", "cannot be read: is a directory"},
+        {"no member", "a.narc/1/2", dir.path + "/a.narc has no '1'"},
+        {"no container", "m.tavrik/0", dir.path + "/m.tavrik: neither an archive nor a ROM image"},
+    };
+    for (const opencase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::optional<files::resolved> r = programs::openinput(dir.path + "/" + c.path, error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(r.has_value(), c.error.empty());
+        if (r) {
+            EXPECT_EQ(r->file.what, c.what);
+        }
+    }
+}
+
+TEST(loadmodel, texturesandanimsbeside)
+{
+    tempdir dir;
+    dir.put("a.narc",
+            writenarc({texmodel("hero", {{"skin", "skin_pl"}, {"eye", "eye_pl"}}),
+                       texfile({"skin"}, {"skin_pl"}), animfile("hero"), animfile("other")}));
+    dir.put("more.nsbtx", texfile({"skin", "eye"}, {"skin_pl"}));
+    modelsearch search;
+    search.anims = true;
+    std::string error;
+    std::optional<loadedmodel> m = load(dir.path + "/a.narc/0", search, error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->texturesfrom, dir.path + "/a.narc/1");
+    ASSERT_EQ(m->anims.size(), 1u);
+    EXPECT_EQ(m->anims[0].path, dir.path + "/a.narc/2");
+    EXPECT_EQ(textsof(m->notes),
+              lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: texture 'eye'"});
+    // a texture file given holds more of its names
+    std::optional<files::neighbour> more =
+        programs::readtexturefile(dir.path + "/more.nsbtx", error);
+    ASSERT_TRUE(more) << error;
+    search.textures = {*more};
+    search.anims = false;
+    m = load(dir.path + "/a.narc/0", search, error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->texturesfrom, dir.path + "/more.nsbtx");
+    EXPECT_TRUE(m->anims.empty());
+    EXPECT_EQ(textsof(m->notes),
+              lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: palette 'eye_pl'"});
+    EXPECT_FALSE(programs::readtexturefile(dir.path + "/a.narc/2", error));
+    EXPECT_EQ(error, "not a texture file (it does not start with BTX0)");
+}
+
+TEST(readanimations, memberpaths)
+{
+    tempdir dir;
+    dir.put("a.narc", writenarc({animfile("hero"), texmodel("hero", {})}));
+    std::vector<core::diagnostic> errors;
+    const std::vector<ds::animfile> files = programs::readanimations(
+        {dir.path + "/a.narc/0", dir.path + "/a.narc/1", dir.path + "/a.narc/2"}, errors);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].path, dir.path + "/a.narc/0");
+    EXPECT_EQ(textsof(errors), (lines{dir.path + "/a.narc/1: not an animation file: magic 'BMD0'",
+                                      dir.path + "/a.narc/2: " + dir.path + "/a.narc has no '2'"}));
+}
