@@ -18,8 +18,8 @@ constexpr std::uint64_t gap = std::uint64_t(64) << 10;
 
 } // namespace
 
-std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c, std::size_t k,
-                                                    std::size_t last)
+std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c,
+                                                    std::size_t k, std::size_t last)
 {
     const region& r = c.entries[k].bytes;
     const std::uint64_t n = std::min<std::uint64_t>(r.size, peekread);

@@ -17,7 +17,7 @@ struct entryheads {
 
 // The first min(size, peekread) bytes of entry k of `c` (not damaged), read with those of the
 // entries after it up to `last` that follow close behind it; none when they cannot be read.
-std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c, std::size_t k,
-                                                    std::size_t last);
+std::optional<std::span<const std::uint8_t>> headof(entryheads& h, const container& c,
+                                                    std::size_t k, std::size_t last);
 
 } // namespace tavrik::files
