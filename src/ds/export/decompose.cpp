@@ -1,8 +1,9 @@
-// A 3 x 3 singular value decomposition by Jacobi rotations, and the node transforms built
-// from it.
+// A 3 x 3 singular value decomposition by Jacobi rotations, the node transforms built from it,
+// and the checks of vectors against float range.
 #include "ds/export/decompose.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace tavrik::ds
@@ -162,6 +163,19 @@ std::optional<glm::dmat4> affineinverse(const glm::dmat4& m)
         for (int r = 0; r < 3; ++r)
             if (!std::isfinite(out[c][r])) return std::nullopt;
     return out;
+}
+
+bool representable(const glm::dvec3& v)
+{
+    constexpr double limit = FLT_MAX / 2;
+    return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;
+}
+
+glm::dvec3 unitor0(const glm::dvec3& v)
+{
+    if (v == glm::dvec3(0.0)) return v;
+    const double len = glm::length(v);
+    return len > 1e-30 && len <= DBL_MAX ? v * (1 / len) : glm::dvec3(0.0);
 }
 
 } // namespace tavrik::ds

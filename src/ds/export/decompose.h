@@ -1,5 +1,5 @@
-// Matrices as the translation, rotation and scale that glTF nodes hold, in double precision;
-// used by the node mapping and the skins.
+// Matrices as the translation, rotation and scale that glTF nodes hold, in double precision,
+// and vectors as glTF's floats hold them; used by the node mapping, the meshes and the skins.
 #pragma once
 
 #include <optional>
@@ -33,5 +33,10 @@ void splittrs(const glm::dmat4& m, trs& upper, trs& lower);
 
 // The inverse of an affine matrix; none when it is singular or beyond double range.
 std::optional<glm::dmat4> affineinverse(const glm::dmat4& m);
+
+// Finite and within float range (a NaN fails every comparison).
+bool representable(const glm::dvec3& v);
+// `v` made unit length; zero when it is zero or too short or long to make one.
+glm::dvec3 unitor0(const glm::dvec3& v);
 
 } // namespace tavrik::ds

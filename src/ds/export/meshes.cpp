@@ -1,40 +1,20 @@
-// Primitives per material with their attributes, and the skin: a vertex moved by nodes
-// n_i with binds B_i (position = sum of w_i · world(n_i) · B_i · local) gets joints j_i with
-// inverse bind matrices inverse(world of j_i's glTF node) · world(n_i) · B_i, and
-// POSITION = local, so that glTF's skinning gives the DS position at rest and in every pose.
+// Primitives per material with their attributes, rigid or skinned (see skin.h), and the nodes
+// and skins of the groups that visibility animations switch.
 #include "ds/export/meshes.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstring>
 #include <functional>
 #include <map>
 
+#include "ds/export/decompose.h"
 #include "ds/export/names.h"
+#include "ds/export/skin.h"
 
 namespace tavrik::ds
 {
 
 namespace
 {
-
-constexpr std::size_t maxinfluences = 4; // JOINTS_0 and WEIGHTS_0
-constexpr std::size_t maxjoints = 65535; // JOINTS_0 holds unsigned shorts
-
-// Finite and within float range (a NaN fails every comparison).
-bool representable(const glm::dvec3& v)
-{
-    constexpr double limit = FLT_MAX / 2;
-    return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;
-}
-
-glm::dvec3 unitor0(const glm::dvec3& v)
-{
-    if (v == glm::dvec3(0.0)) return v;
-    const double len = glm::length(v);
-    return len > 1e-30 && len <= DBL_MAX ? v * (1 / len) : glm::dvec3(0.0);
-}
 
 struct primitivedata {
     int material = -1;
@@ -194,144 +174,6 @@ int addmesh(gltfbuild& b, meshdata& mesh, const std::string& name, const materia
     return static_cast<int>(b.meshes.size()) - 1;
 }
 
-struct joint {
-    int node = -1;                    // the scene node; -1: model space
-    glm::mat4 bind{1.0f};             // as the scene gives it: the joint's key with `node`
-    int gltfnode = -1;                // its glTF node
-    glm::dmat4 skin{1.0};             // world(node) · bind, what moves its vertices at rest
-    glm::dmat4 inverse{1.0};          // the inverse bind matrix
-    bool usable = false;              // its inverse bind matrix is finite in float
-    std::optional<glm::dmat4> unbind; // the inverse of `bind`
-};
-
-// The skin's joints: one per node and bind, a node's further binds on extra nodes below it.
-struct skinbuild {
-    gltfbuild& b;
-    const scenemodel& m;
-    const nodemap& map;
-    std::vector<joint> joints;
-    int origin = -1; // the glTF node of model space
-
-    int find(int node, const glm::mat4& bind) const
-    {
-        for (std::size_t i = 0; i < joints.size(); ++i)
-            if (joints[i].node == node && std::memcmp(&joints[i].bind, &bind, sizeof bind) == 0)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // -1 when the skin is full
-    int add(int node, const glm::mat4& bind)
-    {
-        if (int i = find(node, bind); i >= 0) return i;
-        if (joints.size() >= maxjoints - 1 && !(node < 0 && bind == glm::mat4(1.0f))) return -1;
-        joint j;
-        j.node = node;
-        j.bind = bind;
-        const bool first = std::none_of(joints.begin(), joints.end(),
-                                        [&](const joint& o) { return o.node == node; });
-        const std::string name =
-            node >= 0 ? utf8name(m.nodes[static_cast<std::size_t>(node)].name) : utf8name(m.name);
-        if (node < 0) {
-            if (origin < 0) origin = addnode(b, map.root, name + " (model space)");
-            j.gltfnode =
-                first
-                    ? origin
-                    : addnode(b, origin,
-                              name + " (model space, bind " + std::to_string(joints.size()) + ")");
-        } else {
-            const int at = map.node[static_cast<std::size_t>(node)];
-            j.gltfnode =
-                first ? at : addnode(b, at, name + " (bind " + std::to_string(joints.size()) + ")");
-        }
-        const glm::dmat4 world =
-            node >= 0 ? glm::dmat4(m.nodes[static_cast<std::size_t>(node)].world) : glm::dmat4(1.0);
-        j.skin = world * glm::dmat4(bind);
-        // where the glTF node flattens space, its world stands in for the DS's
-        const std::optional<glm::dmat4> inv =
-            affineinverse(b.nodes[static_cast<std::size_t>(j.gltfnode)].world);
-        j.inverse = inv ? *inv * j.skin : glm::dmat4(bind);
-        j.inverse[0][3] = j.inverse[1][3] = j.inverse[2][3] = 0;
-        j.inverse[3][3] = 1;
-        j.unbind = affineinverse(glm::dmat4(bind));
-        j.usable = true;
-        for (int c = 0; c < 4; ++c)
-            j.usable =
-                j.usable && representable(glm::dvec3(j.inverse[c]) * (c == 3 ? b.scale : 1.0));
-        joints.push_back(j);
-        return static_cast<int>(joints.size()) - 1;
-    }
-    // The joint for vertices of a single node, and the bind its POSITION is taken through:
-    // a bind the node already has in a blend where one is invertible, else its inverse world.
-    int single(int node, glm::dmat4& unbind)
-    {
-        for (std::size_t i = 0; i < joints.size(); ++i)
-            if (joints[i].node == node && joints[i].usable && joints[i].unbind) {
-                unbind = *joints[i].unbind;
-                return static_cast<int>(i);
-            }
-        const glm::dmat4 world(m.nodes[static_cast<std::size_t>(node)].world);
-        const std::optional<glm::dmat4> inv = affineinverse(world);
-        const glm::mat4 bind = inv ? glm::mat4(*inv) : glm::mat4(1.0f);
-        unbind = affineinverse(glm::dmat4(bind)).value_or(glm::dmat4(1.0));
-        return add(node, bind);
-    }
-};
-
-// How every vertex of one source is skinned: at most four joints with normalised weights,
-// the matrix that takes its local position to POSITION, and the rest-pose skin matrix that its
-// normals are taken back through. Not `ok` when they cannot move it (no weight, or a joint
-// that does not fit in float).
-struct weighting {
-    bool ok = false;
-    std::vector<std::pair<int, double>> influences;
-    glm::dmat4 unbind{1.0};
-    // a single node's vertices are taken back from where they are drawn instead: the scene
-    // keeps one world matrix for a node that the stream places twice
-    std::optional<glm::dmat4> unskin;
-    glm::dmat3 moved{0.0};
-};
-
-weighting weightingof(skinbuild& s, int source)
-{
-    weighting w;
-    std::vector<std::pair<int, double>> in;
-    if (source < 0) {
-        in.push_back({s.add(-1, glm::mat4(1.0f)), 1.0});
-    } else {
-        const matrixsource& src = s.m.sources[static_cast<std::size_t>(source)];
-        if (!src.blend) {
-            const int j = s.single(src.influences[0].node, w.unbind);
-            in.push_back({j, 1.0});
-            if (j >= 0) w.unskin = affineinverse(s.joints[static_cast<std::size_t>(j)].skin);
-        } else
-            for (const influence& f : src.influences)
-                in.push_back({s.add(f.node, f.bind), f.weight});
-    }
-    for (const auto& e : in) {
-        if (e.first < 0 || !s.joints[static_cast<std::size_t>(e.first)].usable) return w;
-        if (!(e.second > 0)) continue;
-        auto at = std::find_if(w.influences.begin(), w.influences.end(),
-                               [&](auto& m) { return m.first == e.first; });
-        if (at != w.influences.end())
-            at->second += e.second;
-        else
-            w.influences.push_back(e);
-    }
-    std::stable_sort(w.influences.begin(), w.influences.end(),
-                     [](auto& a, auto& b) { return a.second > b.second; });
-    if (w.influences.size() > maxinfluences) w.influences.resize(maxinfluences);
-    double total = 0;
-    for (const auto& e : w.influences)
-        total += e.second;
-    if (!(total > 0) || !std::isfinite(total)) return w;
-    for (auto& e : w.influences) {
-        e.second /= total;
-        w.moved += e.second * glm::dmat3(s.joints[static_cast<std::size_t>(e.first)].skin);
-    }
-    w.ok = true;
-    return w;
-}
-
 // The skinned vertices of a polygon; a vertex in model space, or one that its joints cannot
 // move, stays where the DS draws it at rest, on the model-space joint.
 void skinnedvertices(skinbuild& s, std::vector<std::optional<weighting>>& weightings,
@@ -425,30 +267,6 @@ struct copier {
         return c;
     }
 };
-
-// The skin over `joints` (the glTF nodes and inverse bind matrices of skin joints `used`).
-int addskin(gltfbuild& b, const skinbuild& skin, const std::vector<int>& used,
-            const std::vector<int>& nodes, const std::string& name)
-{
-    std::vector<float> inverses;
-    json joints = json::array();
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const joint& j = skin.joints[static_cast<std::size_t>(used[i])];
-        joints.push_back(nodes[i]);
-        // a joint whose matrix does not fit in float moves no vertex: the identity stands in
-        const glm::dmat4 inverse = j.usable ? j.inverse : glm::dmat4(1.0);
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                inverses.push_back(
-                    static_cast<float>(inverse[c][r] * (c == 3 && r < 3 ? b.scale : 1.0)));
-    }
-    json s;
-    s["name"] = name;
-    s["inverseBindMatrices"] = addfloats(b, inverses, 16, false, 0);
-    s["joints"] = std::move(joints);
-    b.skins.push_back(std::move(s));
-    return static_cast<int>(b.skins.size()) - 1;
-}
 
 // Turns the skin joints that a group's primitives name into indices among the joints they use,
 // in the order of first use; gives those joints.
