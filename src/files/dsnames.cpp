@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/bytestream.h"
-#include "core/fileheader.h"
 #include "core/dictionary.h"
+#include "core/fileheader.h"
 #include "core/readtex0.h"
 
 namespace tavrik::files
@@ -156,27 +156,15 @@ dsnames readdsnames(std::span<const std::uint8_t> file)
 {
     dsnames n;
     n.what = kindof(file);
-    switch (n.what) {
-    case kind::model:
+    if (n.what == kind::model) {
         readmodelfile(file, n);
-        break;
-    case kind::textures: {
+    } else if (n.what == kind::textures) {
         bytestream s{file};
         n.texblock =
             core::readbtx0header(s) == core::headerfault::none && blockreads(file, core::btx0block);
         if (n.texblock) readtexblock(file, core::btx0block, n);
-        break;
-    }
-    case kind::joint:
-    case kind::pattern:
-    case kind::transform:
-    case kind::colour:
-    case kind::visibility:
+    } else if (isanim(n.what)) {
         readanimfile(file, n);
-        break;
-    case kind::archive:
-    case kind::other:
-        break;
     }
     return n;
 }

@@ -2,7 +2,10 @@
 #include "files/kinds.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "core/animkinds.h"
 
 namespace tavrik::files
 {
@@ -10,27 +13,29 @@ namespace tavrik::files
 namespace
 {
 
-struct kindinfo {
-    kind k;
-    const char* magic;
-    const char* name;
-    const char* extension;
-};
+// The animation kinds stand in files' order of kind from kind::joint on.
+constexpr kind filekind(core::animkind a)
+{
+    return kind(int(kind::joint) + int(a));
+}
+static_assert(filekind(core::animkind::visibility) == kind::visibility);
 
-constexpr kindinfo kinds[] = {
-    {kind::model, "BMD0", "model", ".tavrik"},
-    {kind::textures, "BTX0", "textures", ".nsbtx"},
-    {kind::joint, "BCA0", "joint-anim", ".nsbca"},
-    {kind::pattern, "BTP0", "pattern-anim", ".nsbtp"},
-    {kind::transform, "BTA0", "transform-anim", ".nsbta"},
-    {kind::colour, "BMA0", "colour-anim", ".nsbma"},
-    {kind::visibility, "BVA0", "visibility-anim", ".nsbva"},
-    {kind::archive, "NARC", "archive", ".narc"},
-};
+constexpr std::array<kindinfo, 3 + core::animkinds.size()> maketable()
+{
+    std::array<kindinfo, 3 + core::animkinds.size()> t{};
+    std::size_t n = 0;
+    t[n++] = {kind::model, "BMD0", "model", ".tavrik"};
+    t[n++] = {kind::textures, "BTX0", "textures", ".nsbtx"};
+    for (const core::animkindinfo& a : core::animkinds)
+        t[n++] = {filekind(a.kind), a.magic, a.listing, a.extension};
+    t[n++] = {kind::archive, "NARC", "archive", ".narc"};
+    return t;
+}
+constexpr auto table = maketable();
 
 const kindinfo* infoof(kind k)
 {
-    for (const kindinfo& i : kinds)
+    for (const kindinfo& i : table)
         if (i.k == k) return &i;
     return nullptr;
 }
@@ -42,10 +47,15 @@ std::uint32_t word(std::span<const std::uint8_t> b, std::size_t at)
 
 } // namespace
 
+std::span<const kindinfo> kinds()
+{
+    return table;
+}
+
 kind kindof(std::span<const std::uint8_t> head)
 {
     if (head.size() >= 4)
-        for (const kindinfo& i : kinds)
+        for (const kindinfo& i : table)
             if (std::memcmp(head.data(), i.magic, 4) == 0) return i.k;
     return kind::other;
 }
@@ -53,6 +63,11 @@ kind kindof(std::span<const std::uint8_t> head)
 bool isds(kind k)
 {
     return k != kind::archive && k != kind::other;
+}
+
+bool isanim(kind k)
+{
+    return k >= kind::joint && k <= kind::visibility;
 }
 
 const char* kindname(kind k)

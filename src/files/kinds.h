@@ -9,16 +9,29 @@
 namespace tavrik::files
 {
 
+// joint to visibility: the animation kinds, in the order of core::animkinds
 enum class kind { model, textures, joint, pattern, transform, colour, visibility, archive, other };
+
+// A kind known by its magic, with its words.
+struct kindinfo {
+    kind k = kind::other;
+    const char* magic = "";     // the file's first four bytes
+    const char* name = "other"; // in listings
+    const char* extension = ""; // when extracted
+};
+
+// Every kind known by its magic, one row each: the model and texture files, the animation
+// files of core::animkinds, the archive.
+std::span<const kindinfo> kinds();
 
 // The kind of a file from its first bytes; other when they are no known magic.
 kind kindof(std::span<const std::uint8_t> head);
 // A DS 3D file: model, textures or one of the animations.
 bool isds(kind k);
-// "model", "textures", "joint-anim", "pattern-anim", "transform-anim", "colour-anim",
-// "visibility-anim", "archive", "other"
+// One of the animations.
+bool isanim(kind k);
+// The name and extension of its row of kinds(): "model", ".tavrik"; "other" and "" for other.
 const char* kindname(kind k);
-// ".tavrik", ".nsbtx", ".nsbca", ".nsbtp", ".nsbta", ".nsbma", ".nsbva", ".narc"; "" for other
 const char* kindextension(kind k);
 // The first model's name in a model file (its model dictionary's first name, up to its first
 // NUL), as bytes; "" when the file holds none where the header says.

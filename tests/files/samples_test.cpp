@@ -9,11 +9,11 @@
 
 #include "ds/anim/readanim.h"
 #include "files/resolve.h"
-#include "support/filestest.h"
 #include "programs/shared/loadinput.h"
 #include "samplerom.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/filestest.h"
 #include "support/picture.h"
 #include "support/samples.h"
 
@@ -190,7 +190,7 @@ TEST(samples, texturesandanimsinarchives)
             ASSERT_TRUE(m) << path << ": " << error;
             if (!m->texturesfrom.empty()) ++textured[name];
             for (const tavrik::ds::animfile& f : m->anims)
-                found[std::string(name) + " " + tavrik::ds::kindname(f.kind)] += 1;
+                found[std::string(name) + " " + tavrik::core::infoof(f.kind).name] += 1;
             for (const tavrik::core::diagnostic& d : m->notes)
                 missing.push_back(name + std::string(": ") + d.text);
         }

@@ -44,16 +44,10 @@ std::vector<diagnostic> skipnotes(const animfile& f)
 std::vector<std::string> animnames(const animfile& f)
 {
     std::vector<std::string> names;
-    for (const jointanim& a : f.joints)
-        names.push_back(a.name);
-    for (const patternanim& a : f.patterns)
-        names.push_back(a.name);
-    for (const srtanim& a : f.srts)
-        names.push_back(a.name);
-    for (const materialanim& a : f.materials)
-        names.push_back(a.name);
-    for (const visibilityanim& a : f.visibilities)
-        names.push_back(a.name);
+    eachlist(f, [&](const auto& list) {
+        for (const auto& a : list)
+            names.push_back(a.name);
+    });
     return names;
 }
 

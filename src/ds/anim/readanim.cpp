@@ -27,20 +27,6 @@ using core::seekto;
 namespace
 {
 
-struct kindinfo {
-    const char* magic;
-    const char* tag; // of every block
-    animkind kind;
-    const char* name;
-};
-const kindinfo kinds[] = {
-    {"BCA0", "JNT0", animkind::joint, "joint"},
-    {"BTP0", "PAT0", animkind::pattern, "pattern"},
-    {"BTA0", "SRT0", animkind::srt, "srt"},
-    {"BMA0", "MAT0", animkind::material, "material"},
-    {"BVA0", "VIS0", animkind::visibility, "visibility"},
-};
-
 constexpr std::size_t headersize = 16; // the block offsets follow
 constexpr std::size_t dictat = 8;      // a block's dictionary follows its tag and size
 constexpr std::size_t entrysize = 4;   // an animation's offset from its block's start
@@ -87,15 +73,28 @@ void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_
 
 } // namespace
 
+std::optional<bytestream> openanim(std::span<const std::uint8_t> bytes, std::size_t at,
+                                   std::size_t headersize, animkind kind, std::string& why)
+{
+    if (!fits(at, headersize, bytes.size())) {
+        why = "header past the end of the file";
+        return std::nullopt;
+    }
+    const core::animkindinfo& info = core::infoof(kind);
+    if (std::memcmp(bytes.data() + at, info.stamp, 4) != 0) {
+        why = std::string("not a ") + info.words + " animation";
+        return std::nullopt;
+    }
+    return bytestream{bytes, at + 4};
+}
+
 std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::string& error)
 {
     if (bytes.size() < headersize) {
         error = "too short for an animation file (" + std::to_string(bytes.size()) + " bytes)";
         return std::nullopt;
     }
-    const kindinfo* kind = nullptr;
-    for (const kindinfo& k : kinds)
-        if (std::memcmp(bytes.data(), k.magic, 4) == 0) kind = &k;
+    const core::animkindinfo* kind = core::animkindof(bytes);
     if (!kind) {
         error = "not an animation file: magic " + quoted(bytes.data());
         return std::nullopt;
@@ -159,30 +158,6 @@ std::string warningline(const animwarning& w)
     // names come from the file: a control byte in one must not break the line
     return printable("animation '" + w.name + "' at " + core::hex(w.offset) + " skipped: " + w.what,
                      true);
-}
-
-const char* kindname(animkind kind)
-{
-    for (const kindinfo& k : kinds)
-        if (k.kind == kind) return k.name;
-    return "unknown";
-}
-
-const char* kindwords(animkind kind)
-{
-    switch (kind) {
-    case animkind::pattern:
-        return "texture pattern";
-    case animkind::srt:
-        return "texture transform";
-    case animkind::material:
-        return "material colour";
-    case animkind::visibility:
-        return "visibility";
-    case animkind::joint:
-        break;
-    }
-    return "joint";
 }
 
 } // namespace tavrik::ds

@@ -20,10 +20,4 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
 // "animation 'NAME' at 0x44 skipped: WHY".
 std::string warningline(const animwarning& w);
 
-// "joint", "pattern", "srt", "material" or "visibility".
-const char* kindname(animkind kind);
-// The words the programs' lines use: "joint", "texture pattern", "texture transform",
-// "material colour" or "visibility".
-const char* kindwords(animkind kind);
-
 } // namespace tavrik::ds

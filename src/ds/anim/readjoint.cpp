@@ -1,6 +1,5 @@
 // The joint animation reader: node track records, their samples and the two rotation tables.
 #include <cstdio>
-#include <cstring>
 
 #include "core/bytestream.h"
 #include "core/numbers.h"
@@ -255,15 +254,9 @@ void addstarts(std::size_t at, const rawnode& n, std::vector<std::size_t>& start
 std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::size_t at,
                                    samplebudget& budget, std::string& why)
 {
-    if (!fits(at, nodetable, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes.data() + at, "J\0AC", 4) != 0) {
-        why = "not a joint animation";
-        return std::nullopt;
-    }
-    bytestream s{bytes, at + 4};
+    std::optional<bytestream> opened = openanim(bytes, at, nodetable, animkind::joint, why);
+    if (!opened) return std::nullopt;
+    bytestream& s = *opened;
     jointanim a;
     a.framecount = static_cast<int>(read16(s));
     const std::size_t nodecount = read16(s);

@@ -1,5 +1,4 @@
 // The material colour reader: five u32 tracks per material, colours and alpha.
-#include <cstring>
 
 #include "core/bytestream.h"
 #include "core/dictionary.h"
@@ -12,7 +11,6 @@ namespace tavrik::ds
 
 using core::bytestream;
 using core::dictentry;
-using core::fits;
 using core::read32;
 using core::readdictionary;
 
@@ -60,14 +58,7 @@ std::optional<track<T>> readtrack(std::span<const std::uint8_t> bytes, std::size
 std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes, std::size_t at,
                                              samplebudget& budget, std::string& why)
 {
-    if (!fits(at, headersize, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes.data() + at, "M\0AM", 4) != 0) {
-        why = "not a material colour animation";
-        return std::nullopt;
-    }
+    if (!openanim(bytes, at, headersize, animkind::material, why)) return std::nullopt;
     materialanim a;
     a.framecount = bytes[at + 4] | bytes[at + 5] << 8;
     auto entries = readdictionary(bytes, at + headersize, entrysize);

@@ -1,5 +1,4 @@
 // The texture pattern reader: the name tables and each material's keys.
-#include <cstring>
 
 #include "core/bytestream.h"
 #include "core/dictionary.h"
@@ -43,15 +42,9 @@ std::optional<std::vector<std::string>> readnames(std::span<const std::uint8_t> 
 std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std::size_t at,
                                        samplebudget& budget, std::string& why)
 {
-    if (!fits(at, headersize, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes.data() + at, "M\0PT", 4) != 0) {
-        why = "not a texture pattern animation";
-        return std::nullopt;
-    }
-    bytestream s{bytes, at + 4};
+    std::optional<bytestream> opened = openanim(bytes, at, headersize, animkind::pattern, why);
+    if (!opened) return std::nullopt;
+    bytestream& s = *opened;
     patternanim a;
     a.framecount = static_cast<int>(read16(s));
     const std::size_t texcount = static_cast<std::size_t>(readbyte(s));

@@ -1,5 +1,4 @@
 // The texture transform reader: five (info, value) pairs per material.
-#include <cstring>
 
 #include "core/bytestream.h"
 #include "core/dictionary.h"
@@ -12,7 +11,6 @@ namespace tavrik::ds
 
 using core::bytestream;
 using core::dictentry;
-using core::fits;
 using core::fx16;
 using core::fx32;
 using core::read32;
@@ -89,14 +87,7 @@ struct reader {
 std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t at,
                                samplebudget& budget, std::string& why)
 {
-    if (!fits(at, headersize, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes.data() + at, "M\0AT", 4) != 0) {
-        why = "not a texture transform animation";
-        return std::nullopt;
-    }
+    if (!openanim(bytes, at, headersize, animkind::srt, why)) return std::nullopt;
     srtanim a;
     a.framecount = bytes[at + 4] | bytes[at + 5] << 8;
     a.flags = bytes[at + 6];

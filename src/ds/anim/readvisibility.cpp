@@ -1,5 +1,4 @@
 // The visibility reader: frame and node counts, the size field, and one bit per frame and node.
-#include <cstring>
 
 #include "core/bytestream.h"
 #include "ds/anim/readers.h"
@@ -9,7 +8,6 @@ namespace tavrik::ds
 {
 
 using core::bytestream;
-using core::fits;
 using core::read16;
 
 namespace
@@ -22,15 +20,9 @@ constexpr std::size_t headersize = 0x0C; // the bits follow
 std::optional<visibilityanim> readvisibility(std::span<const std::uint8_t> bytes, std::size_t at,
                                              samplebudget& budget, std::string& why)
 {
-    if (!fits(at, headersize, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes.data() + at, "V\0AV", 4) != 0) {
-        why = "not a visibility animation";
-        return std::nullopt;
-    }
-    bytestream s{bytes, at + 4};
+    std::optional<bytestream> opened = openanim(bytes, at, headersize, animkind::visibility, why);
+    if (!opened) return std::nullopt;
+    bytestream& s = *opened;
     visibilityanim a;
     a.framecount = static_cast<int>(read16(s));
     a.nodecount = static_cast<int>(read16(s));

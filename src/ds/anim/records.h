@@ -10,16 +10,13 @@
 
 #include <glm/glm.hpp>
 
+#include "core/animkinds.h"
+
 namespace tavrik::ds
 {
 
-enum class animkind {
-    joint,      // "BCA0" / "JNT0": node transforms
-    pattern,    // "BTP0" / "PAT0": the texture and palette a material shows
-    srt,        // "BTA0" / "SRT0": a material's texture scale, rotation and translation
-    material,   // "BMA0" / "MAT0": a material's colours and alpha
-    visibility, // "BVA0" / "VIS0": which nodes are drawn
-};
+// The kinds, with their magics, tags and words: core/animkinds.h.
+using core::animkind;
 
 // The values of one animated quantity. A constant track holds one sample for every frame.
 // Otherwise sample k belongs to frame first + k * step; frames before the first sample show it,
@@ -150,5 +147,15 @@ struct animfile {
     std::vector<visibilityanim> visibilities;
     std::vector<animwarning> skipped; // in file order
 };
+
+// Calls `fn` on each list of animations of `f`, whatever its kind.
+template <class File, class Fn> void eachlist(File& f, Fn&& fn)
+{
+    fn(f.joints);
+    fn(f.patterns);
+    fn(f.srts);
+    fn(f.materials);
+    fn(f.visibilities);
+}
 
 } // namespace tavrik::ds

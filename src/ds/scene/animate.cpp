@@ -172,15 +172,17 @@ modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>&
         }
         for (const patternanim& a : f.patterns)
             if (applies(a)) {
-                out.patterns.push_back(bindentries(m, a, kindwords(animkind::pattern), warnings));
+                out.patterns.push_back(
+                    bindentries(m, a, core::infoof(animkind::pattern).words, warnings));
                 out.patternimages.push_back(patternimages(s, out.patterns.back()));
             }
         for (const srtanim& a : f.srts)
             if (applies(a))
-                out.srts.push_back(bindentries(m, a, kindwords(animkind::srt), warnings));
+                out.srts.push_back(bindentries(m, a, core::infoof(animkind::srt).words, warnings));
         for (const materialanim& a : f.materials)
             if (applies(a))
-                out.colours.push_back(bindentries(m, a, kindwords(animkind::material), warnings));
+                out.colours.push_back(
+                    bindentries(m, a, core::infoof(animkind::material).words, warnings));
         for (const visibilityanim& a : f.visibilities) {
             if (!applies(a)) continue;
             const std::size_t nodes = static_cast<std::size_t>(a.nodecount);

@@ -19,13 +19,13 @@ namespace
 // Whether some animation of `f` plays on some model of `s`.
 bool playsonany(const scene& s, const animfile& f, bool byfit)
 {
-    auto on = [&](const auto& list) {
+    bool plays = false;
+    eachlist(f, [&](const auto& list) {
         for (const auto& a : list)
             for (const scenemodel& m : s.models)
-                if (matchof(m, a, byfit) != ds::match::none) return true;
-        return false;
-    };
-    return on(f.joints) || on(f.patterns) || on(f.srts) || on(f.materials) || on(f.visibilities);
+                plays = plays || matchof(m, a, byfit) != ds::match::none;
+    });
+    return plays;
 }
 
 } // namespace

@@ -88,7 +88,7 @@ bool readanims(const gltfrun& run, runanims& a)
             lines.report({severity::warning,
                           f.path,
                           {},
-                          std::string(kindwords(f.kind)) +
+                          std::string(core::infoof(f.kind).words) +
                               " animations are not exported: glTF 2.0 has no core form for them"});
         keepexported(f);
     }

@@ -17,7 +17,6 @@ using core::printable;
 using ds::animfile;
 using ds::animkind;
 using ds::jointanim;
-using ds::kindwords;
 using ds::match;
 using ds::materialanim;
 using ds::patternanim;
@@ -82,7 +81,7 @@ void printanims(std::FILE* out, const scene& s, const std::vector<animfile>& fil
     std::fprintf(out, "animations\n");
     for (const animfile& f : files) {
         for (const jointanim& a : f.joints) {
-            head(out, kindwords(animkind::joint), a.name, f.path, a.framecount,
+            head(out, core::infoof(animkind::joint).words, a.name, f.path, a.framecount,
                  playson(s, a, byfit));
             std::vector<bool> driven;
             for (const ds::nodetracks& n : a.nodes)
@@ -90,21 +89,22 @@ void printanims(std::FILE* out, const scene& s, const std::vector<animfile>& fil
             nodes(out, s, a, byfit, driven);
         }
         for (const patternanim& a : f.patterns) {
-            head(out, kindwords(animkind::pattern), a.name, f.path, a.framecount,
+            head(out, core::infoof(animkind::pattern).words, a.name, f.path, a.framecount,
                  playson(s, a, byfit));
             materials(out, a);
         }
         for (const srtanim& a : f.srts) {
-            head(out, kindwords(animkind::srt), a.name, f.path, a.framecount, playson(s, a, byfit));
+            head(out, core::infoof(animkind::srt).words, a.name, f.path, a.framecount,
+                 playson(s, a, byfit));
             materials(out, a);
         }
         for (const materialanim& a : f.materials) {
-            head(out, kindwords(animkind::material), a.name, f.path, a.framecount,
+            head(out, core::infoof(animkind::material).words, a.name, f.path, a.framecount,
                  playson(s, a, byfit));
             materials(out, a);
         }
         for (const visibilityanim& a : f.visibilities) {
-            head(out, kindwords(animkind::visibility), a.name, f.path, a.framecount,
+            head(out, core::infoof(animkind::visibility).words, a.name, f.path, a.framecount,
                  playson(s, a, byfit));
             nodes(out, s, a, byfit, std::vector<bool>(static_cast<std::size_t>(a.nodecount), true));
         }

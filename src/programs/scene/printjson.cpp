@@ -148,8 +148,8 @@ json animation(const scene& s, const animfile& f, const A& a, animkind kind, boo
         models.push_back(m.index);
         by.push_back(how == match::name ? "name" : "fit");
     }
-    return {{"kind", kindwords(kind)}, {"name", utf8name(a.name)}, {"file", f.path},
-            {"frames", a.framecount},  {"playson", models},        {"by", by}};
+    return {{"kind", core::infoof(kind).words}, {"name", utf8name(a.name)}, {"file", f.path},
+            {"frames", a.framecount},           {"playson", models},        {"by", by}};
 }
 
 // The nodes an animation drives (`driven`), named as the first model it plays on names them.

@@ -98,7 +98,7 @@ TEST(readanimfile, kinds)
         SCOPED_TRACE(c.name);
         animfile f = readgood(c.file);
         EXPECT_EQ(f.kind, c.kind);
-        EXPECT_EQ(kindname(f.kind), std::string(c.name));
+        EXPECT_EQ(tavrik::core::infoof(f.kind).name, std::string(c.name));
         EXPECT_EQ(kept(f), 1u);
         EXPECT_TRUE(f.skipped.empty());
     }
