@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("animate", animateframe, false);
     benchmark::RegisterBenchmark("animate with visibility", animateframe, true);
     benchmark::RegisterBenchmark("visibility", evaluatevisibility);
-    // the issue of visibility animations: their evaluation costs nothing measurable
+    // visibility animations: their evaluation costs nothing measurable
     const int status = runratios(
         argc, argv,
         {{"animate", "draw", "animation frame / drawing it", 1.5},

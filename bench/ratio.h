@@ -1,6 +1,6 @@
 // The benchmarks' main: it runs them, with the console table on standard error, and ends with
 // one line on standard output per ratio of two benchmarks of the run (the median of
-// repetitions when there are some, else the one run), with the bound its issue set. tools/bench
+// repetitions when there are some, else the one run), with the bound set for it. tools/bench
 // prints those lines.
 #pragma once
 
@@ -17,7 +17,7 @@
 struct ratio {
     std::string over, under; // benchmark names with their arguments, as the table shows them
     std::string label;       // printed before the ratio
-    double bound = 0;        // the most its issue allows; 0: none set
+    double bound = 0;        // the most it may be; 0: none set
 };
 
 class ratioreporter : public benchmark::ConsoleReporter

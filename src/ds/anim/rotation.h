@@ -1,5 +1,5 @@
 // The basis form of a joint animation's rotation records (the compressed form is a node's,
-// in formats/rotation.h); used by the joint animation reader.
+// in core/rotation.h); used by the joint animation reader.
 #pragma once
 
 #include <array>
