@@ -102,9 +102,9 @@ void material(const materialanim& a, int frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string error;
-    std::optional<animfile> f = readanimfile({data, size}, error);
+    tavrik::core::result<animfile> f = readanimfile({data, size});
     if (!f) {
+        const std::string& error = f.error().text;
         if (error.empty() || error.find('\n') != std::string::npos)
             fail("a refusal that is not one line", error);
         return 0;

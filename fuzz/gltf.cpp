@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!s) return 0;
     std::vector<std::string> warnings;
     std::vector<animfile> files;
-    if (std::optional<animfile> f = readanimfile(rest.subspan(n), error)) files.push_back(*f);
+    if (tavrik::core::result<animfile> f = readanimfile(rest.subspan(n))) files.push_back(*f);
     std::vector<modelanims> anims;
     for (const scenemodel& m : s->models)
         anims.push_back(bindanims(*s, m, files, true, warnings));

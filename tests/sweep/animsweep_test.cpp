@@ -31,9 +31,9 @@ constexpr double renderseconds = 30; // a run loads, plays and draws three frame
 // empty when every step is sound.
 std::string judgeanim(scene s, const filebytes& bytes)
 {
-    std::string error, fault;
-    std::optional<animfile> f = readanimfile(bytes, error);
-    if (!f && error.empty()) fault = "no animations and no message";
+    std::string fault;
+    tavrik::core::result<animfile> f = readanimfile(bytes);
+    if (!f && f.error().text.empty()) fault = "no animations and no message";
     if (f) {
         const std::vector<animfile> files{*f};
         std::vector<std::string> warnings;

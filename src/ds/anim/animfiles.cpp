@@ -22,9 +22,9 @@ std::vector<animfile> readanimfiles(const std::vector<std::string>& paths,
             errors.push_back({severity::error, path, {}, "cannot be read: " + why});
             continue;
         }
-        std::optional<animfile> f = readanimfile(*bytes, why);
+        core::result<animfile> f = readanimfile(*bytes);
         if (!f) {
-            errors.push_back({severity::error, path, {}, why});
+            errors.push_back(core::about(path, f.error()));
             continue;
         }
         f->path = path;

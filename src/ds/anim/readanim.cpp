@@ -88,17 +88,14 @@ std::optional<bytestream> openanim(std::span<const std::uint8_t> bytes, std::siz
     return bytestream{bytes, at + 4};
 }
 
-std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::string& error)
+core::result<animfile> readanimfile(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < headersize) {
-        error = "too short for an animation file (" + std::to_string(bytes.size()) + " bytes)";
-        return std::nullopt;
-    }
+    using core::failure;
+    if (bytes.size() < headersize)
+        return failure("too short for an animation file (" + std::to_string(bytes.size()) +
+                       " bytes)");
     const core::animkindinfo* kind = core::animkindof(bytes);
-    if (!kind) {
-        error = "not an animation file: magic " + quoted(bytes.data());
-        return std::nullopt;
-    }
+    if (!kind) return failure("not an animation file: magic " + quoted(bytes.data()), 0);
     bytestream s{bytes, 4};
     const std::uint32_t order = read16(s);
     read16(s); // version, 1 in every file seen and not needed to read one
@@ -106,45 +103,45 @@ std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::s
     const std::uint32_t header = read16(s);
     const std::size_t blocks = read16(s);
     char text[160];
+    std::size_t at = 0; // of the field that is wrong
     if (order != byteorder) {
         std::snprintf(text, sizeof text, "byte-order mark 0x%04X is not 0xFEFF", order);
+        at = 4;
     } else if (size != bytes.size()) {
         std::snprintf(text, sizeof text, "the header's file size %u is not the file's %zu bytes",
                       size, bytes.size());
+        at = 8;
     } else if (header != headersize) {
         std::snprintf(text, sizeof text, "header size %u is not 16", header);
+        at = 12;
     } else if (blocks == 0) {
         std::snprintf(text, sizeof text, "no blocks");
+        at = 14;
     } else if (!fits(headersize, 4 * blocks, bytes.size())) {
         std::snprintf(text, sizeof text, "%zu block offsets run past the end of the file", blocks);
+        at = 14;
     } else {
         text[0] = 0;
     }
-    if (text[0]) {
-        error = text;
-        return std::nullopt;
-    }
+    if (text[0]) return failure(text, at);
     animfile f;
     f.kind = kind->kind;
     samplebudget budget = budgetfor(bytes.size());
     for (std::size_t b = 0; b < blocks; ++b) {
         seekto(s, headersize + 4 * b);
         const std::size_t block = read32(s);
-        if (!fits(block, dictat, bytes.size())) {
-            error = "block " + std::to_string(b) + " lies past the end of the file";
-            return std::nullopt;
-        }
-        if (std::memcmp(bytes.data() + block, kind->tag, 4) != 0) {
-            error = "block " + std::to_string(b) + " is " + quoted(bytes.data() + block) +
-                    ", not '" + kind->tag + "'";
-            return std::nullopt;
-        }
+        if (!fits(block, dictat, bytes.size()))
+            return failure("block " + std::to_string(b) + " lies past the end of the file",
+                           headersize + 4 * b);
+        if (std::memcmp(bytes.data() + block, kind->tag, 4) != 0)
+            return failure("block " + std::to_string(b) + " is " + quoted(bytes.data() + block) +
+                               ", not '" + kind->tag + "'",
+                           block);
         auto entries = readdictionary(bytes, block + dictat, entrysize);
-        if (!entries) {
-            error = "the animation dictionary of block " + std::to_string(b) +
-                    " runs past the end of the file";
-            return std::nullopt;
-        }
+        if (!entries)
+            return failure("the animation dictionary of block " + std::to_string(b) +
+                               " runs past the end of the file",
+                           block + dictat);
         for (const dictentry& e : *entries) {
             seekto(s, e.data);
             readone(bytes, e, block + read32(s), budget, f);

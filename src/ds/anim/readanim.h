@@ -7,14 +7,15 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
 #include "ds/anim/records.h"
 
 namespace tavrik::ds
 {
 
-// The file's animations, with the damaged ones left out and listed in `skipped`. None, with a
-// one-line `error`, when the header, the block table or a block's dictionary is wrong.
-std::optional<animfile> readanimfile(std::span<const std::uint8_t> bytes, std::string& error);
+// The file's animations, with the damaged ones left out and listed in `skipped`. An error, at
+// the field that is wrong, when the header, the block table or a block's dictionary is.
+core::result<animfile> readanimfile(std::span<const std::uint8_t> bytes);
 
 // The line a program prints for a skipped animation, without a newline:
 // "animation 'NAME' at 0x44 skipped: WHY".

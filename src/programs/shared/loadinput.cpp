@@ -109,8 +109,7 @@ std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error)
     if (bytes.textures && out.s.table) out.texturesfrom = bytes.texturesfrom;
     out.notes = std::move(bytes.notes);
     for (const auto& [path, anim] : bytes.anims) {
-        std::string why;
-        std::optional<ds::animfile> f = ds::readanimfile(anim, why);
+        core::result<ds::animfile> f = ds::readanimfile(anim);
         if (!f) continue; // found by its names only: not one the user named
         f->path = path;
         const std::vector<core::diagnostic> skipped = ds::skipnotes(*f);
@@ -154,10 +153,13 @@ std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
         std::optional<resolved> r = openinput(path, error);
         std::optional<buffer> bytes;
         if (r) bytes = loadbytes(r->file, error);
-        std::optional<ds::animfile> f;
-        if (bytes) f = ds::readanimfile(*bytes, error);
-        if (!f) {
+        if (!bytes) {
             errors.push_back({core::severity::error, path, {}, error});
+            continue;
+        }
+        core::result<ds::animfile> f = ds::readanimfile(*bytes);
+        if (!f) {
+            errors.push_back(core::about(path, f.error()));
             continue;
         }
         f->path = path;

@@ -40,9 +40,8 @@ inline void set16at(bytes& out, std::size_t at, std::uint32_t v)
 // The file's records; a failure (with its line) when the header is refused.
 inline tavrik::ds::animfile readgood(const bytes& file)
 {
-    std::string error;
-    std::optional<tavrik::ds::animfile> f = tavrik::ds::readanimfile(file, error);
-    EXPECT_TRUE(f) << error;
+    tavrik::core::result<tavrik::ds::animfile> f = tavrik::ds::readanimfile(file);
+    EXPECT_TRUE(f) << f.error().text;
     return f ? *f : tavrik::ds::animfile{};
 }
 

@@ -116,41 +116,49 @@ TEST(readanimfile, headerfailures)
     longer.push_back(0);
     bytes blockpast = good;
     set32(blockpast, 16, static_cast<std::uint32_t>(good.size() - 4));
+    // with the byte the line is about
     struct headercase {
         const char* name;
         bytes file;
         std::string error;
+        std::optional<std::size_t> offset;
     };
     const headercase cases[] = {
-        {"empty", {}, "too short for an animation file (0 bytes)"},
-        {"header cut", bytes(good.begin(), good.begin() + 15),
-         "too short for an animation file (15 bytes)"},
-        {"a model file", patched(0, {'B', 'M', 'D', '0'}), "not an animation file: magic 'BMD0'"},
+        {"empty", {}, "too short for an animation file (0 bytes)", {}},
+        {"header cut",
+         bytes(good.begin(), good.begin() + 15),
+         "too short for an animation file (15 bytes)",
+         {}},
+        {"a model file", patched(0, {'B', 'M', 'D', '0'}), "not an animation file: magic 'BMD0'",
+         0},
         {"unprintable magic", patched(0, {0, 1, 'A', 0xFF}),
-         "not an animation file: magic '\\x00\\x01A\\xFF'"},
-        {"byte order swapped", patched(4, {0xFE, 0xFF}), "byte-order mark 0xFFFE is not 0xFEFF"},
+         "not an animation file: magic '\\x00\\x01A\\xFF'", 0},
+        {"byte order swapped", patched(4, {0xFE, 0xFF}), "byte-order mark 0xFFFE is not 0xFEFF", 4},
         {"trailing byte", longer,
          "the header's file size " + std::to_string(good.size()) + " is not the file's " +
-             std::to_string(good.size() + 1) + " bytes"},
-        {"header size", patched(12, {20, 0}), "header size 20 is not 16"},
-        {"no blocks", patched(14, {0, 0}), "no blocks"},
+             std::to_string(good.size() + 1) + " bytes",
+         8},
+        {"header size", patched(12, {20, 0}), "header size 20 is not 16", 12},
+        {"no blocks", patched(14, {0, 0}), "no blocks", 14},
         {"block table past the end", patched(14, {0xFF, 0xFF}),
-         "65535 block offsets run past the end of the file"},
-        {"block past the end", blockpast, "block 0 lies past the end of the file"},
+         "65535 block offsets run past the end of the file", 14},
+        {"block past the end", blockpast, "block 0 lies past the end of the file", 16},
         {"joint file with a texture transform block", patched(20, {'S', 'R', 'T', '0'}),
-         "block 0 is 'SRT0', not 'JNT0'"},
+         "block 0 is 'SRT0', not 'JNT0'", 20},
         {"dictionary past the end", patched(29, {255}),
-         "the animation dictionary of block 0 runs past the end of the file"},
+         "the animation dictionary of block 0 runs past the end of the file", 28},
     };
     for (const headercase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(readanimfile(c.file, error));
-        EXPECT_EQ(error, c.error);
+        tavrik::core::result<animfile> f = readanimfile(c.file);
+        ASSERT_FALSE(f);
+        EXPECT_EQ(f.error().text, c.error);
+        EXPECT_EQ(f.error().offset, c.offset);
+        EXPECT_EQ(f.error().path, "") << "the caller names the file";
     }
     // the version is not needed to read a file
-    std::string error;
-    EXPECT_TRUE(readanimfile(patched(6, {2, 0}), error)) << error;
+    tavrik::core::result<animfile> f = readanimfile(patched(6, {2, 0}));
+    EXPECT_TRUE(f) << f.error().text;
 }
 
 // Every cut of each kind, first as it is (the size word no longer matches), then with the size
@@ -162,15 +170,14 @@ TEST(readanimfile, everycut)
         for (std::size_t keep = 0; keep < c.file.size(); ++keep) {
             SCOPED_TRACE(keep);
             bytes cut(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(keep));
-            std::string error;
-            EXPECT_FALSE(readanimfile(cut, error));
-            EXPECT_FALSE(error.empty());
+            tavrik::core::result<animfile> whole = readanimfile(cut);
+            ASSERT_FALSE(whole);
+            EXPECT_FALSE(whole.error().text.empty());
             if (keep < 12) continue;
             set32(cut, 8, static_cast<std::uint32_t>(keep));
-            error.clear();
-            std::optional<animfile> f = readanimfile(cut, error);
+            tavrik::core::result<animfile> f = readanimfile(cut);
             if (!f) {
-                EXPECT_FALSE(error.empty());
+                EXPECT_FALSE(f.error().text.empty());
                 continue;
             }
             EXPECT_EQ(kept(*f), 0u) << "the cut removes bytes that the animation needs";

@@ -142,8 +142,8 @@ TEST(blender, showswhatvisibilityanimationsshow)
             ASSERT_TRUE(s) << error;
             std::vector<animfile> files;
             for (const char* path : {jointpath, vispath}) {
-                std::optional<animfile> f = readanimfile(samplebytes(path), error);
-                ASSERT_TRUE(f) << error;
+                tavrik::core::result<animfile> f = readanimfile(samplebytes(path));
+                ASSERT_TRUE(f) << f.error().text;
                 files.push_back(std::move(*f));
             }
             add(*s, files, std::filesystem::path(model).filename().string());

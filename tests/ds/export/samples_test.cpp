@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "ds/scene/loadscene.h"
-#include "support/readback.h"
 #include "support/boxcheck.h"
 #include "support/picture.h"
+#include "support/readback.h"
 #include "support/samples.h"
 
 using namespace tavrik::core;

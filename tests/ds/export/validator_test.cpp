@@ -169,7 +169,7 @@ TEST(validator, animatedexports)
                 for (int n = 0; n < 2; ++n)
                     copy[16 + random() % (copy.size() - 16)] = static_cast<std::uint8_t>(random());
             }
-            std::optional<animfile> f = readanimfile(copy, error);
+            tavrik::core::result<animfile> f = readanimfile(copy);
             if (!f) continue;
             animated += f->joints.empty() ? 0 : 1;
             scene copied = *s;
@@ -203,16 +203,16 @@ TEST(validator, visibilityexports)
             std::string error;
             std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
             ASSERT_TRUE(s) << error;
-            std::optional<animfile> j = readanimfile(samplebytes(jointpath), error);
-            ASSERT_TRUE(j) << error;
+            tavrik::core::result<animfile> j = readanimfile(samplebytes(jointpath));
+            ASSERT_TRUE(j) << j.error().text;
             const std::vector<std::uint8_t> bits = samplebytes(vispath);
             const std::string name = std::filesystem::path(model).filename().string();
             for (int k = 0; k < 6; ++k) {
                 std::vector<std::uint8_t> copy = bits;
                 for (int n = 0; k > 0 && n < 2; ++n) // the bits only, past the header
                     copy[0x60 + random() % (copy.size() - 0x60)] ^= 1u << (random() % 8);
-                std::optional<animfile> v = readanimfile(copy, error);
-                ASSERT_TRUE(v) << error;
+                tavrik::core::result<animfile> v = readanimfile(copy);
+                ASSERT_TRUE(v) << v.error().text;
                 add(*s, {*j, *v}, "show" + name + "-" + std::to_string(k));
             }
         }

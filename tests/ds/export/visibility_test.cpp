@@ -221,8 +221,8 @@ TEST(visibilityexport, archivedsamples)
         ASSERT_TRUE(s) << error;
         std::vector<animfile> files;
         for (const char* path : c.anims) {
-            std::optional<animfile> f = readanimfile(samplebytes(path), error);
-            ASSERT_TRUE(f) << error;
+            tavrik::core::result<animfile> f = readanimfile(samplebytes(path));
+            ASSERT_TRUE(f) << f.error().text;
             files.push_back(std::move(*f));
         }
         modelanims a;

@@ -239,8 +239,8 @@ TEST(showframe, dragonframezeroistherestpose)
     ASSERT_TRUE(s) << error;
     std::optional<std::vector<std::uint8_t>> bytes = readfile(samplesdir() + "/dragon.nsbca");
     ASSERT_TRUE(bytes);
-    std::optional<animfile> f = readanimfile(*bytes, error);
-    ASSERT_TRUE(f) << error;
+    tavrik::core::result<animfile> f = readanimfile(*bytes);
+    ASSERT_TRUE(f) << f.error().text;
     scenemodel& m = s->models.at(0);
     std::vector<std::string> warnings;
     const std::vector<animfile> files{*f};
@@ -339,8 +339,8 @@ TEST(showframe, archivedvisibilityframezeroisstored)
         std::string error;
         std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
         ASSERT_TRUE(s) << error;
-        std::optional<animfile> f = readanimfile(samplebytes(anim), error);
-        ASSERT_TRUE(f) << error;
+        tavrik::core::result<animfile> f = readanimfile(samplebytes(anim));
+        ASSERT_TRUE(f) << f.error().text;
         scenemodel& m = s->models.at(0);
         const std::vector<animfile> files{*f};
         std::vector<std::string> warnings;

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "ds/anim/readanim.h"
+#include "gl/ds/play.h"
 #include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
-#include "gl/ds/play.h"
 
 using namespace tavrik::core;
 using namespace tavrik::ds;
@@ -52,9 +52,8 @@ std::size_t countof(const picture& p, rgba c)
 
 animfile readslides(const bytes& file)
 {
-    std::string error;
-    std::optional<animfile> f = readanimfile(file, error);
-    EXPECT_TRUE(f) << error;
+    tavrik::core::result<animfile> f = readanimfile(file);
+    EXPECT_TRUE(f) << f.error().text;
     return f ? *f : animfile{};
 }
 

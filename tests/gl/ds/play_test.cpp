@@ -7,9 +7,9 @@
 #include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
+#include "gl/ds/play.h"
 #include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
-#include "gl/ds/play.h"
 #include "support/glfeedback.h"
 #include "support/samples.h"
 
@@ -21,9 +21,8 @@ namespace
 
 animfile readfixture(const bytes& file, const std::string& path = "anim")
 {
-    std::string error;
-    std::optional<animfile> f = readanimfile(file, error);
-    EXPECT_TRUE(f) << error;
+    tavrik::core::result<animfile> f = readanimfile(file);
+    EXPECT_TRUE(f) << f.error().text;
     if (!f) return {};
     f->path = path;
     return *f;

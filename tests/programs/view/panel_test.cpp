@@ -11,10 +11,10 @@
 
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
-#include "support/dsdrawtest.h"
-#include "support/dsfixture.h"
 #include "gl/ds/play.h"
 #include "programs/view/panel.h"
+#include "support/dsdrawtest.h"
+#include "support/dsfixture.h"
 #include "support/glfeedback.h"
 
 using namespace tavrik;
@@ -344,9 +344,8 @@ TEST(panel, nodecheckboxhidesitspolygons)
 // The timeline drags the frame to where the pointer is, and says when it is let go.
 TEST(panel, timelinedragsetstheframe)
 {
-    std::string error;
-    std::optional<ds::animfile> a = ds::readanimfile(slidefile({slide{"a", 90}}), error);
-    ASSERT_TRUE(a) << error;
+    core::result<ds::animfile> a = ds::readanimfile(slidefile({slide{"a", 90}}));
+    ASSERT_TRUE(a) << a.error().text;
     panelrun run;
     ASSERT_TRUE(run.start(*loadfixture(programfixture()), {*a}));
     run.frame();
@@ -384,12 +383,11 @@ TEST(panel, timelinedragsetstheframe)
 // checkbox that stops and starts it, apart from another kind's of the same name.
 TEST(panel, animationsbykind)
 {
-    std::string error;
-    std::optional<ds::animfile> slides =
-        ds::readanimfile(slidefile({slide{"a", 10}, slide{"b", 12}}), error);
-    ASSERT_TRUE(slides) << error;
-    std::optional<ds::animfile> fade = ds::readanimfile(fadefile("a", "mat1", 90), error);
-    ASSERT_TRUE(fade) << error;
+    core::result<ds::animfile> slides =
+        ds::readanimfile(slidefile({slide{"a", 10}, slide{"b", 12}}));
+    ASSERT_TRUE(slides) << slides.error().text;
+    core::result<ds::animfile> fade = ds::readanimfile(fadefile("a", "mat1", 90));
+    ASSERT_TRUE(fade) << fade.error().text;
     panelrun run;
     ASSERT_TRUE(run.start(*loadfixture(programfixture()), {*slides, *fade}));
     ASSERT_EQ(run.bound[0].joints.size(), 2u);
