@@ -2,8 +2,8 @@
 // line for a part not found; and the siblings of what a path names.
 #include <gtest/gtest.h>
 
-#include "support/filestest.h"
 #include "files/resolve.h"
+#include "support/filestest.h"
 
 using namespace tavrik::files;
 

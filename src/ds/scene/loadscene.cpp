@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/companion.h"
-#include "core/fileheader.h"
 #include "core/filebytes.h"
+#include "core/fileheader.h"
 #include "core/numbers.h"
 #include "core/readtex0.h"
 #include "ds/scene/build.h"

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/bytestream.h"
-#include "core/fileheader.h"
 #include "core/decode.h"
+#include "core/fileheader.h"
 #include "core/printable.h"
 #include "core/readtex0.h"
 #include "core/writepng.h"

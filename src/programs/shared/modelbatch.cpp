@@ -12,9 +12,9 @@
 #include "core/printable.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/batchinputs.h"
-#include "programs/shared/workers.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/progress.h"
+#include "programs/shared/workers.h"
 
 namespace tavrik::programs
 {

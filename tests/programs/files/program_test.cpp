@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/filestest.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/filestest.h"
 #include "support/picture.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include "animwriter.h"
 #include "displaylist.h"
 #include "filewriter.h"
-#include "support/readback.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/readback.h"
 #include "writer.h"
 
 namespace

@@ -7,11 +7,11 @@
 #include <span>
 
 #include "ds/scene/loadscene.h"
-#include "support/dsdrawtest.h"
-#include "support/dsfixture.h"
 #include "filewriter.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/dsdrawtest.h"
+#include "support/dsfixture.h"
 #include "support/samples.h"
 
 using namespace tavrik::ds;

@@ -9,9 +9,9 @@
 
 #include <webp/demux.h>
 
-#include "support/dsfixture.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/dsfixture.h"
 #include "support/picture.h"
 #include "support/samples.h"
 

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "support/filestest.h"
 #include "programs/shared/batchinputs.h"
-#include "programs/shared/workers.h"
 #include "programs/shared/progress.h"
+#include "programs/shared/workers.h"
+#include "support/filestest.h"
 
 using namespace tavrik;
 using programs::batchinput;

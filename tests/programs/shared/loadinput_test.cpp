@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "animwriter.h"
-#include "support/filestest.h"
 #include "programs/shared/loadinput.h"
+#include "support/filestest.h"
 
 using namespace tavrik;
 using programs::loadedmodel;

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "support/dsdrawtest.h"
-#include "support/dsfixture.h"
 #include "filewriter.h"
 #include "samplerom.h"
 #include "support/capture.h"
+#include "support/dsdrawtest.h"
+#include "support/dsfixture.h"
 #include "support/samples.h"
 #include "support/xwindow.h"
 

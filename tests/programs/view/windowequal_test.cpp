@@ -8,9 +8,9 @@
 
 #include "ds/scene/loadscene.h"
 #include "ds/scene/messages.h"
-#include "support/dsfixture.h"
 #include "gl/ds/camera.h"
 #include "support/capture.h"
+#include "support/dsfixture.h"
 #include "support/samples.h"
 #include "support/xwindow.h"
 
