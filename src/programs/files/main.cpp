@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/printable.h"
 #include "programs/files/listing.h"
 #include "programs/shared/cli.h"
 
@@ -55,9 +56,10 @@ int main(int argc, char** argv)
         const nlohmann::ordered_json doc = r.images.empty()
                                                ? nlohmann::ordered_json{{"files", r.files}}
                                                : nlohmann::ordered_json{{"images", r.pictured}};
-        std::printf(
-            "%s\n",
-            doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf("%s\n",
+                    core::printablejson(
+                        doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+                        .c_str());
     }
     std::fflush(stdout);
     return r.failures == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/printable.h"
 #include "ds/anim/readanim.h"
 #include "ds/export/names.h"
 #include "ds/scene/animate.h"
@@ -213,7 +214,8 @@ void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& file
         }
     }
     // a path that is no UTF-8 keeps its other characters
-    const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text =
+        core::printablejson(doc.dump(-1, ' ', false, json::error_handler_t::replace));
     std::fprintf(out, "%s\n", text.c_str());
 }
 

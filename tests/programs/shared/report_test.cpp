@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/printable.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/report.h"
 #include "support/capture.h"
@@ -50,6 +51,46 @@ TEST(reporter, lineforms)
         EXPECT_EQ(c.r.line(c.d), c.line);
     }
     EXPECT_EQ(plain.line("[1/2] a\x1B -> b"), "tavrik-scene: [1/2] a\\x1B -> b");
+}
+
+// The C1 controls, raw or in UTF-8, escaped like the others; every other UTF-8 character, and
+// the bytes of another code page above 0x9F, as they are.
+TEST(reporter, escapesc1controls)
+{
+    struct c1case {
+        const char* name;
+        std::string text, line;
+    };
+    const c1case cases[] = {
+        {"CSI in UTF-8",
+         "c1\xC2\x9B"
+         "31mRED",
+         "c1\\xC2\\x9B"
+         "31mRED"},
+        {"NEL and U+0080 in UTF-8", "\xC2\x85\xC2\x80", "\\xC2\\x85\\xC2\\x80"},
+        {"a raw CSI", "a\x9B[31m", "a\\x9B[31m"},
+        {"a Shift-JIS lead byte",
+         "\x83"
+         "e\x82\xA0",
+         "\\x83"
+         "e\\x82\xA0"},
+        {"UTF-8 whose later bytes are 0x80 to 0x9F",
+         "\xE2\x80\xA6 \xE3\x82\xA2 \xF0\x9F\x98\x80 \xC3\xA9 \xC2\xA0",
+         "\xE2\x80\xA6 \xE3\x82\xA2 \xF0\x9F\x98\x80 \xC3\xA9 \xC2\xA0"},
+        {"Latin-1", "caf\xE9", "caf\xE9"},
+        {"overlong, surrogate and cut-off forms", "\xC0\x80\xED\xA0\x80\xE0\x9F\xC2",
+         "\xC0\\x80\xED\xA0\\x80\xE0\\x9F\xC2"},
+    };
+    const reporter r{"tavrik-files"};
+    for (const c1case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.line(c.text), "tavrik-files: " + c.line);
+    }
+    // in a JSON document's text, as \u escapes, DEL too; other characters as they are
+    EXPECT_EQ(tavrik::core::printablejson("{\"a\":\"c1\xC2\x9B"
+                                          "31m\xC2\x85\x7F\xC2\xA0\xE2\x80\xA6\"}"),
+              "{\"a\":\"c1\\u009b"
+              "31m\\u0085\\u007f\xC2\xA0\xE2\x80\xA6\"}");
 }
 
 TEST(outputof, inputnamewithoutfolderandextension)
