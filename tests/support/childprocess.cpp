@@ -96,19 +96,24 @@ std::unique_ptr<child> startchild(const std::string& program, const std::vector<
     return c;
 }
 
+bool reaped(child& c)
+{
+    if (c.status != -1) return true;
+    int raw = 0;
+    if (waitpid(c.pid, &raw, WNOHANG) != c.pid) return false;
+    c.exited = WIFEXITED(raw);
+    c.status = c.exited ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
 int waitexit(child& c, double seconds)
 {
-    if (c.status != -1) return c.status;
     auto end = clock::now() + std::chrono::duration<double>(seconds);
-    int raw = 0;
     while (clock::now() < end) {
-        if (waitpid(c.pid, &raw, WNOHANG) == c.pid) {
-            c.exited = WIFEXITED(raw);
-            c.status = c.exited ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return c.status;
-        }
+        if (reaped(c)) return c.status;
         sleepms(5);
     }
+    if (reaped(c)) return c.status;
     kill(c.pid, SIGKILL);
     waitpid(c.pid, nullptr, 0);
     c.status = -2;

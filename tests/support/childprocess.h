@@ -32,6 +32,8 @@ std::unique_ptr<child> startchild(const std::string& program, const std::vector<
 // The exit status (128 + signal), or -1 when the child still ran after `seconds` (it is
 // killed then).
 int waitexit(child& c, double seconds);
+// Without waiting: true once the child has ended, its status then set as waitexit sets it.
+bool reaped(child& c);
 // Waits until the child's standard output holds `text`; false when it ends or time runs out first.
 bool waitforoutput(const child& c, const std::string& text, double seconds);
 

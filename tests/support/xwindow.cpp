@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -147,11 +148,11 @@ bool xdotool(const xserver& x, const std::string& args)
     return runtool(x, "xdotool " + args + " 2>/dev/null").has_value();
 }
 
-bool closewindow(const xserver& x, const std::string& window)
+namespace
 {
-    Display* d = XOpenDisplay(x.display.c_str());
-    if (!d) return false;
-    Window w = std::strtoul(window.c_str(), nullptr, 10);
+
+bool sendclose(Display* d, Window w)
+{
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;
@@ -161,8 +162,70 @@ bool closewindow(const xserver& x, const std::string& window)
     ev.xclient.data.l[1] = CurrentTime;
     Status sent = XSendEvent(d, w, False, NoEventMask, &ev);
     XFlush(d);
-    XCloseDisplay(d);
     return sent != 0;
+}
+
+// The test's own connections open, while which X errors are ignored, and the handler before.
+std::mutex connections;
+int openconnections = 0;
+int (*formerhandler)(Display*, XErrorEvent*) = nullptr;
+
+int ignoreerror(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+bool closewindow(const xserver& x, const std::string& window)
+{
+    Display* d = XOpenDisplay(x.display.c_str());
+    if (!d) return false;
+    const bool sent = sendclose(d, std::strtoul(window.c_str(), nullptr, 10));
+    XCloseDisplay(d);
+    return sent;
+}
+
+xconnection::~xconnection()
+{
+    if (!display) return;
+    XCloseDisplay(static_cast<Display*>(display));
+    std::lock_guard<std::mutex> hold(connections);
+    if (--openconnections == 0) XSetErrorHandler(formerhandler);
+}
+
+std::unique_ptr<xconnection> connectto(const xserver& x)
+{
+    auto c = std::make_unique<xconnection>();
+    c->display = XOpenDisplay(x.display.c_str());
+    if (!c->display) return nullptr;
+    std::lock_guard<std::mutex> hold(connections);
+    if (openconnections++ == 0) formerhandler = XSetErrorHandler(ignoreerror);
+    return c;
+}
+
+std::vector<titledwindow> topwindows(xconnection& c)
+{
+    Display* d = static_cast<Display*>(c.display);
+    std::vector<titledwindow> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+            XFetchName(d, children[i], &name) && name)
+            found.push_back({children[i], name});
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool sendclose(xconnection& c, unsigned long window)
+{
+    return sendclose(static_cast<Display*>(c.display), window);
 }
 
 picture capturewindow(const xserver& x, const std::string& window)

@@ -38,6 +38,26 @@ bool xdotool(const xserver& x, const std::string& args);
 // Sends the window manager's close request (WM_DELETE_WINDOW), as a close button does.
 bool closewindow(const xserver& x, const std::string& window);
 
+// A connection of the test's own to the server, for watching windows come and go many times
+// without starting a tool each time. While one is open, X errors (about a window gone
+// meanwhile) are ignored instead of ending the test.
+struct xconnection {
+    void* display = nullptr; // Xlib's Display
+    xconnection() = default;
+    xconnection(const xconnection&) = delete;
+    xconnection& operator=(const xconnection&) = delete;
+    ~xconnection();
+};
+std::unique_ptr<xconnection> connectto(const xserver& x);
+// The viewable windows at the top of the server's tree, and their titles.
+struct titledwindow {
+    unsigned long id = 0;
+    std::string title;
+};
+std::vector<titledwindow> topwindows(xconnection& c);
+// Sends `window` the window manager's close request, as closewindow does.
+bool sendclose(xconnection& c, unsigned long window);
+
 // The window's picture (xwd, then convert to PNG); empty when the capture fails.
 picture capturewindow(const xserver& x, const std::string& window);
 // How many pixels of the window differ from `expected` in red, green or blue (the window has no
