@@ -179,11 +179,9 @@ int ignoreerror(Display*, XErrorEvent*)
 
 bool closewindow(const xserver& x, const std::string& window)
 {
-    Display* d = XOpenDisplay(x.display.c_str());
-    if (!d) return false;
-    const bool sent = sendclose(d, std::strtoul(window.c_str(), nullptr, 10));
-    XCloseDisplay(d);
-    return sent;
+    // an X error (the window gone already) does not end the test: the program's status tells
+    std::unique_ptr<xconnection> c = connectto(x);
+    return c && sendclose(*c, std::strtoul(window.c_str(), nullptr, 10));
 }
 
 xconnection::~xconnection()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -72,6 +73,14 @@ unsigned long waitforwindow(xconnection& c, child& run, const viewcase& shown)
     return 0;
 }
 
+// "status N", or the signal that ended the run, or that it was still running.
+std::string ending(int status)
+{
+    if (status == -2) return "killed, still running at the time bound";
+    if (status > 128) return "ended by signal " + std::string(strsignal(status - 128));
+    return "status " + std::to_string(status);
+}
+
 // Shows `shown` on the server, closes its window `delay` ms after it shows; what went wrong, or
 // "" when the run ended by itself with status 0 and the lines of its load.
 std::string closeonce(const xserver& x, xconnection& c, const viewcase& shown, int delay)
@@ -81,15 +90,16 @@ std::string closeonce(const xserver& x, xconnection& c, const viewcase& shown, i
     const unsigned long window = waitforwindow(c, *run, shown);
     if (!window) {
         waitexit(*run, 0);
-        return "its window did not show; status " + std::to_string(run->status);
+        return "its window did not show; " + ending(run->status);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     if (!sendclose(c, window)) return "the close request could not be sent";
     const int status = waitexit(*run, patience);
     const std::string errors = readtextfile(run->errpath);
-    if (status == -1) return "still running " + std::to_string(patience) + " s after the close";
+    if (status == -1)
+        return "still running " + std::to_string(static_cast<int>(patience)) + " s after the close";
     if (status != 0 || errors != shown.errors)
-        return "status " + std::to_string(status) + ", standard error '" + errors + "'";
+        return ending(status) + ", standard error '" + errors + "'";
     return "";
 }
 
