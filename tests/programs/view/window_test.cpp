@@ -493,6 +493,22 @@ TEST_F(viewwindow, damagedmodelshowswhatwasbuiltwithoneline)
     EXPECT_EQ(close(), 0);
 }
 
+// Closing the window while an animation plays, at different moments of its frames, ends the run
+// with status 0 and nothing on standard error, every time: after the close nothing touches the
+// window, the playback timer included.
+TEST_F(viewwindow, closesduringplayback)
+{
+    dir.write("moves.nsbca", slidefile({slide{"a", 10}}));
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE("close " + std::to_string(k));
+        ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view: m.tavrik, frame [0-9]*"));
+        // 0 to 47 ms after the window shows: across the 33 ms of a frame and the next
+        std::this_thread::sleep_for(std::chrono::milliseconds(k * 7 % 48));
+        EXPECT_EQ(close(), 0) << errors();
+        EXPECT_EQ(errors(), "");
+    }
+}
+
 TEST_F(viewwindow, oneframeendsbyitself)
 {
     dir.write("m.tavrik", programfixture());
