@@ -164,7 +164,7 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
                                 {"height", tex.height},
                                 {"format", formatword(tex.format)},
                                 {"palette", pal ? nlohmann::ordered_json(pal->palname) : nullptr},
-                                {"how", pal ? c->how : nullptr}});
+                                {"how", pal ? nlohmann::ordered_json(c->how) : nullptr}});
         else
             std::printf("%s %dx%d %s %s %s\n", printable(target).c_str(), tex.width, tex.height,
                         formatword(tex.format), pal ? printable(pal->palname).c_str() : "-",
