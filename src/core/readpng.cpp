@@ -8,29 +8,28 @@
 namespace tavrik::core
 {
 
-std::optional<image> readpngbytes(std::span<const std::uint8_t> bytes, std::string& error)
+result<image> readpngbytes(std::span<const std::uint8_t> bytes)
 {
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < sizeof signature ||
         std::memcmp(bytes.data(), signature, sizeof signature) != 0) {
-        error = "not a PNG image";
-        return std::nullopt;
+        return failure("not a PNG image", 0);
     }
     png_image p;
     std::memset(&p, 0, sizeof p);
     p.version = PNG_IMAGE_VERSION;
-    auto fail = [&]() -> std::optional<image> {
-        error = p.message[0] ? p.message : "a damaged PNG image";
+    auto fail = [&]() -> result<image> {
+        diagnostic why = failure(p.message[0] ? p.message : "a damaged PNG image");
         png_image_free(&p);
-        return std::nullopt;
+        return why;
     };
     if (!png_image_begin_read_from_memory(&p, bytes.data(), bytes.size())) return fail();
     if (p.width == 0 || p.height == 0 || p.width > maxpngside || p.height > maxpngside) {
-        error = std::to_string(p.width) + "x" + std::to_string(p.height) +
-                " pixels: larger than any picture this reads (" + std::to_string(maxpngside) +
-                " a side)";
+        diagnostic why = failure(std::to_string(p.width) + "x" + std::to_string(p.height) +
+                                 " pixels: larger than any picture this reads (" +
+                                 std::to_string(maxpngside) + " a side)");
         png_image_free(&p);
-        return std::nullopt;
+        return why;
     }
     p.format = PNG_FORMAT_RGBA;
     image img;

@@ -4,10 +4,10 @@
 
 #include "core/decode.h"
 
+#include "core/result.h"
+
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 
 namespace tavrik::core
 {
@@ -16,8 +16,8 @@ namespace tavrik::core
 constexpr int maxpngside = 16384;
 
 // Any PNG (grey, palette, 16-bit, with or without alpha) as 8-bit sRGB RGBA, alpha not
-// premultiplied. None, with `error` set to a few words, when the bytes are no PNG, are damaged,
-// or give a side past maxpngside.
-std::optional<image> readpngbytes(std::span<const std::uint8_t> bytes, std::string& error);
+// premultiplied; or why not, in a few words: the bytes are no PNG, are damaged, or give a side
+// past maxpngside.
+result<image> readpngbytes(std::span<const std::uint8_t> bytes);
 
 } // namespace tavrik::core

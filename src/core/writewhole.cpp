@@ -38,7 +38,7 @@ bool writeall(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-bool writewhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
+result<void> writewhole(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::string temp;
     int fd = -1;
@@ -47,20 +47,16 @@ bool writewhole(const std::string& path, std::span<const std::uint8_t> bytes, st
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    int failure = 0;
+    if (fd < 0) return failure(std::strerror(errno));
+    int failed = 0;
     errno = 0;
-    if (!writeall(fd, bytes)) failure = errno ? errno : EIO;
-    if (!failure && fsync(fd) != 0) failure = errno;
-    if (close(fd) != 0 && !failure) failure = errno;
-    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
-    if (!failure) return true;
+    if (!writeall(fd, bytes)) failed = errno ? errno : EIO;
+    if (!failed && fsync(fd) != 0) failed = errno;
+    if (close(fd) != 0 && !failed) failed = errno;
+    if (!failed && std::rename(temp.c_str(), path.c_str()) != 0) failed = errno;
+    if (!failed) return {};
     unlink(temp.c_str());
-    error = std::strerror(failure);
-    return false;
+    return failure(std::strerror(failed));
 }
 
 } // namespace tavrik::core

@@ -5,12 +5,14 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+
 namespace tavrik::core
 {
 
 // Writes `bytes` to a new file beside `path` (created exclusively, never over another file),
-// then renames it to `path`, replacing what was there. False, with `error` set to a few words
-// and nothing left behind, when either step fails.
-bool writewhole(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+// then renames it to `path`, replacing what was there. When either step fails, nothing is left
+// behind and the error says why in a few words.
+result<void> writewhole(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace tavrik::core

@@ -49,43 +49,39 @@ unsigned sidecode(int side)
 
 constexpr std::size_t maxregion = 0xFFFF * 8; // offsets and sizes in 8-byte units, 16 bits
 
-void fail(std::vector<core::diagnostic>& notes, std::string text)
+std::string side(const texentry& t)
 {
-    notes.push_back({core::severity::error, "", std::nullopt, std::move(text)});
+    return std::to_string(t.width) + "x" + std::to_string(t.height);
 }
 
-bool check(std::span<const texentry> textures, std::span<const palentry> palettes,
-           std::vector<core::diagnostic>& notes)
+// The first limit the textures and palettes pass, or "".
+std::string overlimit(std::span<const texentry> textures, std::span<const palentry> palettes)
 {
-    const std::size_t before = notes.size();
     if (textures.size() > 255)
-        fail(notes, std::to_string(textures.size()) + " textures: a texture block holds 255");
+        return std::to_string(textures.size()) + " textures: a texture block holds 255";
     if (palettes.size() > 255)
-        fail(notes, std::to_string(palettes.size()) + " palettes: a texture block holds 255");
+        return std::to_string(palettes.size()) + " palettes: a texture block holds 255";
     std::vector<std::string> names;
     for (const texentry& t : textures)
         names.push_back(t.name);
-    if (std::optional<std::string> why = badname(names)) fail(notes, "texture names: " + *why);
+    if (std::optional<std::string> why = badname(names)) return "texture names: " + *why;
     names.clear();
     for (const palentry& p : palettes)
         names.push_back(p.name);
-    if (std::optional<std::string> why = badname(names)) fail(notes, "palette names: " + *why);
+    if (std::optional<std::string> why = badname(names)) return "palette names: " + *why;
     std::size_t memory = 0;
     for (const texentry& t : textures) {
         if (!texelside(t.width) || !texelside(t.height) ||
             t.texels.size() != texelbytes(t.format, t.width, t.height) ||
-            t.index.size() != indexbytes(t.format, t.width, t.height)) {
-            fail(notes, "texture '" + t.name + "': its texel data does not match its " +
-                            formatword(t.format) + " format at " + std::to_string(t.width) + "x" +
-                            std::to_string(t.height));
-            continue;
-        }
+            t.index.size() != indexbytes(t.format, t.width, t.height))
+            return "texture '" + t.name + "': its texel data does not match its " +
+                   formatword(t.format) + " format at " + side(t);
         memory += t.texels.size() + t.index.size();
     }
     if (memory > texturememory)
-        fail(notes, "the textures take " + std::to_string(memory) +
-                        " bytes of texture memory: the DS has " + std::to_string(texturememory));
-    return notes.size() == before;
+        return "the textures take " + std::to_string(memory) +
+               " bytes of texture memory: the DS has " + std::to_string(texturememory);
+    return "";
 }
 
 // Each palette's place in the palette data, 16-byte aligned, and the data; a palette equal to
@@ -120,12 +116,10 @@ std::vector<std::size_t> layoutpalettes(std::span<const palentry> palettes, byte
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> writetex0(std::span<const texentry> textures,
-                                                   std::span<const palentry> palettes,
-                                                   std::vector<core::diagnostic>& notes)
+core::result<std::vector<std::uint8_t>> writetex0(std::span<const texentry> textures,
+                                                  std::span<const palentry> palettes)
 {
-    const std::size_t before = notes.size();
-    if (!check(textures, palettes, notes)) return std::nullopt;
+    if (std::string why = overlimit(textures, palettes); !why.empty()) return core::failure(why);
     // the texel data of all formats but 4x4, the 4x4 texels, their index data: offsets of
     // each texture in its region
     bytes plain, compressed, index;
@@ -139,13 +133,14 @@ std::optional<std::vector<std::uint8_t>> writetex0(std::span<const texentry> tex
     bytes paldata;
     const std::vector<std::size_t> palat = layoutpalettes(palettes, paldata);
     if (paldata.size() > palettememory)
-        fail(notes, "the palettes take " + std::to_string(paldata.size()) +
-                        " bytes of palette memory: the DS has " + std::to_string(palettememory));
+        return core::failure("the palettes take " + std::to_string(paldata.size()) +
+                             " bytes of palette memory: the DS has " +
+                             std::to_string(palettememory));
     for (const bytes* region : {&plain, &compressed})
         if (region->size() > maxregion)
-            fail(notes, "the texel data takes " + std::to_string(region->size()) +
-                            " bytes: a texture block's offsets reach " + std::to_string(maxregion));
-    if (notes.size() != before) return std::nullopt;
+            return core::failure("the texel data takes " + std::to_string(region->size()) +
+                                 " bytes: a texture block's offsets reach " +
+                                 std::to_string(maxregion));
 
     bytes texentries, palentries;
     std::vector<std::string> texnames, palnames;
@@ -218,12 +213,11 @@ std::vector<std::uint8_t> writecontainer(std::string_view tag, std::uint16_t ver
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> writebtx0(std::span<const texentry> textures,
-                                                   std::span<const palentry> palettes,
-                                                   std::vector<core::diagnostic>& notes)
+core::result<std::vector<std::uint8_t>> writebtx0(std::span<const texentry> textures,
+                                                  std::span<const palentry> palettes)
 {
-    std::optional<bytes> block = writetex0(textures, palettes, notes);
-    if (!block) return std::nullopt;
+    core::result<bytes> block = writetex0(textures, palettes);
+    if (!block) return block.error();
     return writecontainer("BTX0", 1, std::span(&*block, 1));
 }
 

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "core/diagnostic.h"
+#include "core/result.h"
 #include "ds/import/records.h"
 
 namespace tavrik::ds
@@ -18,13 +17,13 @@ namespace tavrik::ds
 constexpr std::size_t texturememory = 512 * 1024; // four banks of 128 KiB
 constexpr std::size_t palettememory = 96 * 1024;  // banks E, F and G
 
-// The block, or none with one error in `notes` for each limit passed: more than 255 textures
-// or palettes, a name that badname refuses, texel data that does not match a texture's
-// format and size, more texels or palettes than the DS's texture or palette memory holds.
-// Textures lie in the order given; a palette equal to the start of one before it shares it.
-std::optional<std::vector<std::uint8_t>> writetex0(std::span<const texentry> textures,
-                                                   std::span<const palentry> palettes,
-                                                   std::vector<core::diagnostic>& notes);
+// The block, or the first limit passed: more than 255 textures or palettes, a name that
+// badname refuses, texel data that does not match a texture's format and size, more texels or
+// palettes than the DS's texture or palette memory holds, offsets past what the block's 16-bit
+// fields reach. Textures lie in the order given; a palette equal to the start of one before it
+// shares it.
+core::result<std::vector<std::uint8_t>> writetex0(std::span<const texentry> textures,
+                                                  std::span<const palentry> palettes);
 
 // A resource file: the 4-byte tag ("BTX0", "BMD0"), its version (1 for texture files, 2 for
 // model files), its size, and the blocks, each on 4 bytes.
@@ -32,8 +31,7 @@ std::vector<std::uint8_t> writecontainer(std::string_view tag, std::uint16_t ver
                                          std::span<const std::vector<std::uint8_t>> blocks);
 
 // A "BTX0" texture file of one texture block.
-std::optional<std::vector<std::uint8_t>> writebtx0(std::span<const texentry> textures,
-                                                   std::span<const palentry> palettes,
-                                                   std::vector<core::diagnostic>& notes);
+core::result<std::vector<std::uint8_t>> writebtx0(std::span<const texentry> textures,
+                                                  std::span<const palentry> palettes);
 
 } // namespace tavrik::ds

@@ -51,9 +51,9 @@ std::optional<loaded> load(const std::string& path, bool resize, std::vector<dia
         notes.push_back(error(path, "cannot be read: " + why));
         return std::nullopt;
     }
-    std::optional<core::image> img = core::readpngbytes(*bytes, why);
+    core::result<core::image> img = core::readpngbytes(*bytes);
     if (!img) {
-        notes.push_back(error(path, why));
+        notes.push_back(core::about(path, img.error()));
         return std::nullopt;
     }
     loaded l{{"", std::move(*img)}, path, ""};
@@ -146,16 +146,13 @@ int importtextures(const importrun& run)
     std::vector<ds::texentry> textures;
     for (const ds::encodedtexture& e : set.textures)
         textures.push_back(e.tex);
-    std::optional<std::vector<std::uint8_t>> file = ds::writebtx0(textures, set.palettes, notes);
+    const core::result<std::vector<std::uint8_t>> file = ds::writebtx0(textures, set.palettes);
     if (!file) {
-        for (diagnostic& d : notes)
-            d.path = run.output;
-        say.report(notes);
+        say.report(core::about(run.output, file.error()));
         return 1;
     }
-    std::string why;
-    if (!core::writewhole(run.output, *file, why)) {
-        say.report(error(run.output, "cannot be written: " + why));
+    if (core::result<void> written = core::writewhole(run.output, *file); !written) {
+        say.report(error(run.output, "cannot be written: " + written.error().text));
         return 1;
     }
     for (std::size_t i = 0; i < set.textures.size(); ++i) {
