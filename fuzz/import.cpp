@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ds::encodeoptions o;
     core::image img;
     if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0) {
-        std::string why;
-        std::optional<core::image> png = core::readpngbytes({data, size}, why);
+        core::result<core::image> png = core::readpngbytes({data, size});
         if (!png) return 0;
         check(png->texels.size() == std::size_t(png->width) * std::size_t(png->height), "png size");
         if (png->width > 256 || png->height > 256) return 0;
@@ -81,9 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         textures.push_back(e.tex);
     }
-    std::vector<core::diagnostic> notes;
-    std::optional<std::vector<std::uint8_t>> file = ds::writetex0(textures, set.palettes, notes);
-    check(file.has_value(), "the block is written");
+    core::result<std::vector<std::uint8_t>> file = ds::writetex0(textures, set.palettes);
+    check(bool(file), "the block is written");
     core::bytestream s{*file};
     core::seekto(s, 4);
     int texnum = 0, palnum = 0;

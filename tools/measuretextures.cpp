@@ -40,9 +40,9 @@ int main(int argc, char** argv)
         }
         std::string why;
         std::optional<std::vector<std::uint8_t>> bytes = core::readfile(argv[i], &why);
-        std::optional<core::image> img = bytes ? core::readpngbytes(*bytes, why) : std::nullopt;
+        core::result<core::image> img = bytes ? core::readpngbytes(*bytes) : core::failure(why);
         if (!img) {
-            std::fprintf(stderr, "%s: %s\n", argv[i], why.c_str());
+            std::fprintf(stderr, "%s: %s\n", argv[i], img.error().text.c_str());
             return 1;
         }
         core::image t =
