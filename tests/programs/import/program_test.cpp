@@ -153,6 +153,7 @@ TEST(tavrikimport, failures)
     scratchdir d;
     writeimage(d, "odd.png", photolike(24, 16, 3));
     writeimage(d, "big.png", photolike(2048, 8, 3));
+    writeimage(d, "huge.png", photolike(5000, 8, 3));
     writeimage(d, "a/x.png", fourcolour(8, 8));
     writeimage(d, "b/x.png", fourcolour(8, 8));
     writeimage(d, "good.png", fourcolour(8, 8));
@@ -171,6 +172,10 @@ TEST(tavrikimport, failures)
          {"big.png", "-o", "out.nsbtx"},
          "tavrik-import: big.png: 2048x8 pixels: a texture's width and height are powers of two "
          "from 8 to 1024 (--resize makes them so)\n"},
+        {"past what is read",
+         {"huge.png", "-o", "out.nsbtx"},
+         "tavrik-import: huge.png: 5000x8 pixels: larger than any picture this reads (4096 a "
+         "side)\n"},
         {"no PNG", {"text.png", "-o", "out.nsbtx"}, "tavrik-import: text.png: not a PNG image\n"},
         {"missing",
          {"none.png", "-o", "out.nsbtx"},
