@@ -16,8 +16,9 @@ namespace tavrik::core
 constexpr int maxpngside = 4096;
 
 // Any PNG (grey, palette, 16-bit, with or without alpha) as 8-bit RGBA, alpha not premultiplied,
-// the colour values as the file stores them (16-bit ones scaled to 8 bits, no gamma applied); or why not, in a few words: the bytes are no PNG, are damaged, or give a side
-// past maxpngside.
+// the colour values as the file stores them (16-bit ones scaled to 8 bits, no gamma applied);
+// or why not, in a few words: the bytes are no PNG, are damaged, or give a side past
+// maxpngside.
 result<image> readpngbytes(std::span<const std::uint8_t> bytes);
 
 } // namespace tavrik::core
