@@ -135,11 +135,12 @@ inline void readcopy(const std::uint8_t* at, std::size_t& len, std::size_t& dist
 }
 
 // Decodes `want` bytes into `out`, or only checks that the stream gives them when `out` is
-// null. `whole`: `want` is the stated size, which a copy or run may not pass; else a peek,
-// whose last copy is cut where it has enough.
+// null, then with what it found in `facts` when that is not null. `whole`: `want` is the
+// stated size, which a copy or run may not pass; else a peek, whose last copy is cut where it
+// has enough.
 template <bool write, bool longer>
 std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
-                 std::size_t want, bool whole)
+                 std::size_t want, bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
     const std::size_t end = in.size();
@@ -204,15 +205,17 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t
                 len = want - n;
             }
             if constexpr (write) copyback(out + n, dist, len);
+            if (facts && (facts->nearest == 0 || dist < facts->nearest)) facts->nearest = dist;
             n += len;
         }
     }
+    if (facts) facts->end = pos;
     return "";
 }
 
 template <bool write>
 std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
-                  std::size_t want, bool whole)
+                  std::size_t want, bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
     const std::size_t end = in.size();
@@ -252,23 +255,24 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_
         }
         n += len;
     }
+    if (facts) facts->end = pos;
     return "";
 }
 
 std::string decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
-                   std::size_t want)
+                   std::size_t want, streamfacts* facts = nullptr)
 {
     const bool whole = want == p.size;
     switch (p.form) {
     case stored::lz10:
-        return out ? unlz<true, false>(file, p.start, out, want, whole)
-                   : unlz<false, false>(file, p.start, out, want, whole);
+        return out ? unlz<true, false>(file, p.start, out, want, whole, nullptr)
+                   : unlz<false, false>(file, p.start, out, want, whole, facts);
     case stored::lz11:
-        return out ? unlz<true, true>(file, p.start, out, want, whole)
-                   : unlz<false, true>(file, p.start, out, want, whole);
+        return out ? unlz<true, true>(file, p.start, out, want, whole, nullptr)
+                   : unlz<false, true>(file, p.start, out, want, whole, facts);
     case stored::rle:
-        return out ? unrle<true>(file, p.start, out, want, whole)
-                   : unrle<false>(file, p.start, out, want, whole);
+        return out ? unrle<true>(file, p.start, out, want, whole, nullptr)
+                   : unrle<false>(file, p.start, out, want, whole, facts);
     case stored::plain:
         break;
     }
@@ -283,9 +287,10 @@ std::string unpack(std::span<const std::uint8_t> file, const packing& p,
     return decode(file, p, out.data(), std::min<std::uint64_t>(out.size(), p.size));
 }
 
-std::string checkstream(std::span<const std::uint8_t> file, const packing& p)
+std::string checkstream(std::span<const std::uint8_t> file, const packing& p, streamfacts* facts)
 {
-    return decode(file, p, nullptr, p.size);
+    if (facts) *facts = {};
+    return decode(file, p, nullptr, p.size, facts);
 }
 
 } // namespace tavrik::files

@@ -35,8 +35,15 @@ std::optional<packing> readpacking(std::span<const std::uint8_t> file, std::uint
 // has the stated size) a copy or run goes past it. A shorter `out` is a peek, its last copy cut.
 std::string unpack(std::span<const std::uint8_t> file, const packing& p,
                    std::span<std::uint8_t> out);
+// What a stream that decodes was made of, for writing another like it.
+struct streamfacts {
+    std::size_t end = 0;     // the byte of the file after its last item
+    std::size_t nearest = 0; // the shortest distance its copies copy from; 0: no copy (or rle)
+};
+
 // What unpack would say of the whole stream, without its output: so that nothing is allocated
-// for a stream that does not give its stated size.
-std::string checkstream(std::span<const std::uint8_t> file, const packing& p);
+// for a stream that does not give its stated size. With `facts`, what it found of the stream.
+std::string checkstream(std::span<const std::uint8_t> file, const packing& p,
+                        streamfacts* facts = nullptr);
 
 } // namespace tavrik::files
