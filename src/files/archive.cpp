@@ -107,6 +107,9 @@ std::optional<container> readarchive(const region& r, std::string& error)
         return std::nullopt;
     }
     const region data = subregion(r, gmif.offset, gmif.size);
+    c.bytes = r;
+    c.data = data;
+    if (btnf.found) c.names = subregion(r, btnf.offset - 8, btnf.size + 8);
     std::vector<entry> bynumber(members);
     for (std::uint32_t k = 0; k < members; ++k) {
         entry& e = bynumber[k];

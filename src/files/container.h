@@ -29,6 +29,11 @@ struct container {
                                       // members of an archive left without a name
     std::vector<std::string> folders; // every folder's path, the root ("") first
     std::vector<std::string> damage;  // a line for each part of the tables not read
+    region bytes;                     // what it was read from
+    region names;                     // an archive's name section whole, its head included;
+                                      // empty when it has none, and for a ROM image
+    region data;                      // an archive's data section after its head, from which
+                                      // its members' offsets count; empty for a ROM image
 };
 
 // The header's CRC-16: reflected polynomial 0xA001, initial value 0xFFFF, no final xor.

@@ -59,8 +59,10 @@ std::string missingpart(const container& c, const std::vector<std::string>& part
 
 } // namespace
 
-std::optional<resolved> resolve(const std::string& path, std::string& error)
+std::optional<resolved> resolve(const std::string& path, std::string& error,
+                                std::vector<resolved>* way)
 {
+    if (way) way->clear();
     resolved r;
     r.path = path;
     // the longest prefix that is a file on disk, the whole path first
@@ -108,6 +110,10 @@ std::optional<resolved> resolve(const std::string& path, std::string& error)
             return std::nullopt;
         }
         const std::string name = join(parts, 0, used);
+        if (way) {
+            way->push_back(r);
+            way->back().path = current;
+        }
         r.parent = current;
         current += "/" + name;
         if (!e->damage.empty()) {

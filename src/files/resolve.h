@@ -24,8 +24,11 @@ struct resolved {
 };
 
 // What `path` names. None with one line saying why: which part of the path was not found, or
-// which file on the way is no container or cannot be read.
-std::optional<resolved> resolve(const std::string& path, std::string& error);
+// which file on the way is no container or cannot be read. With `way`, also the containers it
+// lies in, each as resolve would give its path, the file on disk first: the `in` of each after
+// it, and at last the result's `in`, is what the one before holds.
+std::optional<resolved> resolve(const std::string& path, std::string& error,
+                                std::vector<resolved>* way = nullptr);
 
 // True when `path` names nothing on disk but starts with a file and '/': a member path.
 bool memberpath(const std::string& path);

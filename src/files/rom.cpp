@@ -53,6 +53,7 @@ std::optional<container> readrom(const region& r, std::string& error)
     }
     container c;
     c.rom = true;
+    c.bytes = r;
     const std::uint32_t count = std::min(fatsize / 8, maxfiles);
     if (fatsize / 8 > maxfiles)
         c.damage.push_back("allocation table: " + std::to_string(fatsize / 8) +

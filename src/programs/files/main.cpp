@@ -8,6 +8,7 @@
 
 #include "core/printable.h"
 #include "programs/files/listing.h"
+#include "programs/files/replacing.h"
 #include "programs/shared/cli.h"
 
 using namespace tavrik;
@@ -46,9 +47,41 @@ int main(int argc, char** argv)
                  "each with its kind, bytes, stored, path and where --extract wrote it, and with "
                  "--images {\"images\": [...]}, each with its png, width, height, format, "
                  "palette and how");
-    app.add_option("PATH", paths, "ROM images, archives, DS files, folders or member paths")
-        ->required();
+    std::vector<std::string> replace;
+    std::string output;
+    bool force = false;
+    app.add_option("--replace", replace,
+                   "instead of listing, write a copy of a ROM image or archive with members "
+                   "replaced: CONTAINER/MEMBER=FILE puts FILE (decompressed when it is "
+                   "compressed) in the member's place, as deep inside archives as the path goes, "
+                   "stored compressed again when the member was; give more than one for more "
+                   "members of the same container. Prints 'replaced KIND BYTES STORED PATH: N "
+                   "bytes stored, M before' per member")
+        ->type_name("MEMBER=FILE");
+    app.add_option("-o,--output", output,
+                   "with --replace, the copy to write: another file than the container (the "
+                   "original is never changed), written whole or not at all")
+        ->type_name("NEW");
+    app.add_flag("--force", force,
+                 "with --replace, put a file in the place of a member of another kind (a "
+                 "texture file over a model), which is otherwise refused");
+    app.add_option("PATH", paths, "ROM images, archives, DS files, folders or member paths");
+    app.final_callback([&] {
+        const bool listing = !r.extract.empty() || !r.images.empty() || r.all || r.json;
+        if (replace.empty() && paths.empty())
+            throw programs::commandlineerror("PATH is required (--help lists the options)");
+        if (replace.empty() && (!output.empty() || force))
+            throw programs::commandlineerror(std::string(force ? "--force" : "-o") +
+                                             " goes with --replace");
+        if (!replace.empty() && output.empty())
+            throw programs::commandlineerror("--replace needs -o NEW, the copy to write");
+        if (!replace.empty() && (listing || !paths.empty()))
+            throw programs::commandlineerror(
+                "--replace writes one copy: no PATH, --all, --extract, --images or --json "
+                "beside it");
+    });
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
+    if (!replace.empty()) return programs::replacemembers(replace, output, force);
     for (const std::string& path : paths)
         r.argument(path);
     if (r.json) {

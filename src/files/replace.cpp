@@ -1,0 +1,284 @@
+// Planning replacements through the containers on their paths, and writing them: each
+// container rebuilt from the inside out and stored again in its form.
+#include "files/replace.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace tavrik::files
+{
+
+namespace
+{
+
+bool packedform(std::uint8_t first)
+{
+    return first == 0x10 || first == 0x11 || first == 0x30;
+}
+
+// How `f` is stored. `members`: a member whose bytes only decode, with no magic (as 2D graphics
+// are stored), counts as compressed too; a container is as its peek says, since it was read so.
+std::optional<storage> readstorage(const fileinfo& f, bool members, std::string& error)
+{
+    storage s;
+    std::uint8_t first[1] = {0};
+    if (!readinto(f.bytes, 0, first)) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    if (f.form == stored::plain && !(members && f.bytes.size > 0 && packedform(first[0]))) return s;
+    std::optional<buffer> b = readat(f.bytes, 0, f.bytes.size);
+    if (!b || b->size() != f.bytes.size) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    std::optional<packing> p = readpacking(*b, b->size());
+    streamfacts facts;
+    const std::string why = p ? checkstream(*b, *p, &facts) : "its header does not hold";
+    if (f.form == stored::plain && (!why.empty() || b->size() - facts.end >= 4)) return s;
+    if (!why.empty()) {
+        error = std::string(storedname(f.form)) + ": " + why;
+        return std::nullopt;
+    }
+    s.form = p->form;
+    s.pack = *p;
+    s.rules.nearest = facts.nearest == 1 ? 1 : 2;
+    s.rules.pad = b->size() % 4 == 0 && b->size() > facts.end;
+    s.bytes = std::move(*b);
+    return s;
+}
+
+// The bytes of `f` stored as `s`, decompressed.
+std::optional<buffer> contentof(const fileinfo& f, const storage& s, std::string& error)
+{
+    if (s.form == stored::plain) {
+        std::optional<buffer> b = readat(f.bytes, 0, f.bytes.size);
+        if (!b || b->size() != f.bytes.size) error = "cannot be read";
+        return b && b->size() == f.bytes.size ? b : std::nullopt;
+    }
+    buffer out(s.pack.size);
+    const std::string why = unpack(s.bytes, s.pack, out);
+    if (!why.empty()) {
+        error = std::string(storedname(s.form)) + ": " + why;
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool magiclike(std::span<const std::uint8_t> head)
+{
+    return head.size() >= 4 && std::all_of(head.begin(), head.begin() + 4, [](std::uint8_t c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// What the member with these first bytes holds, in words.
+std::string holds(std::span<const std::uint8_t> head)
+{
+    const kind k = kindof(head);
+    if (k != kind::other) return std::string(k == kind::archive ? "an " : "") + kindname(k);
+    if (magiclike(head)) return "'" + std::string(head.begin(), head.begin() + 4) + "'";
+    return "no DS 3D file";
+}
+
+// "" when bytes starting with `fresh` may take the place of bytes starting with `old`: of one
+// kind, and for other kinds the same magic when both have four letters or digits first.
+std::string clash(std::span<const std::uint8_t> old, std::span<const std::uint8_t> fresh)
+{
+    const kind a = kindof(old), b = kindof(fresh);
+    const bool same = a != b             ? false
+                      : a != kind::other ? true
+                      : !magiclike(old) || !magiclike(fresh)
+                          ? true
+                          : std::equal(old.begin(), old.begin() + 4, fresh.begin());
+    return same ? "" : holds(old) + ", not " + holds(fresh);
+}
+
+std::optional<buffer> store(const buffer& bytes, const storage& s, std::string& error)
+{
+    if (s.form == stored::plain) return bytes;
+    return compress(bytes, s.form, s.rules, error);
+}
+
+// The file on disk, as a device and an inode.
+bool sameinode(const std::string& a, const std::string& b)
+{
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+bool takes(const replacenode& n, std::size_t index)
+{
+    return std::any_of(n.members.begin(), n.members.end(),
+                       [&](const memberchange& m) { return m.index == index; }) ||
+           std::any_of(n.inner.begin(), n.inner.end(),
+                       [&](const replacenode& m) { return m.index == index; });
+}
+
+std::string pathof(const replacenode& n, std::size_t index)
+{
+    for (const memberchange& m : n.members)
+        if (m.index == index) return m.path;
+    for (const replacenode& m : n.inner)
+        if (m.index == index) return m.at.path;
+    return "";
+}
+
+} // namespace
+
+std::optional<replaceplan> planreplace(const std::vector<replacement>& list, bool force,
+                                       std::string& error)
+{
+    replaceplan plan;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const replacement& rep = list[k];
+        std::vector<resolved> way;
+        std::optional<resolved> r = resolve(rep.member, error, &way);
+        if (!r) return std::nullopt;
+        if (!r->in) {
+            error = rep.member + ": a file, not a member of a ROM image or archive";
+            return std::nullopt;
+        }
+        auto fail = [&](const std::string& path, const std::string& why) {
+            error = path + ": " + why;
+            return std::nullopt;
+        };
+        auto containerat = [&](std::size_t level) {
+            return level + 1 < way.size() ? way[level + 1].in : r->in;
+        };
+        if (k == 0) {
+            std::optional<storage> s = readstorage(way[0].file, false, error);
+            if (!s) return fail(way[0].path, error);
+            plan.root.at = way[0];
+            plan.root.was = std::move(*s);
+            plan.root.c = containerat(0);
+            plan.inputs.push_back(way[0].path);
+        } else if (!sameinode(way[0].path, plan.root.at.path)) {
+            return fail(rep.member, "not in " + plan.root.at.path +
+                                        ", where the members replaced before are (one file "
+                                        "on disk a run)");
+        }
+        replacenode* node = &plan.root;
+        for (std::size_t level = 1; level < way.size(); ++level) {
+            const std::size_t index = way[level].index;
+            auto inner = std::find_if(node->inner.begin(), node->inner.end(),
+                                      [&](const replacenode& n) { return n.index == index; });
+            if (inner == node->inner.end()) {
+                if (takes(*node, index))
+                    return fail(rep.member,
+                                "inside " + pathof(*node, index) + ", which is replaced as well");
+                std::optional<storage> s = readstorage(way[level].file, false, error);
+                if (!s) return fail(way[level].path, error);
+                node->inner.push_back(
+                    {index, way[level], std::move(*s), containerat(level), {}, {}});
+                inner = node->inner.end() - 1;
+            }
+            node = &*inner;
+        }
+        if (takes(*node, r->index))
+            return fail(rep.member,
+                        pathof(*node, r->index) == rep.member
+                            ? std::string("replaced twice")
+                            : "holds " + pathof(*node, r->index) + ", which is replaced as well");
+        std::optional<storage> was = readstorage(r->file, true, error);
+        std::optional<buffer> old;
+        if (was) old = contentof(r->file, *was, error);
+        if (!old) return fail(rep.member, error);
+        std::optional<region> given = openfile(rep.file, error);
+        std::optional<fileinfo> f;
+        if (given) f = peekfile(*given, error);
+        std::optional<storage> fs;
+        if (f) fs = readstorage(*f, true, error);
+        std::optional<buffer> bytes;
+        if (fs) bytes = contentof(*f, *fs, error);
+        if (!bytes) return fail(rep.file, error);
+        const std::string why = clash(*old, *bytes);
+        if (!why.empty() && !force)
+            return fail(rep.member, "holds " + why + " as " + rep.file +
+                                        " does (--force replaces it all the same)");
+        plan.inputs.push_back(rep.file);
+        node->members.push_back(
+            {k, r->index, rep.member, std::move(*was), r->file.bytes.size, std::move(*bytes)});
+    }
+    return plan;
+}
+
+namespace
+{
+
+// The container of `node` rebuilt, as it is decompressed; a ROM image to `out` when that is
+// given (and nothing returned), else whole.
+std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vector<replaced>& done,
+                              std::string& error)
+{
+    std::vector<change> changes;
+    std::vector<std::size_t> lines; // the record in `done` of each member change
+    for (const memberchange& m : node.members) {
+        std::optional<buffer> b = store(m.bytes, m.was, error);
+        if (!b) {
+            error = m.path + ": " + error;
+            return std::nullopt;
+        }
+        lines.push_back(done.size());
+        done.push_back({m.order, m.path, kindof(m.bytes), m.bytes.size(), m.was.form, b->size(),
+                        m.oldsize, false});
+        changes.push_back({node.c->entries[m.index].number, std::move(*b)});
+    }
+    for (const replacenode& n : node.inner) {
+        std::optional<buffer> plain = rebuilt(n, nullptr, done, error);
+        std::optional<buffer> b;
+        if (plain) b = store(*plain, n.was, error);
+        if (!b) {
+            if (plain) error = n.at.path + ": " + error;
+            return std::nullopt;
+        }
+        changes.push_back({node.c->entries[n.index].number, std::move(*b)});
+    }
+    std::optional<buffer> whole;
+    if (node.c->rom) {
+        whole.emplace();
+        const sink gather = [&](std::span<const std::uint8_t> b) {
+            whole->insert(whole->end(), b.begin(), b.end());
+            return true;
+        };
+        std::vector<placed> where;
+        if (!rebuildrom(*node.c, changes, out ? *out : gather, where, error)) whole.reset();
+        for (std::size_t k = 0; whole && k < lines.size(); ++k)
+            done[lines[k]].moved = where[k].moved;
+    } else {
+        whole = rebuildarchive(*node.c, changes, error);
+    }
+    if (!whole) error = node.at.path + ": " + error;
+    return whole;
+}
+
+} // namespace
+
+bool writereplaced(const replaceplan& plan, const sink& out, std::vector<replaced>& done,
+                   std::string& error)
+{
+    done.clear();
+    const bool streamed = plan.root.c->rom && plan.root.was.form == stored::plain;
+    std::optional<buffer> plain = rebuilt(plan.root, streamed ? &out : nullptr, done, error);
+    if (!plain) return false;
+    if (!streamed) {
+        std::optional<buffer> b = store(*plain, plan.root.was, error);
+        if (!b) {
+            error = plan.root.at.path + ": " + error;
+            return false;
+        }
+        if (!out(*b)) {
+            error = "cannot be written";
+            return false;
+        }
+    }
+    // records come from the inside out
+    std::stable_sort(done.begin(), done.end(),
+                     [](const replaced& a, const replaced& b) { return a.order < b.order; });
+    return true;
+}
+
+} // namespace tavrik::files

@@ -1,0 +1,116 @@
+// The replacement run: parsing each MEMBER=FILE, refusing an output that is one of the inputs,
+// writing through a temporary file, and the lines.
+#include "programs/files/replacing.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "core/printable.h"
+#include "core/wholefile.h"
+#include "files/replace.h"
+#include "programs/shared/report.h"
+
+namespace tavrik::programs
+{
+
+using namespace files;
+
+namespace
+{
+
+bool regularfile(const std::string& path)
+{
+    struct stat st {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// MEMBER=FILE split at the '=' after which a file is named, when a member path comes before
+// it; else at the first '=' that follows a member path; else none.
+std::optional<replacement> readspec(const std::string& spec)
+{
+    std::optional<replacement> fallback;
+    for (std::size_t eq = spec.find('='); eq != std::string::npos; eq = spec.find('=', eq + 1)) {
+        replacement r{spec.substr(0, eq), spec.substr(eq + 1)};
+        if (r.member.empty() || r.file.empty() || !memberpath(r.member)) continue;
+        if (regularfile(r.file)) return r;
+        if (!fallback) fallback = r;
+    }
+    return fallback;
+}
+
+std::string number(std::uint64_t n)
+{
+    return std::to_string(n);
+}
+
+} // namespace
+
+int replacemembers(const std::vector<std::string>& specs, const std::string& output, bool force)
+{
+    const reporter r{"tavrik-files"};
+    std::vector<replacement> list;
+    for (const std::string& spec : specs) {
+        std::optional<replacement> one = readspec(spec);
+        if (!one) {
+            r.say("--replace " + spec +
+                  ": not CONTAINER/MEMBER=FILE, a member of a ROM image or archive on disk and "
+                  "the file to put in its place");
+            return 1;
+        }
+        list.push_back(std::move(*one));
+    }
+    std::string error;
+    std::optional<replaceplan> plan = planreplace(list, force, error);
+    if (!plan) {
+        r.say(error);
+        return 1;
+    }
+    struct stat out {
+    };
+    if (::stat(output.c_str(), &out) == 0) {
+        if (S_ISDIR(out.st_mode)) {
+            r.report({core::severity::error, output, {}, "is a folder"});
+            return 1;
+        }
+        for (const std::string& input : plan->inputs) {
+            struct stat in {
+            };
+            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+                in.st_ino == out.st_ino) {
+                r.say("-o " + output + " is " + input +
+                      ", which this run reads: name another file (the original is never "
+                      "changed)");
+                return 1;
+            }
+        }
+    }
+    core::wholefile file;
+    if (!file.open(output)) {
+        r.report({core::severity::error, output, {}, "cannot be written: " + file.error});
+        return 1;
+    }
+    std::vector<replaced> done;
+    bool written = writereplaced(
+        *plan, [&](std::span<const std::uint8_t> b) { return file.write(b); }, done, error);
+    if (!written && !file.error.empty()) error = output + ": cannot be written: " + file.error;
+    if (written && !file.commit()) {
+        written = false;
+        error = output + ": cannot be written: " + file.error;
+    }
+    if (!written) {
+        r.say(error);
+        return 1;
+    }
+    for (const replaced& d : done) {
+        std::string line = "replaced " + std::string(kindname(d.what)) + " " + number(d.size) +
+                           " " + storedname(d.form) + " " + core::printable(d.path) + ": " +
+                           number(d.packed) + " bytes stored, " + number(d.was) + " before";
+        if (d.moved) line += ", moved past the other files";
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+} // namespace tavrik::programs
