@@ -73,26 +73,25 @@ bool magiclike(std::span<const std::uint8_t> head)
            });
 }
 
-// What the member with these first bytes holds, in words.
-std::string holds(std::span<const std::uint8_t> head)
+// What a file starting with `head` is, in words: "a model file", "a 'RGCN' file".
+std::string kindwords(std::span<const std::uint8_t> head)
 {
     const kind k = kindof(head);
-    if (k != kind::other) return std::string(k == kind::archive ? "an " : "") + kindname(k);
-    if (magiclike(head)) return "'" + std::string(head.begin(), head.begin() + 4) + "'";
-    return "no DS 3D file";
+    if (k != kind::other)
+        return std::string(k == kind::archive ? "an " : "a ") + kindname(k) +
+               (k == kind::archive ? "" : " file");
+    if (magiclike(head)) return "a '" + std::string(head.begin(), head.begin() + 4) + "' file";
+    return "a file of no kind known";
 }
 
-// "" when bytes starting with `fresh` may take the place of bytes starting with `old`: of one
-// kind, and for other kinds the same magic when both have four letters or digits first.
-std::string clash(std::span<const std::uint8_t> old, std::span<const std::uint8_t> fresh)
+// Bytes starting with `fresh` may take the place of bytes starting with `old` when both are of
+// one kind, and for other kinds have the same magic when both have four letters or digits first.
+bool samekind(std::span<const std::uint8_t> old, std::span<const std::uint8_t> fresh)
 {
     const kind a = kindof(old), b = kindof(fresh);
-    const bool same = a != b             ? false
-                      : a != kind::other ? true
-                      : !magiclike(old) || !magiclike(fresh)
-                          ? true
-                          : std::equal(old.begin(), old.begin() + 4, fresh.begin());
-    return same ? "" : holds(old) + ", not " + holds(fresh);
+    if (a != b) return false;
+    if (a != kind::other || !magiclike(old) || !magiclike(fresh)) return true;
+    return std::equal(old.begin(), old.begin() + 4, fresh.begin());
 }
 
 std::optional<buffer> store(const buffer& bytes, const storage& s, std::string& error)
@@ -110,21 +109,20 @@ bool sameinode(const std::string& a, const std::string& b)
            x.st_ino == y.st_ino;
 }
 
-bool takes(const replacenode& n, std::size_t index)
-{
-    return std::any_of(n.members.begin(), n.members.end(),
-                       [&](const memberchange& m) { return m.index == index; }) ||
-           std::any_of(n.inner.begin(), n.inner.end(),
-                       [&](const replacenode& m) { return m.index == index; });
-}
-
-std::string pathof(const replacenode& n, std::size_t index)
+const memberchange* memberat(const replacenode& n, std::size_t index)
 {
     for (const memberchange& m : n.members)
-        if (m.index == index) return m.path;
+        if (m.index == index) return &m;
+    return nullptr;
+}
+
+// A member replaced inside the container at `index` of `n`, when there is one.
+const memberchange* inside(const replacenode& n, std::size_t index)
+{
     for (const replacenode& m : n.inner)
-        if (m.index == index) return m.at.path;
-    return "";
+        if (m.index == index)
+            return m.members.empty() ? inside(m, m.inner[0].index) : &m.members[0];
+    return nullptr;
 }
 
 } // namespace
@@ -167,9 +165,8 @@ std::optional<replaceplan> planreplace(const std::vector<replacement>& list, boo
             auto inner = std::find_if(node->inner.begin(), node->inner.end(),
                                       [&](const replacenode& n) { return n.index == index; });
             if (inner == node->inner.end()) {
-                if (takes(*node, index))
-                    return fail(rep.member,
-                                "inside " + pathof(*node, index) + ", which is replaced as well");
+                if (const memberchange* m = memberat(*node, index))
+                    return fail(rep.member, "inside " + m->path + ", which is replaced as well");
                 std::optional<storage> s = readstorage(way[level].file, false, error);
                 if (!s) return fail(way[level].path, error);
                 node->inner.push_back(
@@ -178,11 +175,9 @@ std::optional<replaceplan> planreplace(const std::vector<replacement>& list, boo
             }
             node = &*inner;
         }
-        if (takes(*node, r->index))
-            return fail(rep.member,
-                        pathof(*node, r->index) == rep.member
-                            ? std::string("replaced twice")
-                            : "holds " + pathof(*node, r->index) + ", which is replaced as well");
+        if (memberat(*node, r->index)) return fail(rep.member, "replaced twice");
+        if (const memberchange* m = inside(*node, r->index))
+            return fail(rep.member, "holds " + m->path + ", which is replaced as well");
         std::optional<storage> was = readstorage(r->file, true, error);
         std::optional<buffer> old;
         if (was) old = contentof(r->file, *was, error);
@@ -195,10 +190,9 @@ std::optional<replaceplan> planreplace(const std::vector<replacement>& list, boo
         std::optional<buffer> bytes;
         if (fs) bytes = contentof(*f, *fs, error);
         if (!bytes) return fail(rep.file, error);
-        const std::string why = clash(*old, *bytes);
-        if (!why.empty() && !force)
-            return fail(rep.member, "holds " + why + " as " + rep.file +
-                                        " does (--force replaces it all the same)");
+        if (!force && !samekind(*old, *bytes))
+            return fail(rep.member, kindwords(*old) + ", and " + rep.file + " " +
+                                        kindwords(*bytes) + " (--force replaces it all the same)");
         plan.inputs.push_back(rep.file);
         node->members.push_back(
             {k, r->index, rep.member, std::move(*was), r->file.bytes.size, std::move(*bytes)});

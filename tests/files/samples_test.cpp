@@ -215,13 +215,8 @@ TEST(samples, texturesandanimsinarchives)
 TEST(samples, romofthesamplesthroughtheprograms)
 {
     TAVRIK_NEED_SAMPLES();
-    std::map<std::string, bytes> files;
-    for (const auto& e : std::filesystem::directory_iterator(samplesdir()))
-        if (e.is_regular_file() && e.path().extension() != ".expected" &&
-            e.path().extension() != ".status" && e.path().extension() != ".md")
-            files[e.path().filename().string()] = sample(e.path().filename().string());
     tempdir dir;
-    dir.put("s.nds", samplerom(files, 0));
+    dir.put("s.nds", samplerom(samplefiles(), 0));
     auto run = [&](const char* program, const std::vector<std::string>& args) {
         return runchild(program, args, dir.path, {}, childinput::devnull, 120);
     };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/samples.h"
+
 tempdir::tempdir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavrikfiles.XXXXXX").string();
@@ -26,6 +28,17 @@ std::string tempdir::put(const std::string& name, const bytes& data) const
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     writefile(file, data);
     return file;
+}
+
+std::map<std::string, bytes> samplefiles()
+{
+    std::map<std::string, bytes> files;
+    if (samplesdir().empty()) return files;
+    for (const auto& e : std::filesystem::directory_iterator(samplesdir()))
+        if (e.is_regular_file() && e.path().extension() != ".expected" &&
+            e.path().extension() != ".status" && e.path().extension() != ".md")
+            files[e.path().filename().string()] = samplebytes(e.path().filename().string());
+    return files;
 }
 
 tavrik::files::region inmemory(const bytes& data)

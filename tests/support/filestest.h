@@ -2,6 +2,7 @@
 // lines gathered.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct tempdir {
     std::string put(const std::string& name, const bytes& data) const;
 };
 
+// The real sample files, by name, but for the checks beside them; none when they are not there.
+std::map<std::string, bytes> samplefiles();
 // A region of these bytes in memory.
 tavrik::files::region inmemory(const bytes& data);
 // A file known by its magic only: `magic`, then `fill` bytes counting 0 to 15 over and over.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "core/printable.h"
@@ -50,6 +51,8 @@ std::string number(std::uint64_t n)
 int replacemembers(const std::vector<std::string>& specs, const std::string& output, bool force)
 {
     const reporter r{"tavrik-files"};
+    // a write past the file size limit fails with its reason, rather than ending the run
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<replacement> list;
     for (const std::string& spec : specs) {
         std::optional<replacement> one = readspec(spec);
