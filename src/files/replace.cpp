@@ -209,20 +209,27 @@ std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vec
                               std::string& error)
 {
     std::vector<change> changes;
-    std::vector<std::size_t> lines; // the record in `done` of each member change
+    // the records in `done` of each change: one for a member, those of its members for a
+    // container inside, with the file of the ROM image that holds them
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::vector<std::string> holder;
     for (const memberchange& m : node.members) {
         std::optional<buffer> b = store(m.bytes, m.was, error);
         if (!b) {
             error = m.path + ": " + error;
             return std::nullopt;
         }
-        lines.push_back(done.size());
+        lines.push_back({done.size(), done.size() + 1});
+        holder.push_back(m.path);
         done.push_back({m.order, m.path, kindof(m.bytes), m.bytes.size(), m.was.form, b->size(),
-                        m.oldsize, false});
+                        m.oldsize, ""});
         changes.push_back({node.c->entries[m.index].number, std::move(*b)});
     }
     for (const replacenode& n : node.inner) {
+        lines.push_back({done.size(), 0});
+        holder.push_back(n.at.path);
         std::optional<buffer> plain = rebuilt(n, nullptr, done, error);
+        lines.back().second = done.size();
         std::optional<buffer> b;
         if (plain) b = store(*plain, n.was, error);
         if (!b) {
@@ -241,7 +248,8 @@ std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vec
         std::vector<placed> where;
         if (!rebuildrom(*node.c, changes, out ? *out : gather, where, error)) whole.reset();
         for (std::size_t k = 0; whole && k < lines.size(); ++k)
-            done[lines[k]].moved = where[k].moved;
+            for (std::size_t i = lines[k].first; where[k].moved && i < lines[k].second; ++i)
+                done[i].moved = holder[k];
     } else {
         whole = rebuildarchive(*node.c, changes, error);
     }

@@ -69,7 +69,8 @@ struct replaced {
     stored form = stored::plain;
     std::uint64_t packed = 0; // bytes as stored now
     std::uint64_t was = 0;    // and before
-    bool moved = false;       // a ROM image's file that went past the others
+    std::string moved;        // the file of a ROM image holding it (or it itself) when that
+                              // went past the others, since it no longer fit its place; "": none
 };
 
 // Writes the rebuilt file on disk to `out`: a ROM image in one pass over the original, any

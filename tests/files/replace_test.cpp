@@ -311,6 +311,9 @@ TEST(replace, romofthesamples)
     ASSERT_EQ(r.status, 0) << r.err;
     const lines said = splitlines(r.out);
     ASSERT_EQ(said.size(), std::size(cases));
+    // show.narc grows past its room in the image, and moves
+    EXPECT_EQ(said[0].substr(said[0].find(" before")),
+              " before, in s.nds/c0/show.narc, which moved past the other files");
     auto before = contents(dir.path + "/s.nds"), after = contents(dir.path + "/out.nds");
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const replacedcase& c = cases[k];

@@ -1,5 +1,5 @@
 // tavrik-files: lists the DS 3D files and archives inside ROM images, archives and folders,
-// extracts them decompressed and writes their textures as pictures.
+// extracts them decompressed, writes their textures as pictures, and puts files back.
 #include <malloc.h>
 
 #include <cstdio>
@@ -27,7 +27,9 @@ int main(int argc, char** argv)
     CLI::App app{"Lists the DS 3D files (models, textures, animations) and archives inside ROM "
                  "images, archives and folders, one line each: KIND BYTES STORED PATH, BYTES "
                  "once decompressed, STORED plain, lz10, lz11 or rle. A PATH may name a member: "
-                 "CONTAINER/MEMBER/... Exit status 0 when every PATH was read whole, else 1.",
+                 "CONTAINER/MEMBER/... With --replace, writes a copy of a ROM image or archive "
+                 "with members replaced instead. Exit status 0 when every PATH was read whole (or "
+                 "the copy written), else 1.",
                  "tavrik-files"};
     programs::listing r;
     std::vector<std::string> paths;

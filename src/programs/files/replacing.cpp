@@ -110,7 +110,9 @@ int replacemembers(const std::vector<std::string>& specs, const std::string& out
         std::string line = "replaced " + std::string(kindname(d.what)) + " " + number(d.size) +
                            " " + storedname(d.form) + " " + core::printable(d.path) + ": " +
                            number(d.packed) + " bytes stored, " + number(d.was) + " before";
-        if (d.moved) line += ", moved past the other files";
+        if (d.moved == d.path) line += ", moved past the other files";
+        if (!d.moved.empty() && d.moved != d.path)
+            line += ", in " + core::printable(d.moved) + ", which moved past the other files";
         std::printf("%s\n", line.c_str());
     }
     return 0;
