@@ -134,6 +134,13 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
     for (std::size_t k = 0; k < count; ++k) {
         files[k] = {u32(*fat, 8 * k), u32(*fat, 8 * k + 4), std::int64_t(k)};
         if (files[k].start >= files[k].end || files[k].end > r.size) continue;
+        // such a file would change with the fields written again
+        if (files[k].start < headlen ||
+            (files[k].start < fatat + count * 8 && files[k].end > fatat)) {
+            error = "cannot be rebuilt: file number " + std::to_string(k) +
+                    " lies over its header or allocation table";
+            return false;
+        }
         held.push_back(files[k]);
         while (files[k].start % align)
             align /= 2;

@@ -1,0 +1,103 @@
+// Fuzz target: the writers. Any bytes compressed in every form decode back to themselves, with
+// no copy nearer than allowed; any bytes that open as an archive or a ROM image come out of the
+// rebuild unchanged when nothing changes (a ROM image byte for byte), and with their first
+// member replaced read back with that member's new bytes and every other member's old ones.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "files/compress.h"
+#include "files/rebuild.h"
+
+using namespace tavrik::files;
+
+namespace
+{
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
+void roundtrip(std::span<const std::uint8_t> data)
+{
+    for (stored form : {stored::lz10, stored::lz11, stored::rle})
+        for (const packrules& rules : {packrules{1, false}, packrules{2, true}}) {
+            std::string error;
+            std::optional<buffer> b = compress(data, form, rules, error);
+            check(b.has_value(), "not compressed");
+            std::optional<packing> p = readpacking(*b, b->size());
+            check(p && p->size == data.size(), "its header does not hold");
+            streamfacts facts;
+            check(checkstream(*b, *p, &facts).empty(), "its stream does not decode");
+            check(facts.nearest == 0 || facts.nearest >= rules.nearest, "a copy too near");
+            buffer out(p->size);
+            check(unpack(*b, *p, out).empty() && std::equal(out.begin(), out.end(), data.begin()),
+                  "decodes to other bytes");
+        }
+}
+
+std::vector<buffer> members(const container& c)
+{
+    std::vector<buffer> out;
+    for (const entry& e : c.entries)
+        out.push_back(readat(e.bytes, 0, e.bytes.size).value_or(buffer{}));
+    return out;
+}
+
+// `c` written again with `changes`, opened again; none when the writer refused.
+std::optional<container> rewritten(const container& c, const std::vector<change>& changes,
+                                   buffer& bytes)
+{
+    std::string error;
+    bytes.clear();
+    if (c.rom) {
+        std::vector<placed> where;
+        const sink into = [&](std::span<const std::uint8_t> b) {
+            bytes.insert(bytes.end(), b.begin(), b.end());
+            return true;
+        };
+        if (!rebuildrom(c, changes, into, where, error)) return std::nullopt;
+    } else {
+        std::optional<buffer> b = rebuildarchive(c, changes, error);
+        if (!b) return std::nullopt;
+        bytes = std::move(*b);
+    }
+    std::optional<container> again = opencontainer(memoryregion(bytes), error);
+    check(again.has_value(), "what was written does not open");
+    return again;
+}
+
+void rebuild(std::span<const std::uint8_t> data)
+{
+    std::string error;
+    std::optional<container> c =
+        opencontainer(memoryregion(buffer(data.begin(), data.end())), error);
+    if (!c || c->entries.empty()) return;
+    buffer bytes;
+    std::optional<container> same = rewritten(*c, {}, bytes);
+    if (!same) return;
+    check(members(*same) == members(*c), "members changed with nothing changed");
+    if (c->rom)
+        check(std::equal(bytes.begin(), bytes.end(), data.begin(), data.end()),
+              "a ROM image changed with nothing changed");
+    const buffer fresh(data.begin(), data.begin() + std::ptrdiff_t(data.size() / 3));
+    std::optional<container> one = rewritten(*c, {{c->entries[0].number, fresh}}, bytes);
+    if (!one) return;
+    std::vector<buffer> want = members(*c);
+    want[0] = fresh;
+    check(members(*one) == want, "other members than the one replaced changed");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    roundtrip(std::span(data, size));
+    rebuild(std::span(data, size));
+    return 0;
+}
