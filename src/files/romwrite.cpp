@@ -160,16 +160,14 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
     std::uint64_t heldend = u32(head, 0x80);
     for (const span64& h : held)
         heldend = std::max(heldend, h.end);
-    std::optional<std::uint64_t> end = contentend(r, std::min(heldend, r.size), pad);
-    if (!end) {
-        error = "cannot be read";
-        return false;
-    }
+    // where the bytes that are not padding end, found when a file moves there: a scan of the
+    // padding, which may be most of a large image
+    std::optional<std::uint64_t> end;
+    std::uint64_t append = 0, used = u32(head, 0x80);
     std::vector<bool> isfile(count, false), done(count, false);
     for (const entry& e : c.entries)
         if (e.number < count) isfile[e.number] = true;
     std::vector<patch> patches;
-    std::uint64_t append = alignup(*end, align), used = u32(head, 0x80);
     where.clear();
     for (const change& ch : changes) {
         if (ch.number >= count || !isfile[ch.number] || done[ch.number]) {
@@ -198,6 +196,14 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
             patches.push_back({old.start, ch.bytes, room - old.start - size});
         } else {
             if (alone) patches.push_back({old.start, {}, room - old.start});
+            if (!end) {
+                end = contentend(r, std::min(heldend, r.size), pad);
+                if (!end) {
+                    error = "cannot be read";
+                    return false;
+                }
+                append = alignup(*end, align);
+            }
             p.start = append, p.moved = true;
             patches.push_back({append, ch.bytes, 0});
             append = alignup(append + size, align);
@@ -224,7 +230,7 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
             return false;
         }
     // padded as it was: to its length, or the next power of two when that was one
-    std::uint64_t length = r.size, dataend = std::max(*end, patches.back().end());
+    std::uint64_t length = r.size, dataend = end ? std::max(*end, patches.back().end()) : 0;
     if (dataend > length) {
         const bool padded = r.size > *end;
         if (!padded)

@@ -167,6 +167,41 @@ TEST(replace, throughnestedcontainers)
     EXPECT_EQ(filesin(l.dir.path),
               (lines{"game.nds", "graphics.ncgr", "new.tavrik", "other.narc", "out.nds",
                      "packed.tavrik", "palette.nclr", "small.tavrik", "tex.nsbtx"}));
+    // and so tavrik-files lists it, but for the lines of the members and archives changed
+    const lines listed = splitlines(runfiles({"--all", "game.nds"}, l.dir.path).out);
+    const lines now = splitlines(runfiles({"--all", "out.nds"}, l.dir.path).out);
+    ASSERT_EQ(listed.size(), now.size());
+    const lines changed = {"a/0/1",     "a/0/1/1",    "a/0/1/2",
+                           "a/0/1/2/0", "named.narc", "named.narc/hero.tavrik",
+                           "top.tavrik"};
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const std::string path = listed[k].substr(listed[k].find("game.nds/") + 9);
+        EXPECT_EQ(now[k].substr(now[k].find("out.nds/") + 8), path);
+        const bool same = std::find(changed.begin(), changed.end(), path) == changed.end();
+        EXPECT_EQ(now[k].substr(0, now[k].find(" out.nds/")) ==
+                      listed[k].substr(0, listed[k].find(" game.nds/")),
+                  same)
+            << path;
+    }
+}
+
+// Archives on disk, plain and compressed: the copy is stored as the original was.
+TEST(replace, archivesondisk)
+{
+    layout l;
+    l.dir.put("packed.narc", lz11(writenarc({l.hero, fakefile("BTX0", 40)})));
+    for (const char* name : {"other.narc", "packed.narc"}) {
+        SCOPED_TRACE(name);
+        childrun r = runfiles({"--replace", std::string(name) + "/0=new.tavrik", "-o", "out.narc"},
+                              l.dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(splitlines(runfiles({"out.narc"}, l.dir.path).out).at(0).substr(0, 17),
+                  "model 904 plain o");
+        std::string error;
+        std::optional<region> was = openfile(l.dir.path + "/" + name, error),
+                              now = openfile(l.dir.path + "/out.narc", error);
+        EXPECT_EQ(peekfile(*now, error)->form, peekfile(*was, error)->form);
+    }
 }
 
 TEST(replace, refused)
