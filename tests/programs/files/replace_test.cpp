@@ -10,7 +10,6 @@
 #include <map>
 #include <sstream>
 
-#include "core/wholefile.h"
 #include "files/replace.h"
 #include "files/walk.h"
 #include "samplerom.h"
@@ -310,13 +309,6 @@ TEST(replace, writefails)
     const lines files = filesin(l.dir.path);
     EXPECT_EQ(files.size(), 8u);
     EXPECT_EQ(std::count(files.begin(), files.end(), "out.nds"), 0);
-    // a writer given up without its commit leaves nothing
-    {
-        tavrik::core::wholefile f;
-        ASSERT_TRUE(f.open(l.dir.path + "/gone.bin"));
-        EXPECT_TRUE(f.write(bytes(100, 1)));
-    }
-    EXPECT_EQ(filesin(l.dir.path), files);
 }
 
 // The real archives in a ROM image, as games store them and compressed, with members replaced

@@ -1,0 +1,53 @@
+// A file written whole: nothing under its name until the commit, then all of it; the temporary
+// beside it gone either way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/wholefile.h"
+#include "support/filestest.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<std::string> filesin(const std::string& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(wholefile, writtenwholeornotatall)
+{
+    tempdir dir;
+    const std::string name = dir.put("out.bin", {9, 9});
+    const bytes data(100000, 7);
+    {
+        // given up before its commit: the old file stays, the temporary goes
+        tavrik::core::wholefile f;
+        ASSERT_TRUE(f.open(name)) << f.error;
+        EXPECT_TRUE(f.write(data));
+        EXPECT_EQ(filesin(dir.path).size(), 2u);
+    }
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"out.bin"}));
+    EXPECT_EQ(fs::file_size(name), 2u);
+    tavrik::core::wholefile f;
+    ASSERT_TRUE(f.open(name)) << f.error;
+    EXPECT_TRUE(f.write(data));
+    EXPECT_TRUE(f.commit()) << f.error;
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"out.bin"}));
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_EQ(bytes(std::istreambuf_iterator<char>(in), {}), data);
+    tavrik::core::wholefile none;
+    EXPECT_FALSE(none.open(dir.path + "/no/out.bin"));
+    EXPECT_EQ(none.error, "No such file or directory");
+}
