@@ -79,10 +79,8 @@ void encode(benchmark::State& state)
     std::size_t packed = 0;
     for (auto _ : state) {
         packed = 0;
-        for (const bytes& f : files()) {
-            std::string error;
-            packed += compress(f, formof(state), {}, error)->size();
-        }
+        for (const bytes& f : files())
+            packed += compress(f, formof(state), {})->size();
     }
     std::size_t greedy = 0;
     for (const bytes& f : files())
@@ -106,10 +104,8 @@ void greedy(benchmark::State& state)
 void decode(benchmark::State& state)
 {
     std::vector<buffer> packed;
-    for (const bytes& f : files()) {
-        std::string error;
-        packed.push_back(*compress(f, formof(state), {}, error));
-    }
+    for (const bytes& f : files())
+        packed.push_back(*compress(f, formof(state), {}));
     for (auto _ : state)
         for (const buffer& p : packed) {
             const std::optional<packing> head = readpacking(p, p.size());

@@ -10,6 +10,7 @@
 #include "files/compress.h"
 #include "files/rebuild.h"
 
+using namespace tavrik;
 using namespace tavrik::files;
 
 namespace
@@ -27,9 +28,8 @@ void roundtrip(std::span<const std::uint8_t> data)
 {
     for (stored form : {stored::lz10, stored::lz11, stored::rle})
         for (const packrules& rules : {packrules{1, false}, packrules{2, true}}) {
-            std::string error;
-            std::optional<buffer> b = compress(data, form, rules, error);
-            check(b.has_value(), "not compressed");
+            core::result<buffer> b = compress(data, form, rules);
+            check(bool(b), "not compressed");
             std::optional<packing> p = readpacking(*b, b->size());
             check(p && p->size == data.size(), "its header does not hold");
             streamfacts facts;
@@ -53,20 +53,19 @@ std::vector<buffer> members(const container& c)
 std::optional<container> rewritten(const container& c, const std::vector<change>& changes,
                                    buffer& bytes)
 {
-    std::string error;
     bytes.clear();
     if (c.rom) {
-        std::vector<placed> where;
         const sink into = [&](std::span<const std::uint8_t> b) {
             bytes.insert(bytes.end(), b.begin(), b.end());
             return true;
         };
-        if (!rebuildrom(c, changes, into, where, error)) return std::nullopt;
+        if (!rebuildrom(c, changes, into)) return std::nullopt;
     } else {
-        std::optional<buffer> b = rebuildarchive(c, changes, error);
+        core::result<buffer> b = rebuildarchive(c, changes);
         if (!b) return std::nullopt;
         bytes = std::move(*b);
     }
+    std::string error;
     std::optional<container> again = opencontainer(memoryregion(bytes), error);
     check(again.has_value(), "what was written does not open");
     return again;

@@ -73,19 +73,15 @@ buffer packrle(std::span<const std::uint8_t> data)
     return out;
 }
 
-std::optional<buffer> compress(std::span<const std::uint8_t> data, stored form,
-                               const packrules& rules, std::string& error)
+core::result<buffer> compress(std::span<const std::uint8_t> data, stored form,
+                              const packrules& rules)
 {
     const std::uint64_t n = data.size();
-    if (form == stored::plain) {
-        error = "plain is no compressed form";
-        return std::nullopt;
-    }
-    if (n > maxunpacked || (form != stored::lz11 && n > maxsize24)) {
-        error = std::to_string(n) + " bytes, more than " + storedname(form) + " can state (" +
-                std::to_string(form == stored::lz11 ? maxunpacked : maxsize24) + ")";
-        return std::nullopt;
-    }
+    if (form == stored::plain) return core::failure("plain is no compressed form");
+    if (n > maxunpacked || (form != stored::lz11 && n > maxsize24))
+        return core::failure(std::to_string(n) + " bytes, more than " + storedname(form) +
+                             " can state (" +
+                             std::to_string(form == stored::lz11 ? maxunpacked : maxsize24) + ")");
     const std::uint8_t kind = form == stored::lz10 ? 0x10 : form == stored::lz11 ? 0x11 : 0x30;
     buffer out;
     // 0x11 states a size of 0, or one past 24 bits, in the 32 bits after a 24-bit 0

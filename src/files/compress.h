@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
 #include "files/compression.h"
 #include "files/source.h"
 
@@ -24,10 +25,10 @@ struct packrules {
 
 // `data` in `form`: for lz10 and lz11 a parse that no other of that form beats in length (the
 // longest copy from every position within 4096 bytes, then the cheapest way through them);
-// for rle the cheapest runs and literals. None with why when the form cannot state its size
-// (lz10 and rle past maxsize24, any past maxunpacked) or the form is plain.
-std::optional<buffer> compress(std::span<const std::uint8_t> data, stored form,
-                               const packrules& rules, std::string& error);
+// for rle the cheapest runs and literals. Why not when the form cannot state its size (lz10 and
+// rle past maxsize24, any past maxunpacked) or the form is plain.
+core::result<buffer> compress(std::span<const std::uint8_t> data, stored form,
+                              const packrules& rules);
 
 // The stream after the header: 0x10's (or with `longer` 0x11's) flags and items, its copies
 // from `nearest` bytes back or more; 0x30's runs and literals.

@@ -47,43 +47,31 @@ std::uint8_t gapbyte(const container& c, const std::vector<const entry*>& order)
 
 } // namespace
 
-std::optional<buffer> rebuildarchive(const container& c, const std::vector<change>& changes,
-                                     std::string& error)
+core::result<buffer> rebuildarchive(const container& c, const std::vector<change>& changes)
 {
-    if (c.rom) {
-        error = "is a ROM image, not an archive";
-        return std::nullopt;
-    }
-    if (!c.damage.empty()) {
-        error = "cannot be rebuilt: " + c.damage.front();
-        return std::nullopt;
-    }
+    if (c.rom) return core::failure("is a ROM image, not an archive");
+    if (!c.damage.empty()) return core::failure("cannot be rebuilt: " + c.damage.front());
     const std::size_t count = c.entries.size();
     std::vector<const entry*> members(count, nullptr);
     for (const entry& e : c.entries) {
-        if (!e.damage.empty()) {
-            error = "cannot be rebuilt: member " + e.path + " " + e.damage;
-            return std::nullopt;
-        }
+        if (!e.damage.empty())
+            return core::failure("cannot be rebuilt: member " + e.path + " " + e.damage);
         if (e.number < count) members[e.number] = &e;
     }
     std::vector<const buffer*> changed(count, nullptr);
     for (const change& ch : changes) {
-        if (ch.number >= count || !members[ch.number] || changed[ch.number]) {
-            error = "member number " + std::to_string(ch.number) +
-                    (ch.number < count && changed[ch.number] ? " changed twice" : " not found");
-            return std::nullopt;
-        }
+        if (ch.number >= count || !members[ch.number] || changed[ch.number])
+            return core::failure(
+                "member number " + std::to_string(ch.number) +
+                (ch.number < count && changed[ch.number] ? " changed twice" : " not found"));
         changed[ch.number] = &ch.bytes;
     }
     // the members in the order of their bytes, so that an archive with nothing changed comes
     // out as it was
     auto start = [&](const entry* e) { return e->bytes.offset - c.data.offset; };
     std::vector<const entry*> order(members.begin(), members.end());
-    if (std::find(order.begin(), order.end(), nullptr) != order.end()) {
-        error = "cannot be rebuilt: its members are not numbered one after another";
-        return std::nullopt;
-    }
+    if (std::find(order.begin(), order.end(), nullptr) != order.end())
+        return core::failure("cannot be rebuilt: its members are not numbered one after another");
     std::stable_sort(order.begin(), order.end(),
                      [&](const entry* a, const entry* b) { return start(a) < start(b); });
     const std::uint8_t pad = gapbyte(c, order);
@@ -108,17 +96,13 @@ std::optional<buffer> rebuildarchive(const container& c, const std::vector<chang
             data.insert(data.end(), fresh->begin(), fresh->end());
         } else {
             data.resize(at + e->bytes.size);
-            if (!readinto(e->bytes, 0, std::span(data).subspan(at))) {
-                error = "member " + e->path + " cannot be read";
-                return std::nullopt;
-            }
+            if (!readinto(e->bytes, 0, std::span(data).subspan(at)))
+                return core::failure("member " + e->path + " cannot be read");
             kept[old] = {at, data.size()};
         }
         table[e->number] = {at, data.size()};
-        if (data.size() > most - 0x10000) {
-            error = "would pass 4 GiB, past the reach of its 32-bit offsets";
-            return std::nullopt;
-        }
+        if (data.size() > most - 0x10000)
+            return core::failure("would pass 4 GiB, past the reach of its 32-bit offsets");
     }
     if (c.data.size % 4 == 0)
         while (data.size() % 4)
@@ -126,10 +110,7 @@ std::optional<buffer> rebuildarchive(const container& c, const std::vector<chang
     std::optional<buffer> head = readat(c.bytes, 0, 8);
     std::optional<buffer> names =
         c.names.size ? readat(c.names, 0, c.names.size) : std::optional<buffer>(buffer{});
-    if (!head || head->size() < 8 || !names) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!head || head->size() < 8 || !names) return core::failure("cannot be read");
     if (names->empty()) {
         // none in the original: the name table of an archive without names
         tag(*names, "BTNF", 16);

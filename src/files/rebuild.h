@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "files/container.h"
 
 namespace tavrik::files
@@ -25,10 +26,9 @@ using sink = std::function<bool(std::span<const std::uint8_t>)>;
 
 // Archive `c` with `changes` (each member at most once). Its members stay in the order their
 // bytes had, each 4-aligned, the gaps filled with the byte its gaps held; its name section is
-// kept as it was. None with why when `c` is damaged (its bytes cannot all be kept) or grows
-// past 32-bit offsets.
-std::optional<buffer> rebuildarchive(const container& c, const std::vector<change>& changes,
-                                     std::string& error);
+// kept as it was. Why not when `c` is damaged (its bytes cannot all be kept) or grows past
+// 32-bit offsets.
+core::result<buffer> rebuildarchive(const container& c, const std::vector<change>& changes);
 
 // Where a changed file of a ROM image went.
 struct placed {
@@ -43,8 +43,8 @@ struct placed {
 // alignment over padding, else it goes after the last bytes of the image that are not padding,
 // at that alignment. The allocation table, the size in use and the header CRC are written
 // again; the image is padded as it was (to its old length, or to the next power of two when it
-// was one). `where` gets each change's place. False with why.
-bool rebuildrom(const container& c, const std::vector<change>& changes, const sink& out,
-                std::vector<placed>& where, std::string& error);
+// was one). Each change's place, in their order; or why not, when `out` may have taken a part.
+core::result<std::vector<placed>> rebuildrom(const container& c, const std::vector<change>& changes,
+                                             const sink& out);
 
 } // namespace tavrik::files

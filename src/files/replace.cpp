@@ -94,12 +94,6 @@ bool samekind(std::span<const std::uint8_t> old, std::span<const std::uint8_t> f
     return std::equal(old.begin(), old.begin() + 4, fresh.begin());
 }
 
-std::optional<buffer> store(const buffer& bytes, const storage& s, std::string& error)
-{
-    if (s.form == stored::plain) return bytes;
-    return compress(bytes, s.form, s.rules, error);
-}
-
 // The file on disk, as a device and an inode.
 bool sameinode(const std::string& a, const std::string& b)
 {
@@ -127,23 +121,19 @@ const memberchange* inside(const replacenode& n, std::size_t index)
 
 } // namespace
 
-std::optional<replaceplan> planreplace(const std::vector<replacement>& list, bool force,
-                                       std::string& error)
+core::result<replaceplan> planreplace(const std::vector<replacement>& list, bool force)
 {
     replaceplan plan;
+    std::string error;
+    auto fail = [&](const std::string& path, const std::string& why) {
+        return core::about(path, core::failure(why));
+    };
     for (std::size_t k = 0; k < list.size(); ++k) {
         const replacement& rep = list[k];
         std::vector<resolved> way;
         std::optional<resolved> r = resolve(rep.member, error, &way);
-        if (!r) return std::nullopt;
-        if (!r->in) {
-            error = rep.member + ": a file, not a member of a ROM image or archive";
-            return std::nullopt;
-        }
-        auto fail = [&](const std::string& path, const std::string& why) {
-            error = path + ": " + why;
-            return std::nullopt;
-        };
+        if (!r) return core::failure(error);
+        if (!r->in) return fail(rep.member, "a file, not a member of a ROM image or archive");
         auto containerat = [&](std::size_t level) {
             return level + 1 < way.size() ? way[level + 1].in : r->in;
         };
@@ -203,10 +193,17 @@ std::optional<replaceplan> planreplace(const std::vector<replacement>& list, boo
 namespace
 {
 
+core::result<buffer> storeas(const buffer& bytes, const storage& s, const std::string& path)
+{
+    if (s.form == stored::plain) return bytes;
+    core::result<buffer> b = compress(bytes, s.form, s.rules);
+    if (!b) return core::about(path, b.error());
+    return b;
+}
+
 // The container of `node` rebuilt, as it is decompressed; a ROM image to `out` when that is
 // given (and nothing returned), else whole.
-std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vector<replaced>& done,
-                              std::string& error)
+core::result<buffer> rebuilt(const replacenode& node, const sink* out, std::vector<replaced>& done)
 {
     std::vector<change> changes;
     // the records in `done` of each change: one for a member, those of its members for a
@@ -214,11 +211,8 @@ std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vec
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     std::vector<std::string> holder;
     for (const memberchange& m : node.members) {
-        std::optional<buffer> b = store(m.bytes, m.was, error);
-        if (!b) {
-            error = m.path + ": " + error;
-            return std::nullopt;
-        }
+        core::result<buffer> b = storeas(m.bytes, m.was, m.path);
+        if (!b) return b;
         lines.push_back({done.size(), done.size() + 1});
         holder.push_back(m.path);
         done.push_back({m.order, m.path, kindof(m.bytes), m.bytes.size(), m.was.form, b->size(),
@@ -228,59 +222,48 @@ std::optional<buffer> rebuilt(const replacenode& node, const sink* out, std::vec
     for (const replacenode& n : node.inner) {
         lines.push_back({done.size(), 0});
         holder.push_back(n.at.path);
-        std::optional<buffer> plain = rebuilt(n, nullptr, done, error);
+        core::result<buffer> plain = rebuilt(n, nullptr, done);
+        if (!plain) return plain;
         lines.back().second = done.size();
-        std::optional<buffer> b;
-        if (plain) b = store(*plain, n.was, error);
-        if (!b) {
-            if (plain) error = n.at.path + ": " + error;
-            return std::nullopt;
-        }
+        core::result<buffer> b = storeas(*plain, n.was, n.at.path);
+        if (!b) return b;
         changes.push_back({node.c->entries[n.index].number, std::move(*b)});
     }
-    std::optional<buffer> whole;
-    if (node.c->rom) {
-        whole.emplace();
-        const sink gather = [&](std::span<const std::uint8_t> b) {
-            whole->insert(whole->end(), b.begin(), b.end());
-            return true;
-        };
-        std::vector<placed> where;
-        if (!rebuildrom(*node.c, changes, out ? *out : gather, where, error)) whole.reset();
-        for (std::size_t k = 0; whole && k < lines.size(); ++k)
-            for (std::size_t i = lines[k].first; where[k].moved && i < lines[k].second; ++i)
-                done[i].moved = holder[k];
-    } else {
-        whole = rebuildarchive(*node.c, changes, error);
+    if (!node.c->rom) {
+        core::result<buffer> b = rebuildarchive(*node.c, changes);
+        if (!b) return core::about(node.at.path, b.error());
+        return b;
     }
-    if (!whole) error = node.at.path + ": " + error;
+    buffer whole;
+    const sink gather = [&](std::span<const std::uint8_t> b) {
+        whole.insert(whole.end(), b.begin(), b.end());
+        return true;
+    };
+    core::result<std::vector<placed>> where = rebuildrom(*node.c, changes, out ? *out : gather);
+    if (!where) return core::about(node.at.path, where.error());
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        for (std::size_t i = lines[k].first; (*where)[k].moved && i < lines[k].second; ++i)
+            done[i].moved = holder[k];
     return whole;
 }
 
 } // namespace
 
-bool writereplaced(const replaceplan& plan, const sink& out, std::vector<replaced>& done,
-                   std::string& error)
+core::result<std::vector<replaced>> writereplaced(const replaceplan& plan, const sink& out)
 {
-    done.clear();
+    std::vector<replaced> done;
     const bool streamed = plan.root.c->rom && plan.root.was.form == stored::plain;
-    std::optional<buffer> plain = rebuilt(plan.root, streamed ? &out : nullptr, done, error);
-    if (!plain) return false;
+    core::result<buffer> plain = rebuilt(plan.root, streamed ? &out : nullptr, done);
+    if (!plain) return plain.error();
     if (!streamed) {
-        std::optional<buffer> b = store(*plain, plan.root.was, error);
-        if (!b) {
-            error = plan.root.at.path + ": " + error;
-            return false;
-        }
-        if (!out(*b)) {
-            error = "cannot be written";
-            return false;
-        }
+        core::result<buffer> b = storeas(*plain, plan.root.was, plan.root.at.path);
+        if (!b) return b.error();
+        if (!out(*b)) return core::failure("cannot be written");
     }
     // records come from the inside out
     std::stable_sort(done.begin(), done.end(),
                      [](const replaced& a, const replaced& b) { return a.order < b.order; });
-    return true;
+    return done;
 }
 
 } // namespace tavrik::files

@@ -54,11 +54,10 @@ struct replaceplan {
 };
 
 // Resolves each member path, reads each file (decompressed when it is compressed), and makes
-// the tree of what changes. None with one line saying why: a path names no member, the files
-// lie in different files on disk, a member is replaced twice or inside another replaced, or
-// (unless `force`) a file is of another kind than the member it replaces.
-std::optional<replaceplan> planreplace(const std::vector<replacement>& list, bool force,
-                                       std::string& error);
+// the tree of what changes. Or why not, about the member path or file: a path names no member,
+// the members lie in different files on disk, a member is replaced twice or inside another
+// replaced, or (unless `force`) a file is of another kind than the member it replaces.
+core::result<replaceplan> planreplace(const std::vector<replacement>& list, bool force);
 
 // What was written for one member.
 struct replaced {
@@ -74,9 +73,8 @@ struct replaced {
 };
 
 // Writes the rebuilt file on disk to `out`: a ROM image in one pass over the original, any
-// other container whole at the end. `done` gets one record per member, in the order given.
-// False with why; `out` has then taken part of it.
-bool writereplaced(const replaceplan& plan, const sink& out, std::vector<replaced>& done,
-                   std::string& error);
+// other container whole at the end. One record per member, in the order given; or why not,
+// when `out` may have taken part of it.
+core::result<std::vector<replaced>> writereplaced(const replaceplan& plan, const sink& out);
 
 } // namespace tavrik::files

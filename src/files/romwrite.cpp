@@ -107,22 +107,19 @@ bool allpad(const region& r, std::uint64_t from, std::uint64_t to, std::uint8_t 
 
 } // namespace
 
-bool rebuildrom(const container& c, const std::vector<change>& changes, const sink& out,
-                std::vector<placed>& where, std::string& error)
+core::result<std::vector<placed>> rebuildrom(const container& c, const std::vector<change>& changes,
+                                             const sink& out)
 {
+    std::vector<placed> where;
     const region& r = c.bytes;
     std::optional<buffer> headread = readat(r, 0, headlen);
-    if (!c.rom || !headread || headread->size() < headlen) {
-        error = c.rom ? "cannot be read" : "is an archive, not a ROM image";
-        return false;
-    }
+    if (!c.rom || !headread || headread->size() < headlen)
+        return core::failure(c.rom ? "cannot be read" : "is an archive, not a ROM image");
     buffer head = std::move(*headread);
     const std::uint64_t fatat = u32(head, 0x48), count = u32(head, 0x4C) / 8;
     std::optional<buffer> fat = readat(r, fatat, count * 8);
-    if (!fat || fat->size() != count * 8) {
-        error = "its allocation table cannot be read";
-        return false;
-    }
+    if (!fat || fat->size() != count * 8)
+        return core::failure("its allocation table cannot be read");
     // what the image holds: the header, its programs and tables, and every file
     std::vector<span64> held = {{0, std::min<std::uint64_t>(r.size, 0x200)}};
     for (std::size_t at : {0x20, 0x30, 0x40, 0x48, 0x50, 0x58}) {
@@ -136,11 +133,10 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
         if (files[k].start >= files[k].end || files[k].end > r.size) continue;
         // such a file would change with the fields written again
         if (files[k].start < headlen ||
-            (files[k].start < fatat + count * 8 && files[k].end > fatat)) {
-            error = "cannot be rebuilt: file number " + std::to_string(k) +
-                    " lies over its header or allocation table";
-            return false;
-        }
+            (files[k].start < fatat + count * 8 && files[k].end > fatat))
+            return core::failure("cannot be rebuilt: file number " + std::to_string(k) +
+                                 " lies over its header or allocation table");
+
         held.push_back(files[k]);
         while (files[k].start % align)
             align /= 2;
@@ -168,14 +164,13 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
     for (const entry& e : c.entries)
         if (e.number < count) isfile[e.number] = true;
     std::vector<patch> patches;
-    where.clear();
     for (const change& ch : changes) {
-        if (ch.number >= count || !isfile[ch.number] || done[ch.number]) {
-            error = "file number " + std::to_string(ch.number) +
-                    (ch.number < count && done[ch.number] ? " changed twice"
-                                                          : " is no file of its file system");
-            return false;
-        }
+        if (ch.number >= count || !isfile[ch.number] || done[ch.number])
+            return core::failure("file number " + std::to_string(ch.number) +
+                                 (ch.number < count && done[ch.number]
+                                      ? " changed twice"
+                                      : " is no file of its file system"));
+
         done[ch.number] = true;
         const span64 old = files[ch.number];
         // its room: up to the next boundary, over padding that nothing else holds; none when
@@ -198,10 +193,7 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
             if (alone) patches.push_back({old.start, {}, room - old.start});
             if (!end) {
                 end = contentend(r, std::min(heldend, r.size), pad);
-                if (!end) {
-                    error = "cannot be read";
-                    return false;
-                }
+                if (!end) return core::failure("cannot be read");
                 append = alignup(*end, align);
             }
             p.start = append, p.moved = true;
@@ -209,10 +201,8 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
             append = alignup(append + size, align);
             used = std::max(used, p.start + size);
         }
-        if (p.start + size > most) {
-            error = "would pass 4 GiB, past the reach of its 32-bit offsets";
-            return false;
-        }
+        if (p.start + size > most)
+            return core::failure("would pass 4 GiB, past the reach of its 32-bit offsets");
         set32(*fat, 8 * ch.number, p.start);
         set32(*fat, 8 * ch.number + 4, p.start + size);
         where.push_back(p);
@@ -225,10 +215,9 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
     std::sort(patches.begin(), patches.end(),
               [](const patch& a, const patch& b) { return a.at < b.at; });
     for (std::size_t k = 1; k < patches.size(); ++k)
-        if (patches[k].at < patches[k - 1].end()) {
-            error = "cannot be rebuilt: its header, allocation table and files overlap";
-            return false;
-        }
+        if (patches[k].at < patches[k - 1].end())
+            return core::failure(
+                "cannot be rebuilt: its header, allocation table and files overlap");
     // padded as it was: to its length, or the next power of two when that was one
     std::uint64_t length = r.size, dataend = end ? std::max(*end, patches.back().end()) : 0;
     if (dataend > length) {
@@ -242,18 +231,15 @@ bool rebuildrom(const container& c, const std::vector<change>& changes, const si
     }
     writer w{r, out, pad};
     std::uint64_t at = 0;
+    std::string error;
     for (const patch& p : patches) {
-        if (!w.copy(at, p.at, error) || !out(p.bytes) || !w.fill(p.fill)) {
-            if (error.empty()) error = "cannot be written";
-            return false;
-        }
+        if (!w.copy(at, p.at, error) || !out(p.bytes) || !w.fill(p.fill))
+            return core::failure(error.empty() ? "cannot be written" : error);
         at = p.end();
     }
-    if (!w.copy(at, length, error)) {
-        if (error.empty()) error = "cannot be written";
-        return false;
-    }
-    return true;
+    if (!w.copy(at, length, error))
+        return core::failure(error.empty() ? "cannot be written" : error);
+    return where;
 }
 
 } // namespace tavrik::files

@@ -39,9 +39,8 @@ std::string decodesto(const buffer& file, const bytes& data, std::size_t nearest
 
 buffer packed(const bytes& data, stored form, packrules rules = {})
 {
-    std::string error;
-    std::optional<buffer> b = compress(data, form, rules, error);
-    EXPECT_TRUE(b) << error;
+    tavrik::core::result<buffer> b = compress(data, form, rules);
+    EXPECT_TRUE(b) << b.error().text;
     return b ? *b : buffer{};
 }
 
@@ -212,20 +211,19 @@ TEST(compress, sizesattheedges)
         bytes data(c.size, 0);
         for (std::size_t k = 0; k < c.size; k += 100003)
             data[k] = std::uint8_t(k);
-        std::string error;
-        std::optional<buffer> b = compress(data, c.form, {}, error);
+        tavrik::core::result<buffer> b = compress(data, c.form, {});
         if (c.head.empty()) {
-            EXPECT_FALSE(b);
-            EXPECT_EQ(error, "16777216 bytes, more than " + std::string(storedname(c.form)) +
-                                 " can state (16777215)");
+            ASSERT_FALSE(b);
+            EXPECT_EQ(b.error().text, "16777216 bytes, more than " +
+                                          std::string(storedname(c.form)) +
+                                          " can state (16777215)");
             continue;
         }
-        ASSERT_TRUE(b) << error;
+        ASSERT_TRUE(b) << b.error().text;
         EXPECT_TRUE(std::equal(c.head.begin(), c.head.end(), b->begin()));
         EXPECT_EQ(decodesto(*b, data, 1, false), "");
     }
-    std::string error;
-    EXPECT_FALSE(compress(bytes{1, 2}, stored::plain, {}, error));
+    EXPECT_FALSE(compress(bytes{1, 2}, stored::plain, {}));
 }
 
 TEST(compress, neverlongerthangreedy)

@@ -31,12 +31,15 @@ container opened(const bytes& b)
     return c ? *c : container{};
 }
 
+// The archive written again, or "" and why not in `error`.
 bytes archiveof(const bytes& archive, const std::vector<change>& changes, std::string& error)
 {
-    std::optional<buffer> b = rebuildarchive(opened(archive), changes, error);
+    tavrik::core::result<buffer> b = rebuildarchive(opened(archive), changes);
+    error = b ? "" : b.error().text;
     return b ? *b : bytes{};
 }
 
+// The same for a ROM image, with where each change went.
 bytes romof(const bytes& rom, const std::vector<change>& changes, std::vector<placed>& where,
             std::string& error)
 {
@@ -45,7 +48,10 @@ bytes romof(const bytes& rom, const std::vector<change>& changes, std::vector<pl
         out.insert(out.end(), b.begin(), b.end());
         return true;
     };
-    return rebuildrom(opened(rom), changes, into, where, error) ? out : bytes{};
+    tavrik::core::result<std::vector<placed>> r = rebuildrom(opened(rom), changes, into);
+    error = r ? "" : r.error().text;
+    where = r ? *r : std::vector<placed>{};
+    return r ? out : bytes{};
 }
 
 // Each entry's path and bytes, by path.
@@ -182,7 +188,7 @@ TEST(rebuildarchive, refused)
     for (const refusedcase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(rebuildarchive(opened(c.archive), c.changes, error));
+        EXPECT_TRUE(archiveof(c.archive, c.changes, error).empty());
         EXPECT_EQ(error, c.error);
     }
 }

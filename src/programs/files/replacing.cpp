@@ -64,10 +64,9 @@ int replacemembers(const std::vector<std::string>& specs, const std::string& out
         }
         list.push_back(std::move(*one));
     }
-    std::string error;
-    std::optional<replaceplan> plan = planreplace(list, force, error);
+    core::result<replaceplan> plan = planreplace(list, force);
     if (!plan) {
-        r.say(error);
+        r.report(plan.error());
         return 1;
     }
     struct stat out {
@@ -90,23 +89,20 @@ int replacemembers(const std::vector<std::string>& specs, const std::string& out
         }
     }
     core::wholefile file;
-    if (!file.open(output)) {
+    auto unwritten = [&] {
         r.report({core::severity::error, output, {}, "cannot be written: " + file.error});
         return 1;
-    }
-    std::vector<replaced> done;
-    bool written = writereplaced(
-        *plan, [&](std::span<const std::uint8_t> b) { return file.write(b); }, done, error);
-    if (!written && !file.error.empty()) error = output + ": cannot be written: " + file.error;
-    if (written && !file.commit()) {
-        written = false;
-        error = output + ": cannot be written: " + file.error;
-    }
-    if (!written) {
-        r.say(error);
+    };
+    if (!file.open(output)) return unwritten();
+    core::result<std::vector<replaced>> done =
+        writereplaced(*plan, [&](std::span<const std::uint8_t> b) { return file.write(b); });
+    if (!done && !file.error.empty()) return unwritten();
+    if (!done) {
+        r.report(done.error());
         return 1;
     }
-    for (const replaced& d : done) {
+    if (!file.commit()) return unwritten();
+    for (const replaced& d : *done) {
         std::string line = "replaced " + std::string(kindname(d.what)) + " " + number(d.size) +
                            " " + storedname(d.form) + " " + core::printable(d.path) + ": " +
                            number(d.packed) + " bytes stored, " + number(d.was) + " before";

@@ -135,8 +135,7 @@ TEST(replace, throughnestedcontainers)
     EXPECT_EQ(r.err, "");
     // the graphics were compressed with no magic the listing knows, and are compressed again,
     // from two bytes back at the nearest as the original's nearest copy was
-    std::string error;
-    const bytes graphics = *compress(fakefile("RGCN", 500), stored::lz10, {2, false}, error);
+    const bytes graphics = *compress(fakefile("RGCN", 500), stored::lz10, {2, false});
     const std::string was = std::to_string(lz10(l.graphics).size());
     EXPECT_EQ(splitlines(r.out),
               (lines{"replaced model 904 plain game.nds/a/0/1/2/0: 904 bytes stored, 604 before",
