@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "files/compress.h"
+
 wentry wfile(const std::string& name, bytes data)
 {
     return {name, std::move(data), {}, false};
@@ -270,22 +272,7 @@ bytes lz(const bytes& data, bool longer, bool wide)
             m.insert(at++);
         } else {
             out[flagat] |= std::uint8_t(0x80 >> items);
-            const std::size_t d = dist - 1;
-            if (!longer) {
-                out.push_back(std::uint8_t((len - 3) << 4 | d >> 8));
-            } else if (len <= 16) {
-                out.push_back(std::uint8_t((len - 1) << 4 | d >> 8));
-            } else if (len <= 272) {
-                const std::size_t l = len - 17;
-                out.push_back(std::uint8_t(l >> 4));
-                out.push_back(std::uint8_t((l & 15) << 4 | d >> 8));
-            } else {
-                const std::size_t l = len - 273;
-                out.push_back(std::uint8_t(0x10 | l >> 12));
-                out.push_back(std::uint8_t(l >> 4));
-                out.push_back(std::uint8_t((l & 15) << 4 | d >> 8));
-            }
-            out.push_back(std::uint8_t(d));
+            tavrik::files::putcopy(out, longer, len, dist);
             for (std::size_t k = 0; k < len; ++k)
                 m.insert(at++);
         }

@@ -30,6 +30,10 @@ struct packrules {
 core::result<buffer> compress(std::span<const std::uint8_t> data, stored form,
                               const packrules& rules);
 
+// A copy of `len` bytes from `dist` back in 0x10's form (3 to 18 bytes), or with `longer` in
+// the shortest of 0x11's that holds it (3 to 65808), appended to `out`.
+void putcopy(buffer& out, bool longer, std::size_t len, std::size_t dist);
+
 // The stream after the header: 0x10's (or with `longer` 0x11's) flags and items, its copies
 // from `nearest` bytes back or more; 0x30's runs and literals.
 buffer packlz(std::span<const std::uint8_t> data, bool longer, std::size_t nearest);

@@ -177,6 +177,8 @@ struct reach {
     }
 };
 
+} // namespace
+
 void putcopy(buffer& out, bool longer, std::size_t len, std::size_t dist)
 {
     const std::size_t d = dist - 1;
@@ -196,8 +198,6 @@ void putcopy(buffer& out, bool longer, std::size_t len, std::size_t dist)
     }
     out.push_back(std::uint8_t(d));
 }
-
-} // namespace
 
 buffer packlz(std::span<const std::uint8_t> data, bool longer, std::size_t nearest)
 {

@@ -12,20 +12,6 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-std::vector<std::string> filesin(const std::string& dir)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-} // namespace
-
 TEST(wholefile, writtenwholeornotatall)
 {
     tempdir dir;
@@ -45,8 +31,7 @@ TEST(wholefile, writtenwholeornotatall)
     EXPECT_TRUE(f.write(data));
     EXPECT_TRUE(f.commit()) << f.error;
     EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"out.bin"}));
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_EQ(bytes(std::istreambuf_iterator<char>(in), {}), data);
+    EXPECT_EQ(readback(name), data);
     tavrik::core::wholefile none;
     EXPECT_FALSE(none.open(dir.path + "/no/out.bin"));
     EXPECT_EQ(none.error, "No such file or directory");

@@ -3,7 +3,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,22 @@ std::string tempdir::put(const std::string& name, const bytes& data) const
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     writefile(file, data);
     return file;
+}
+
+bytes readback(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> filesin(const std::string& dir)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::map<std::string, bytes> samplefiles()

@@ -20,6 +20,11 @@ struct tempdir {
     std::string put(const std::string& name, const bytes& data) const;
 };
 
+// The bytes of the file at `path`; none when it cannot be read.
+bytes readback(const std::string& path);
+// The names in the folder `dir`, sorted.
+std::vector<std::string> filesin(const std::string& dir);
+
 // The real sample files, by name, but for the checks beside them; none when they are not there.
 std::map<std::string, bytes> samplefiles();
 // A region of these bytes in memory.

@@ -40,15 +40,6 @@ bytes namedmodel(const std::string& name)
     return writebmd0({writemdl0({m})});
 }
 
-bytes readback(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    return bytes(text.begin(), text.end());
-}
-
 // Every file under `dir`, relative to it, sorted.
 lines filesunder(const std::string& dir)
 {

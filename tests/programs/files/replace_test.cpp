@@ -31,24 +31,6 @@ childrun runfiles(const std::vector<std::string>& args, const std::string& dir)
     return runchild(TAVRIK_FILES, args, dir, {}, childinput::devnull, 60);
 }
 
-bytes readback(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    return bytes(text.begin(), text.end());
-}
-
-lines filesin(const std::string& dir)
-{
-    lines out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // Every member inside the container at `path`, as "KIND SIZE STORED PATH" (the listing's line)
 // with its bytes once decompressed, by member path; its damage as "!" lines.
 std::map<std::string, std::pair<std::string, bytes>> contents(const std::string& path)
