@@ -43,7 +43,8 @@ struct placed {
 // alignment over padding, else it goes after the last bytes of the image that are not padding,
 // at that alignment. The allocation table, the size in use and the header CRC are written
 // again; the image is padded as it was (to its old length, or to the next power of two when it
-// was one). Each change's place, in their order; or why not, when `out` may have taken a part.
+// was one). Each change's place, in their order; or why not (its tables or a file damaged, a
+// file over its header or tables), when `out` may have taken a part.
 core::result<std::vector<placed>> rebuildrom(const container& c, const std::vector<change>& changes,
                                              const sink& out);
 

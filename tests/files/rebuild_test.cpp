@@ -7,6 +7,7 @@
 #include <bit>
 #include <map>
 
+#include "core/numbers.h"
 #include "files/rebuild.h"
 #include "support/filestest.h"
 #include "support/samples.h"
@@ -302,4 +303,14 @@ TEST(rebuildrom, refused)
     EXPECT_EQ(error, "file number 0 is no file of its file system");
     EXPECT_TRUE(romof(rom, {{2, {1}}, {2, {1}}}, where, error).empty());
     EXPECT_EQ(error, "file number 2 changed twice");
+    // a file past the end of the image, which the image grown would come to hold
+    bytes past = rom;
+    const std::size_t fat = word(rom, 0x48);
+    set32(past, fat + 8 * 4, std::uint32_t(rom.size() + 0x200));
+    set32(past, fat + 8 * 4 + 4, std::uint32_t(rom.size() + 0x300));
+    set16(past, 0x15E, romcrc(past, 0x15E));
+    EXPECT_TRUE(romof(past, {{1, bytes(5000, 1)}}, where, error).empty());
+    EXPECT_EQ(error, "cannot be rebuilt: file a/2 bytes " + tavrik::core::hex(rom.size() + 0x200) +
+                         " to " + tavrik::core::hex(rom.size() + 0x300) +
+                         " lie outside the image's " + std::to_string(rom.size()));
 }
