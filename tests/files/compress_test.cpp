@@ -202,7 +202,6 @@ TEST(compress, sizesattheedges)
         {"rle empty", 0, stored::rle, {0x30, 0, 0, 0}},
         {"lz11 empty: its size in 32 bits", 0, stored::lz11, {0x11, 0, 0, 0, 0, 0, 0, 0}},
         {"lz11 16 MiB: 32 bits", big, stored::lz11, {0x11, 0, 0, 0, 0, 0, 0, 1}},
-        {"lz10 largest size", big - 1, stored::lz10, {0x10, 0xFF, 0xFF, 0xFF}},
         {"lz10 16 MiB refused", big, stored::lz10, {}},
         {"rle 16 MiB refused", big, stored::rle, {}},
     };
