@@ -1,4 +1,4 @@
-// writewhole through POSIX: open with O_EXCL under a temporary name, write, fsync, rename.
+// wholefile through POSIX: open with O_EXCL under a temporary name, write, fsync, rename.
 #include "core/writewhole.h"
 
 #include <fcntl.h>
@@ -24,39 +24,73 @@ std::string temporaryname(const std::string& path, int attempt)
     return (p.parent_path() / name).string();
 }
 
-bool writeall(int fd, std::span<const std::uint8_t> bytes)
+} // namespace
+
+wholefile::~wholefile()
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    discard();
+}
+
+void wholefile::discard()
+{
+    if (fd >= 0) close(fd);
+    fd = -1;
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+}
+
+bool wholefile::open(const std::string& name)
+{
+    discard();
+    path = name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = temporaryname(path, attempt);
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp = candidate;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    error = std::strerror(errno);
+    return false;
+}
+
+bool wholefile::write(std::span<const std::uint8_t> bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            error = std::strerror(n < 0 ? errno : EIO);
+            discard();
+            return false;
+        }
         done += std::size_t(n);
     }
     return true;
 }
 
-} // namespace
+bool wholefile::commit()
+{
+    int failed = fsync(fd) != 0 ? errno : 0;
+    if (close(fd) != 0 && !failed) failed = errno;
+    fd = -1;
+    if (!failed && std::rename(temp.c_str(), path.c_str()) != 0) failed = errno;
+    if (failed) {
+        error = std::strerror(failed);
+        discard();
+        return false;
+    }
+    temp.clear();
+    return true;
+}
 
 result<void> writewhole(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = temporaryname(path, attempt);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return failure(std::strerror(errno));
-    int failed = 0;
-    errno = 0;
-    if (!writeall(fd, bytes)) failed = errno ? errno : EIO;
-    if (!failed && fsync(fd) != 0) failed = errno;
-    if (close(fd) != 0 && !failed) failed = errno;
-    if (!failed && std::rename(temp.c_str(), path.c_str()) != 0) failed = errno;
-    if (!failed) return {};
-    unlink(temp.c_str());
-    return failure(std::strerror(failed));
+    wholefile f;
+    if (!f.open(path) || !f.write(bytes) || !f.commit()) return failure(f.error);
+    return {};
 }
 
 } // namespace tavrik::core

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "core/printable.h"
-#include "core/wholefile.h"
+#include "core/writewhole.h"
 #include "files/replace.h"
 #include "programs/shared/report.h"
 

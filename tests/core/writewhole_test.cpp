@@ -1,13 +1,11 @@
-// A file written whole: nothing under its name until the commit, then all of it; the temporary
-// beside it gone either way.
+// A file written whole, in parts or at once: nothing under its name until the commit, then all
+// of it; the temporary beside it gone either way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "core/wholefile.h"
+#include "core/writewhole.h"
 #include "support/filestest.h"
 
 namespace fs = std::filesystem;
@@ -35,4 +33,11 @@ TEST(wholefile, writtenwholeornotatall)
     tavrik::core::wholefile none;
     EXPECT_FALSE(none.open(dir.path + "/no/out.bin"));
     EXPECT_EQ(none.error, "No such file or directory");
+    // the same at once
+    EXPECT_TRUE(tavrik::core::writewhole(name, bytes{1, 2, 3}));
+    EXPECT_EQ(readback(name), (bytes{1, 2, 3}));
+    tavrik::core::result<void> failed = tavrik::core::writewhole(dir.path + "/no/out.bin", data);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text, "No such file or directory");
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"out.bin"}));
 }
