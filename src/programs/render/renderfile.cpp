@@ -14,6 +14,7 @@
 #include "core/writepng.h"
 #include "gl/classic/display.h"
 #include "gl/classic/setup.h"
+#include "gl/ds/readback.h"
 
 namespace tavrik::programs
 {
@@ -79,22 +80,7 @@ classic::viewerstate prepareframe(classic::tables& t, const renderopts& opts, co
 
 core::image readpicture(const renderopts& opts)
 {
-    core::image pic;
-    pic.width = opts.width;
-    pic.height = opts.height;
-    const std::size_t row = static_cast<std::size_t>(opts.width);
-    pic.texels.resize(row * static_cast<std::size_t>(opts.height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, opts.width, opts.height, GL_RGBA, GL_UNSIGNED_BYTE, pic.texels.data());
-    // OpenGL gives the bottom row first, the PNG wants the top row first
-    for (std::size_t top = 0, bottom = pic.texels.size() - row; top < bottom;
-         top += row, bottom -= row)
-        std::swap_ranges(pic.texels.begin() + top, pic.texels.begin() + top + row,
-                         pic.texels.begin() + bottom);
-    if (!opts.keepalpha)
-        for (core::rgba& p : pic.texels)
-            p.a = 255; // the window shows no alpha
-    return pic;
+    return gl::readframe(0, 0, opts.width, opts.height, opts.keepalpha);
 }
 
 void resetgl(const classic::tables& t)

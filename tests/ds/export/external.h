@@ -1,5 +1,5 @@
-// The outside programs the export is checked with: the Khronos glTF validator (under Node.js)
-// and Blender; the tests that need them skip when they are missing.
+// The exports that the outside programs check (the Khronos glTF validator, in support/, and
+// Blender), and the animated samples; the tests that need a program skip when it is missing.
 #pragma once
 
 #include <map>
@@ -8,14 +8,7 @@
 
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
-
-// The program's path on PATH, or "" when it is not there.
-std::string findprogram(const std::string& name);
-
-// Why the validator cannot run here, or "" when it can.
-std::string novalidator();
-// Each file's validator line: "E errors, W warnings", then a line per error and warning.
-std::map<std::string, std::string> validate(const std::vector<std::string>& files);
+#include "support/validator.h"
 
 // The files of `s` exported into `dir` as NAME.glb and NAME.gltf (with its files), with the
 // joint animations of `anims` (one per model, or none); gives their paths.
