@@ -25,6 +25,8 @@ const char* const keyhelp[] = {
     " - B toggles backface culling",
     " - F toggles texture filtering",
     " - L toggles lighting",
+    " - G toggles the grid, J the joints",
+    " - S saves the picture, E the model as glTF, X the texture shown large",
     " - Space pauses and plays the animations",
     " - , and . step one frame back and forward",
     " - A shows the next joint animation",
@@ -56,6 +58,10 @@ void press(window& w, unsigned char key)
     case '\t':
         status("Panel", flip(w.panel.shown));
         if (w.panel.shown) settlepanel(w);
+        if (!w.panel.shown && w.cursor != GLUT_CURSOR_INHERIT) { // it was over the edge
+            glutSetCursor(GLUT_CURSOR_INHERIT);
+            w.cursor = GLUT_CURSOR_INHERIT;
+        }
         break;
     case 'B':
     case 'b':
@@ -81,6 +87,26 @@ void press(window& w, unsigned char key)
     case 'w':
         status("Wireframe", flip(s.wireframe));
         break;
+    case 'G':
+    case 'g':
+        status("Grid", flip(w.guides.grid));
+        break;
+    case 'J':
+    case 'j':
+        status("Joints", flip(w.guides.joints));
+        break;
+    case 'S':
+    case 's':
+        w.snapshot = true; // once the frame is drawn
+        break;
+    case 'E':
+    case 'e':
+        savegltf(w);
+        return;
+    case 'X':
+    case 'x':
+        savetexture(w);
+        return;
     case 'R':
     case 'r':
         gl::resetcamera(w.view);

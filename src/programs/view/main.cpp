@@ -51,7 +51,10 @@ void sortinputs(const std::vector<std::string>& args, viewinputs& in)
         programs::forbatch(
             {args[k]},
             [&](programs::batchinput b) {
-                programs::panelfile f{b.path, {}};
+                // the part below the argument makes the panel's tree
+                const bool below = b.path.size() > args[k].size() && b.path.starts_with(args[k]);
+                programs::panelfile f{
+                    b.path, {}, below ? args[k].size() : std::string::npos, b.r.in != nullptr};
                 std::string why;
                 if (b.error.empty() && b.r.file.what == files::kind::model)
                     if (std::optional<files::buffer> bytes = files::loadfile(b.r.file, why))

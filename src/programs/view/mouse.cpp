@@ -24,10 +24,10 @@ constexpr int wheelsteps = 10; // zoom steps per wheel click
 
 void mouse(window& w, int button, int state, int x, int y)
 {
-    const bool topanel = w.dragging == drag::none && overpanel(w, x, y);
+    const bool forpanel = w.dragging == drag::none && overpanel(w, x, y);
     if (button == 3 || button == 4) { // the wheel: away zooms in, or scrolls the panel up
         if (state != GLUT_DOWN) return;
-        if (topanel) {
+        if (forpanel) {
             ImGui::GetIO().MouseWheel += button == 3 ? 1.0f : -1.0f;
             settlepanel(w);
             return;
@@ -40,13 +40,9 @@ void mouse(window& w, int button, int state, int x, int y)
     }
     if (w.panel.shown) {
         // a press over the model still reaches the panel, which lets go of its filter box then
-        if (state == GLUT_UP && button == w.pressed)
-            w.released = button;
-        else
-            ImGui_ImplGLUT_MouseFunc(button, state, x, y);
-        if (state == GLUT_DOWN) w.pressed = button;
+        topanel(w, {button, state, x, y});
         settlepanel(w);
-        if (topanel && state == GLUT_DOWN) return;
+        if (forpanel && state == GLUT_DOWN) return;
     }
     w.lastx = x;
     w.lasty = y;
@@ -62,7 +58,7 @@ void mouse(window& w, int button, int state, int x, int y)
 
 void motion(window& w, int x, int y)
 {
-    if (w.panel.shown) ImGui_ImplGLUT_MotionFunc(x, y);
+    if (w.panel.shown) topanel(w, {-1, 0, x, y});
     const int dx = x - w.lastx, dy = y - w.lasty;
     w.lastx = x;
     w.lasty = y;
@@ -91,7 +87,7 @@ void motion(window& w, int x, int y)
 void passive(window& w, int x, int y)
 {
     if (!w.panel.shown) return;
-    ImGui_ImplGLUT_MotionFunc(x, y);
+    topanel(w, {-1, 0, x, y});
     const bool over = overpanel(w, x, y);
     if (over || w.inpanel) settlepanel(w);
     w.inpanel = over;

@@ -1,11 +1,10 @@
-// The panel's window, fixed at the left of the display, its sections each a collapsing header:
-// the files, the model and the switches here, the others in panelanims.cpp and panelparts.cpp.
+// The panel's window at the left of the display, as wide as its edge is dragged, its sections
+// each a collapsing header: the model and the switches here, the others in panel*.cpp.
 #include "programs/view/panel.h"
 
 #include <imgui.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/printable.h"
 #include "programs/view/panelsections.h"
@@ -19,15 +18,14 @@ using ds::scenemodel;
 namespace
 {
 
-constexpr float listheight = 160;   // of the file list, in pixels
 constexpr float modelsheight = 100; // of the list of a file's models
+constexpr int panelleast = 200;     // pixels: the panel is dragged no narrower
+constexpr int arealeast = 64;       // nor so wide that less of the model's area is left
 
-bool holds(const std::string& text, const std::string& lower)
+int widthin(int width, float display)
 {
-    std::string t = text;
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t.find(lower) != std::string::npos;
+    const int widest = std::max(panelleast, static_cast<int>(display) - arealeast);
+    return std::clamp(width, panelleast, widest);
 }
 
 void countsline(const char* what, const ds::counts& c)
@@ -37,45 +35,6 @@ void countsline(const char* what, const ds::counts& c)
 }
 
 } // namespace
-
-void sections::files(panelstate& p, const panelinput& in, panelasks& asks)
-{
-    ImGui::SetNextItemWidth(-1);
-    ImGui::InputTextWithHint("##filter", "filter by path or model name", p.filter.data(),
-                             p.filter.size());
-    const std::string filter = p.filter.data();
-    if (filter != p.matched) {
-        p.matches = filterfiles(in.files, filter);
-        p.matched = filter;
-        p.scrolled = ~0u;
-    }
-    ImGui::Text("%zu of %zu files", p.matches.size(), in.files.size());
-    const float row = ImGui::GetTextLineHeightWithSpacing();
-    // a short list takes only its rows
-    const float height = std::min(listheight, static_cast<float>(p.matches.size()) * row +
-                                                  2 * ImGui::GetStyle().WindowPadding.y);
-    ImGui::BeginChild("files", ImVec2(0, std::max(height, row)), true);
-    if (p.scrolled != in.at) {
-        // the file shown, in the middle of the list once, when it is among the matches
-        const auto at = std::lower_bound(p.matches.begin(), p.matches.end(), in.at);
-        if (at != p.matches.end() && *at == in.at) {
-            const float y = static_cast<float>(at - p.matches.begin()) * row;
-            ImGui::SetScrollY(std::max(0.0f, y - (height - row) / 2));
-        }
-        p.scrolled = in.at;
-    }
-    ImGuiListClipper clip;
-    clip.Begin(static_cast<int>(p.matches.size()), row);
-    while (clip.Step())
-        for (int k = clip.DisplayStart; k < clip.DisplayEnd; ++k) {
-            const std::size_t i = p.matches[static_cast<std::size_t>(k)];
-            ImGui::PushID(k);
-            if (ImGui::Selectable(printable(in.files[i].path).c_str(), i == in.at) && i != in.at)
-                asks.file = static_cast<int>(i);
-            ImGui::PopID();
-        }
-    ImGui::EndChild();
-}
 
 void sections::model(const panelinput& in, const gl::dsview& v, panelasks& asks)
 {
@@ -121,19 +80,36 @@ void sections::switches(gl::dsview& v, panelasks& asks)
     ImGui::ColorEdit3("background", &v.background.r, ImGuiColorEditFlags_NoInputs);
 }
 
-std::vector<std::size_t> filterfiles(const std::vector<panelfile>& files, const std::string& filter)
+int panelwidthin(const panelstate& p, float display)
 {
-    std::string lower = filter;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        bool keep = holds(files[i].path, lower);
-        for (std::size_t k = 0; !keep && k < files[i].models.size(); ++k)
-            keep = holds(files[i].models[k], lower);
-        if (keep) out.push_back(i);
+    return widthin(p.width, display);
+}
+
+void sections::edge(panelstate& p, int width)
+{
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float grab = 2 + edgegrab; // its last two pixels, and the few beyond
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width) - 2, 0));
+    ImGui::SetNextWindowSize(ImVec2(grab, display.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin("##edge", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::InvisibleButton("drag", ImVec2(grab, display.y));
+    if (ImGui::IsItemActivated()) p.grab = ImGui::GetIO().MousePos.x - static_cast<float>(width);
+    // the last move of a drag may come with its release
+    if (ImGui::IsItemActive() || ImGui::IsItemDeactivated())
+        p.width = widthin(static_cast<int>(ImGui::GetIO().MousePos.x - p.grab), display.x);
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+        const float x = static_cast<float>(width) - 1;
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(x, 0), ImVec2(x, display.y),
+                                            ImGui::GetColorU32(ImGuiCol_SeparatorActive), 2);
     }
-    return out;
+    ImGui::End();
+    ImGui::PopStyleVar(3);
 }
 
 panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v)
@@ -143,8 +119,9 @@ panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v)
     v.outlined = -1;
     if (!p.shown) return asks;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const int width = panelwidthin(p, display.x);
     ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(panelwidth, display.y));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), display.y));
     ImGui::Begin("tavrik-view", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus);
@@ -156,14 +133,17 @@ panelasks drawpanel(panelstate& p, const panelinput& in, gl::dsview& v)
     }
     if (in.anims && ImGui::CollapsingHeader("Animations", ImGuiTreeNodeFlags_DefaultOpen))
         sections::animations(p, in, v, asks);
-    if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
+    if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen)) {
         sections::switches(v, asks);
+        sections::saves(in, asks);
+    }
     if (!v.s.models.empty()) {
         if (ImGui::CollapsingHeader("Nodes")) sections::nodes(v, asks);
         if (ImGui::CollapsingHeader("Materials")) sections::materials(p, v, asks);
     }
     ImGui::End();
-    sections::bigtexture(p, v);
+    sections::edge(p, width);
+    sections::bigtexture(p, v, asks);
     return asks;
 }
 

@@ -8,25 +8,30 @@
 #include <vector>
 
 #include "ds/scene/animate.h"
+#include "gl/ds/guides.h"
 #include "gl/ds/view.h"
+#include "programs/view/filetree.h"
 
 namespace tavrik::programs
 {
 
-constexpr int panelwidth = 300; // pixels, the whole height of the window at its left
-
-struct panelfile {
-    std::string path;                // as the lines show it
-    std::vector<std::string> models; // its models' names, for the filter
-};
+constexpr int panelwidth = 300; // pixels at start, the whole height of the window at its left
+constexpr int edgegrab = 4;     // pixels right of the panel where its edge can be dragged too
 
 // What the panel keeps from frame to frame.
 struct panelstate {
     bool shown = true;
+    int width = panelwidth;             // as its edge was dragged to, kept for the run
+    float grab = 0;                     // where the drag of the edge took it, from the edge
     std::array<char, 256> filter{};     // the text of the filter box
     std::string matched = "\n";         // the filter `matches` was made for ("\n": none yet)
     std::vector<std::size_t> matches;   // the files the filter lets through, in run order
     std::size_t scrolled = ~0u;         // the file the list was last brought to
+    filetree tree;                      // of the files of the run
+    std::vector<char> open;             // per node of `tree`: 1 open, without a filter
+    std::vector<char> filteropen;       // the same while a filter is typed: all open at first
+    std::vector<filerow> rows;          // the rows in view
+    bool stale = true;                  // `rows` are to be made again
     int texture = -1;                   // the scene texture shown large; -1: none
     float texturebox[4] = {0, 0, 0, 0}; // where its window is: x, y, width, height
     float speed = 1;                    // of the animations' clock, 0.25 to 4
@@ -36,7 +41,7 @@ struct panelstate {
 
 // What a frame's clicks ask of the window, which does it as its keys do, with their lines.
 struct panelasks {
-    std::string keys;     // keys pressed through the panel: t c w b f l r, space , and .
+    std::string keys;     // keys pressed through the panel: t c w b f l g j r s e x, space , and .
     int file = -1;        // open file k of the run
     int model = -1;       // show model k of the file
     int joint = -2;       // show joint animation k (-1: the rest pose); -2: none asked
@@ -54,11 +59,11 @@ struct panelinput {
     const std::string& texturesfrom; // where the model's textures came from; "" its own or none
     const ds::modelanims* anims = nullptr; // every animation bound to the model shown; null: none
     bool playing = false;                  // the clock runs
+    gl::guides guides{};                   // the grid and the joints drawn over the model
 };
 
-// The files of `files` whose path or some model name holds `filter`, ignoring case.
-std::vector<std::size_t> filterfiles(const std::vector<panelfile>& files,
-                                     const std::string& filter);
+// The panel's width in a display `display` pixels wide: as dragged, leaving the model some room.
+int panelwidthin(const panelstate& p, float display);
 
 // The panel, between ImGui::NewFrame and ImGui::Render, in a display of the window's size. It
 // changes the view's background, outlined node and hidden nodes and materials itself.

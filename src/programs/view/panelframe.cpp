@@ -43,20 +43,38 @@ void chooseanims(window& w)
     restartclock(w);
 }
 
+void give(window& w, const pointerevent& e)
+{
+    if (e.button < 0) {
+        ImGui_ImplGLUT_MotionFunc(e.x, e.y);
+        return;
+    }
+    ImGui_ImplGLUT_MouseFunc(e.button, e.state, e.x, e.y);
+    w.unseen = true;
+}
+
 } // namespace
 
 bool overpanel(const window& w, int x, int y)
 {
     const panelstate& p = w.panel;
     const float* b = p.texturebox;
-    return p.shown &&
-           (x < panelwidth || (x >= b[0] && y >= b[1] && x < b[0] + b[2] && y < b[1] + b[3]));
+    return p.shown && (x < panelwidthin(p, static_cast<float>(w.width)) + edgegrab ||
+                       (x >= b[0] && y >= b[1] && x < b[0] + b[2] && y < b[1] + b[3]));
 }
 
 void settlepanel(window& w)
 {
     w.settle = 2;
     redraw(w);
+}
+
+void topanel(window& w, const pointerevent& e)
+{
+    if (w.unseen || !w.held.empty())
+        w.held.push_back(e);
+    else
+        give(w, e);
 }
 
 bool typing(const window& w)
@@ -74,15 +92,20 @@ panelasks framepanel(window& w)
     // what is bound, so that animations stopped in the panel can be started again
     const bool any = all && ds::anybound(*all);
     const panelasks asks = drawpanel(
-        w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing}, w.view);
+        w.panel, {*w.list, w.at, w.texturesfrom, any ? all : nullptr, w.play.playing, w.guides},
+        w.view);
     ImGui::Render();
-    w.pressed = -1;
-    if (w.released >= 0) {
-        const ImVec2 at = ImGui::GetIO().MousePos;
-        ImGui_ImplGLUT_MouseFunc(w.released, GLUT_UP, static_cast<int>(at.x),
-                                 static_cast<int>(at.y));
-        w.released = -1;
-        w.settle = 2;
+    // the pointer's shape over the panel's edge, which this Dear ImGui backend leaves alone
+    const int cursor = ImGui::GetMouseCursor() == ImGuiMouseCursor_ResizeEW ? GLUT_CURSOR_LEFT_RIGHT
+                                                                            : GLUT_CURSOR_INHERIT;
+    if (cursor != w.cursor) glutSetCursor(cursor);
+    w.cursor = cursor;
+    // what was held, up to the next button, for the next frame
+    w.unseen = false;
+    if (!w.held.empty()) w.settle = 2;
+    while (!w.held.empty() && !w.unseen) {
+        give(w, w.held.front());
+        w.held.pop_front();
     }
     return asks;
 }

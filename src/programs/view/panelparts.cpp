@@ -28,6 +28,16 @@ ImTextureID textureid(unsigned name)
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
 }
 
+// Node `i` and the nodes below it, in a closed node: listed as seen, so that they are not taken
+// for nodes that a loop of parents left out.
+void skipbelow(const std::vector<std::vector<int>>& children, int i, std::vector<char>& seen)
+{
+    if (seen[static_cast<std::size_t>(i)]) return;
+    seen[static_cast<std::size_t>(i)] = 1;
+    for (int c : children[static_cast<std::size_t>(i)])
+        skipbelow(children, c, seen);
+}
+
 // Node `i` and the nodes below it; `seen` guards against parents that loop.
 void node(const scenemodel& m, const std::vector<std::vector<int>>& children, int i,
           std::vector<char>& seen, gl::dsview& v, int& hovered, panelasks& asks)
@@ -55,6 +65,9 @@ void node(const scenemodel& m, const std::vector<std::vector<int>>& children, in
         for (int c : below)
             if (!seen[static_cast<std::size_t>(c)]) node(m, children, c, seen, v, hovered, asks);
         ImGui::TreePop();
+    } else {
+        for (int c : below)
+            skipbelow(children, c, seen);
     }
     ImGui::PopID();
 }
@@ -149,7 +162,7 @@ void materials(panelstate& p, gl::dsview& v, panelasks& asks)
 }
 
 // The texture shown large, at the largest whole number of pixels per texel that fits.
-void bigtexture(panelstate& p, const gl::dsview& v)
+void bigtexture(panelstate& p, const gl::dsview& v, panelasks& asks)
 {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     if (p.texture < 0 || static_cast<std::size_t>(p.texture) >= v.s.textures.size()) {
@@ -157,10 +170,11 @@ void bigtexture(panelstate& p, const gl::dsview& v)
         return;
     }
     const scenetexture& t = v.s.textures[static_cast<std::size_t>(p.texture)];
-    const float room = std::max(64.0f, std::min(display.x - panelwidth - 40, display.y - 80));
+    const float left = static_cast<float>(panelwidthin(p, display.x));
+    const float room = std::max(64.0f, std::min(display.x - left - 40, display.y - 100));
     const int zoom = std::max(
         1, static_cast<int>(room / static_cast<float>(std::max(t.img.width, t.img.height))));
-    ImGui::SetNextWindowPos(ImVec2(panelwidth + 10, 10), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(left + 10, 10), ImGuiCond_Appearing);
     bool open = true;
     const std::string title = "texture '" + printable(t.texname) + "'###texture";
     ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize);
@@ -168,6 +182,7 @@ void bigtexture(panelstate& p, const gl::dsview& v)
                 t.palname.empty() ? "no palette"
                                   : ("palette '" + printable(t.palname) + "'").c_str(),
                 zoom);
+    if (ImGui::Button("save (X)")) asks.keys += 'x';
     ImGui::Image(
         textureid(v.texturenames[static_cast<std::size_t>(p.texture)]),
         ImVec2(static_cast<float>(t.img.width * zoom), static_cast<float>(t.img.height * zoom)));

@@ -31,6 +31,11 @@ void display(window& w)
     panelasks asks;
     if (w.panel.shown) asks = framepanel(w);
     gl::drawview(*w.gl, w.view, areawidth(w), w.height, arealeft(w));
+    gl::drawguides(w.view, w.guides, areawidth(w), w.height);
+    if (w.snapshot) {
+        w.snapshot = false;
+        savepicture(w);
+    }
     if (w.panel.shown) {
         glViewport(0, 0, w.width, w.height);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
@@ -66,7 +71,8 @@ void redraw(const window& w)
 
 int arealeft(const window& w)
 {
-    return w.panel.shown ? std::min(panelwidth, w.width - 1) : 0;
+    return w.panel.shown ? std::min(panelwidthin(w.panel, static_cast<float>(w.width)), w.width - 1)
+                         : 0;
 }
 
 int areawidth(const window& w)

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ds/scene/animate.h"
 #include "gl/ds/context.h"
+#include "gl/ds/guides.h"
 #include "gl/ds/view.h"
 #include "programs/view/panel.h"
 #include "programs/view/viewwindow.h"
@@ -28,13 +30,22 @@ struct player {
     int timer = 0; // the number of the timer that runs; a timer with another number is stale
 };
 
+// What the pointer did, for the panel.
+struct pointerevent {
+    int button = -1; // a GLUT button; -1: a move
+    int state = 0;   // GLUT_DOWN or GLUT_UP
+    int x = 0, y = 0;
+};
+
 struct window {
     std::unique_ptr<gl::dscontext> gl;
     gl::dsview view;
     int width = 512, height = 512;
     drag dragging = drag::none;
     int lastx = 0, lasty = 0;
-    int zoomsteps = 0; // the zoom factor is zoomfactor(zoomsteps)
+    int zoomsteps = 0;     // the zoom factor is zoomfactor(zoomsteps)
+    gl::guides guides;     // G and J
+    bool snapshot = false; // S was pressed: the next frame drawn is saved
     bool oneframe = false;
     std::vector<ds::animfile> files;   // the animation files of the file shown, which `view` plays
     std::vector<ds::modelanims> bound; // every animation bound to each model, started or not
@@ -50,9 +61,11 @@ struct window {
     int settle = 0;          // frames still to draw for the panel to take in the last input
     bool wasplaying = false; // the clock ran when the timeline's drag began
     bool inpanel = false;    // the pointer was over the panel when it last moved
-    // a button let go before the panel saw it pressed in a frame: it is let go after the next
-    // one (this Dear ImGui reads the buttons' state once a frame)
-    int pressed = -1, released = -1; // GLUT buttons; -1: none
+    int cursor = -1;         // the pointer's shape (a GLUT cursor) as last set; -1: none yet
+    // this Dear ImGui reads the pointer once a frame: a button given to the panel is the last
+    // thing it is given before its next frame, and what follows waits
+    bool unseen = false;           // a button was given since the panel's last frame
+    std::deque<pointerevent> held; // what the pointer did since, in order
 };
 
 // viewwindow.cpp: the window itself
@@ -108,12 +121,24 @@ void newmodel(window& w);
 bool overpanel(const window& w, int x, int y);
 // The panel takes in input over a frame or two.
 void settlepanel(window& w);
+// Gives the panel what the pointer did, or holds it until the panel's next frame has seen the
+// button given before.
+void topanel(window& w, const pointerevent& e);
 // The panel takes the keys while its filter box is typed in.
 bool typing(const window& w);
 // The panel of this frame, up to ImGui::Render; what its clicks ask.
 panelasks framepanel(window& w);
 // What the panel's clicks asked in the last frame, as the keys would do it.
 void apply(window& w, const panelasks& asks);
+
+// saving.cpp: S, E and X, each with its line, or a line on standard error when the file cannot
+// be written; in the current folder
+// The model's area of the frame just drawn, as tavrik-view-N.png.
+void savepicture(const window& w);
+// The model shown as tavrik-view-N.glb, as tavrik-gltf exports it, with the animations that play.
+void savegltf(const window& w);
+// The texture shown large as tavrik-view-texture-N.png; a line saying there is none otherwise.
+void savetexture(const window& w);
 
 // lines.cpp: the status lines on standard output, and the title
 void status(const char* what, bool on);

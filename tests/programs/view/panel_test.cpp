@@ -39,6 +39,7 @@ struct panelrun {
     std::size_t at = 0;
     panelstate p;
     bool playing = true;
+    gl::guides guides;
 
     bool start(ds::scene s, std::vector<ds::animfile> anims = {})
     {
@@ -87,10 +88,11 @@ struct panelrun {
         const ds::modelanims* all =
             gl::playing(v) ? &bound[static_cast<std::size_t>(v.model)] : nullptr;
         const std::string from;
-        panelasks asks = drawpanel(p, {list, at, from, all, playing}, v);
+        panelasks asks = drawpanel(p, {list, at, from, all, playing, guides}, v);
         ImGui::Render();
         if (!draw) return asks;
-        gl::drawview(*gl, v, width - panelwidth, height, panelwidth);
+        const int left = panelwidthin(p, width);
+        gl::drawview(*gl, v, width - left, height, left);
         glViewport(0, 0, width, height);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         return asks;
@@ -114,14 +116,14 @@ struct panelrun {
         return all;
     }
     // The centre of the item with ImGui id `id`, found by moving the pointer over the panel
-    // until ImGui says it hovers it.
-    std::optional<ImVec2> find(ImGuiID id)
+    // (with `anywhere`, over the whole display) until ImGui says it hovers it.
+    std::optional<ImVec2> find(ImGuiID id, bool anywhere = false)
     {
         ImGuiIO& io = ImGui::GetIO();
         std::optional<ImVec2> first, last;
         for (float y = 1; y < height && !(first && last); y += 2) {
             bool hit = false;
-            for (float x = 2; x < panelwidth && !hit; x += 6) {
+            for (float x = 2; x < (anywhere ? width : p.width) && !hit; x += 6) {
                 io.MousePos = ImVec2(x, y);
                 frame(false);
                 hit = GImGui->HoveredId == id;
@@ -225,50 +227,53 @@ rect drawnwith(GLuint name)
 
 } // namespace
 
-TEST(filterfiles, pathormodelnameignoringcase)
-{
-    const std::vector<panelfile> files = {{"game.nds/a.narc/0", {"ship", "Boat"}},
-                                          {"game.nds/a.narc/1", {"tree"}},
-                                          {"B.tavrik", {"house"}}};
-    struct filtercase {
-        const char* filter;
-        std::vector<std::size_t> kept;
-    };
-    const filtercase cases[] = {{"", {0, 1, 2}}, {"narc", {0, 1}}, {"A.NARC/1", {1}}, {"boat", {0}},
-                                {"HOUSE", {2}},  {"b", {0, 2}},    {"nothing", {}}};
-    for (const filtercase& c : cases) {
-        SCOPED_TRACE(c.filter);
-        EXPECT_EQ(filterfiles(files, c.filter), c.kept);
-    }
-}
-
-// A click on a file asks for it, not for the one shown; text typed into the filter box narrows
-// the list; a click on a model asks for it.
-TEST(panel, fileclicksandthefilter)
+// A click on a file asks for it, not for the one shown, and its row's tooltip is its whole path;
+// a click on an archive closes and opens it; text typed into the filter narrows the list, and
+// keeps open the archive of a match that was closed; a click on a model asks for it.
+TEST(panel, fileclicksthetreeandthefilter)
 {
     panelrun run;
     ASSERT_TRUE(run.start(*loadfixture(programfixture())));
-    run.list = {{"a.narc/0", {"ship"}}, {"a.narc/1", {"tree"}}, {"b.tavrik", {"house"}}};
+    run.list = {{"/long/path/a.narc/0", {"ship"}, 17, true},
+                {"/long/path/a.narc/1", {"tree"}, 17, true},
+                {"b.tavrik", {"house"}}};
     run.frame();
     const ImGuiID files = run.child("files");
     ASSERT_NE(files, 0u);
-    std::optional<ImVec2> second = run.find(idin(idin(files, 1), "a.narc/1"));
+    const auto file = [&](int i) { return idin(idin(files, i), "##file"); };
+    const ImGuiID archive = idin(idin(files, -1), "node");
+    std::optional<ImVec2> second = run.find(file(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(run.click(*second).file, 1);
-    std::optional<ImVec2> shown = run.find(idin(idin(files, 0), "a.narc/0"));
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_TRUE(tip && tip->Active) << "no tooltip";
+    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+    EXPECT_NEAR(tip->Size.x, ImGui::CalcTextSize("/long/path/a.narc/1").x + padding, 1);
+    std::optional<ImVec2> shown = run.find(file(0));
     ASSERT_TRUE(shown);
     EXPECT_EQ(run.click(*shown).file, -1);
+
+    std::optional<ImVec2> node = run.find(archive);
+    ASSERT_TRUE(node);
+    run.click(*node);
+    EXPECT_EQ(run.p.open, std::vector<char>{0});
+    EXPECT_FALSE(run.find(file(1))) << "a file of a closed archive is in the list";
+    EXPECT_TRUE(run.find(file(2)));
 
     std::optional<ImVec2> box = run.find(idin(run.window(), "##filter"));
     ASSERT_TRUE(box);
     run.click(*box);
-    for (char c : std::string("HOU"))
+    for (char c : std::string("TRE"))
         ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
     run.frames(2);
-    EXPECT_EQ(std::string(run.p.filter.data()), "HOU");
-    EXPECT_EQ(run.p.matches, std::vector<std::size_t>{2});
-    EXPECT_TRUE(run.find(idin(idin(files, 0), "b.tavrik")));
-    EXPECT_EQ(run.click(*run.find(idin(idin(files, 0), "b.tavrik"))).file, 2);
+    EXPECT_EQ(std::string(run.p.filter.data()), "TRE");
+    EXPECT_EQ(run.p.matches, std::vector<std::size_t>{1});
+    EXPECT_FALSE(run.find(file(0)));
+    EXPECT_FALSE(run.find(file(2)));
+    std::optional<ImVec2> tree = run.find(file(1));
+    ASSERT_TRUE(tree) << "the archive of a match is closed";
+    EXPECT_EQ(run.click(*tree).file, 1);
+    EXPECT_EQ(run.p.open, std::vector<char>{0}) << "the filter changed the tree's own state";
 
     const ImGuiID models = run.child("models");
     ASSERT_NE(models, 0u);
@@ -277,8 +282,8 @@ TEST(panel, fileclicksandthefilter)
     EXPECT_EQ(run.click(*b).model, 1);
 }
 
-// Of 5,000 files the list draws only the rows in view, as few as of 50, and brings the file
-// shown into view.
+// Of 5,000 files in a folder the list draws only the rows in view, as few as of 50, and brings
+// the file shown into view.
 TEST(panel, longlistsdrawonlywhatisinview)
 {
     panelrun run;
@@ -286,7 +291,7 @@ TEST(panel, longlistsdrawonlywhatisinview)
     auto vertices = [&](std::size_t count, std::size_t at) {
         run.list.clear();
         for (std::size_t i = 0; i < count; ++i)
-            run.list.push_back({"files/" + std::to_string(i) + ".tavrik", {}});
+            run.list.push_back({"files/" + std::to_string(i) + ".tavrik", {}, 5, false});
         run.at = at;
         run.p = panelstate{};
         run.frames(2);
@@ -295,8 +300,47 @@ TEST(panel, longlistsdrawonlywhatisinview)
     const int few = vertices(50, 10), many = vertices(5000, 4321);
     EXPECT_LT(many, few * 6 / 5) << few << " vertices for 50 files";
     const ImGuiID files = run.child("files");
-    EXPECT_TRUE(run.find(idin(idin(files, 4321), "files/4321.tavrik")))
-        << "the file shown is not in view";
+    EXPECT_TRUE(run.find(idin(idin(files, 4321), "##file"))) << "the file shown is not in view";
+}
+
+// The panel's right edge drags it wider and narrower, within bounds, and it keeps its width;
+// over the edge the pointer is the one for resizing.
+TEST(panel, edgedragsthewidth)
+{
+    panelrun run;
+    ASSERT_TRUE(run.start(*loadfixture(programfixture())));
+    ImGuiIO& io = ImGui::GetIO();
+    run.frame();
+    struct dragcase {
+        const char* name;
+        float to;
+        int width;
+    };
+    const dragcase drags[] = {{"wider", 401, 400},
+                              {"narrower", 351, 350},
+                              {"too wide", 2000, width - 64},
+                              {"too narrow", 0, 200}};
+    for (const dragcase& d : drags) {
+        SCOPED_TRACE(d.name);
+        const float from = static_cast<float>(run.p.width) + 1;
+        io.MousePos = ImVec2(from, 400);
+        run.frames(1);
+        EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_ResizeEW);
+        io.MouseDown[0] = true;
+        run.frames(1);
+        for (int k = 1; k <= 4; ++k) {
+            io.MousePos = ImVec2(from + (d.to - from) * static_cast<float>(k) / 4, 400);
+            run.frames(1);
+        }
+        io.MouseDown[0] = false;
+        run.frames(1);
+        io.MousePos = ImVec2(width - 1, 1);
+        run.frames(1);
+        EXPECT_EQ(run.p.width, d.width);
+        const ImGuiWindow* w = ImGui::FindWindowByName("tavrik-view");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Size.x, static_cast<float>(d.width));
+    }
 }
 
 // A node's checkbox hides the polygons it draws: the picture changes where they were drawn,
@@ -339,6 +383,37 @@ TEST(panel, nodecheckboxhidesitspolygons)
             }
     EXPECT_GT(changed, 100u);
     EXPECT_EQ(elsewhere, 0u);
+}
+
+// Closing a node in the Nodes tree hides the nodes below it, which stay out of the top level too;
+// opening it shows them below it again.
+TEST(panel, closednodeshidetheirchildren)
+{
+    std::optional<ds::scene> s = example();
+    ASSERT_TRUE(s);
+    panelrun run;
+    ASSERT_TRUE(run.start(std::move(*s)));
+    run.frame();
+    std::optional<ImVec2> header = run.find(idin(run.window(), "Nodes"));
+    ASSERT_TRUE(header);
+    run.click(*header);
+    // node 0 'house', with 1 'roof' and 2 'door' below it
+    const ImGuiID house = idin(idin(run.window(), 0), "node");
+    const auto below = [&](int n) { return idin(idin(house, n), "##shown"); };
+    const auto ontop = [&](int n) { return idin(idin(run.window(), n), "##shown"); };
+    ASSERT_TRUE(run.find(below(2)));
+    std::optional<ImVec2> node = run.find(house);
+    ASSERT_TRUE(node);
+    run.click(*node);
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(run.find(below(n)));
+        EXPECT_FALSE(run.find(ontop(n))) << "moved up to the top level";
+    }
+    EXPECT_TRUE(run.find(ontop(0)));
+    run.click(*node);
+    EXPECT_TRUE(run.find(below(1)));
+    EXPECT_TRUE(run.find(below(2)));
 }
 
 // The timeline drags the frame to where the pointer is, and says when it is let go.
@@ -465,6 +540,44 @@ TEST(panel, switchesfollowthekeys)
     EXPECT_EQ(run.click(*reset).keys, "r");
 }
 
+// The grid's and the joints' checkboxes ask for their keys and follow what the keys left; the
+// save buttons ask for theirs.
+TEST(panel, guidesandsavesaskfortheirkeys)
+{
+    panelrun run;
+    ASSERT_TRUE(run.start(*loadfixture(programfixture())));
+    run.frame();
+    struct guidecase {
+        const char* label;
+        bool gl::guides::*on;
+        char key;
+    };
+    const guidecase guides[] = {{"grid (G)", &gl::guides::grid, 'g'},
+                                {"joints (J)", &gl::guides::joints, 'j'}};
+    for (const guidecase& c : guides) {
+        SCOPED_TRACE(c.label);
+        const ImGuiID id = idin(run.window(), c.label);
+        std::optional<ImVec2> box = run.find(id);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(run.click(*box).keys, std::string(1, c.key));
+        EXPECT_FALSE(run.guides.*c.on) << "the panel changed it itself";
+        // the box shows what the key left: a ticked one draws its check mark
+        ImGui::GetIO().MousePos = ImVec2(width - 1, 1);
+        run.frames(1);
+        const int off = ImGui::GetDrawData()->TotalVtxCount;
+        run.guides.*c.on = true;
+        run.frames(1);
+        EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, off);
+        run.guides.*c.on = false;
+    }
+    for (auto [label, key] : {std::pair{"save picture (S)", "s"}, {"export glTF (E)", "e"}}) {
+        SCOPED_TRACE(label);
+        std::optional<ImVec2> button = run.find(idin(run.window(), label));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(run.click(*button).keys, key);
+    }
+}
+
 // A material's thumbnail keeps its texture's aspect ratio; a click on it shows the texture
 // large, every texel a square of a whole number of pixels.
 TEST(panel, texturesshownlargeatwholetexels)
@@ -511,4 +624,10 @@ TEST(panel, texturesshownlargeatwholetexels)
             if (want.a == 255 && !near(got, want, 1)) ++wrong;
         }
     EXPECT_EQ(wrong, 0u);
+
+    const ImGuiWindow* window = ImGui::FindWindowByName("###texture");
+    ASSERT_TRUE(window);
+    std::optional<ImVec2> save = run.find(idin(window->ID, "save (X)"), true);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(run.click(*save).keys, "x");
 }

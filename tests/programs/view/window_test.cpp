@@ -2,6 +2,7 @@
 // status line and picture, the drags and the wheel, the animations' clock, closing, damaged
 // files and failures.
 #include <gtest/gtest.h>
+#include <tiny_gltf.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
 #include "support/samples.h"
+#include "support/validator.h"
 #include "support/xwindow.h"
 
 using namespace tavrik::ds;
@@ -379,8 +381,8 @@ TEST_F(viewwindow, tabhidesandshowsthepanel)
     EXPECT_EQ(errors(), "");
 }
 
-// A click on a file in the panel's list opens it, with the lines that Page Down prints; text
-// typed into the filter narrows the list and reaches none of the keys.
+// A click on a file in the panel's tree opens it, with the lines that Page Down prints; text
+// typed into the filter narrows the tree and reaches none of the keys.
 TEST_F(viewwindow, panelfilelistopensfiles)
 {
     fixturemodel plain;
@@ -399,8 +401,9 @@ TEST_F(viewwindow, panelfilelistopensfiles)
         return xdotool(*x, "mousemove --window " + id + " " + std::to_string(px) + " " +
                                std::to_string(py) + " click 1");
     };
+    // the rows: the archive open, its two files, the loose file
     std::string before = output();
-    ASSERT_TRUE(clickat(100, 79 + 2 * 17 + 6));
+    ASSERT_TRUE(clickat(100, 79 + 3 * 17 + 6));
     EXPECT_TRUE(waitforoutput(*run, before + "\tFile 3/3 b.tavrik\n\tModel 0 'x'\n", patience))
         << output().substr(before.size());
     EXPECT_EQ(titleuntil("tavrik-view: b.tavrik"), "tavrik-view: b.tavrik");
@@ -409,9 +412,121 @@ TEST_F(viewwindow, panelfilelistopensfiles)
     before = output();
     ASSERT_TRUE(xdotool(*x, "type --window " + id + " narc/1"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(clickat(100, 79 + 6));
+    ASSERT_TRUE(clickat(100, 79 + 17 + 6));
     EXPECT_TRUE(waitforoutput(*run, before + "\tFile 2/3 a.narc/1\n\tModel 0 'x'\n", patience))
         << output().substr(before.size());
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
+// The panel's edge dragged, even in one quick move, makes the panel wider and the model's area
+// narrower, and the panel keeps that width when Tab hides and shows it.
+TEST_F(viewwindow, paneledgedragkeepsitswidth)
+{
+    dir.write("m.tavrik", programfixture());
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel's first frames
+    ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
+                                " 301 300 mousedown 1 mousemove --window " + id +
+                                " 351 300 mousemove --window " + id +
+                                " 401 300 mouseup 1 mousemove --window " + id + " 700 500"));
+    EXPECT_TRUE(press("s", "\tSaved tavrik-view-1.png: model 0 'a', 412x512\n"));
+    EXPECT_TRUE(press("Tab", "\tPanel OFF\n"));
+    EXPECT_TRUE(press("s", "\tSaved tavrik-view-2.png: model 0 'a', 812x512\n"));
+    EXPECT_TRUE(press("Tab", "\tPanel ON\n"));
+    EXPECT_TRUE(press("s", "\tSaved tavrik-view-3.png: model 0 'a', 412x512\n"));
+    std::optional<picture> wide = readpicture(dir.path("tavrik-view-1.png")),
+                           again = readpicture(dir.path("tavrik-view-3.png"));
+    ASSERT_TRUE(wide && again);
+    EXPECT_TRUE(wide->pixels == again->pixels);
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(errors(), "");
+}
+
+// S saves the model's area as the window shows it, equal to tavrik-render --ds's picture, under
+// the first number free; with the grid and the joints once G and J draw them. E exports the
+// model shown as tavrik-gltf does, with its animation; X with no texture shown large says so.
+TEST_F(viewwindow, savesthepicturethemodelandthetexture)
+{
+    dir.write("m.tavrik", programfixture());
+    dir.write("a.nsbca", slidefile({slide{"a", 90, 0.01f, 0.005f}}));
+    dir.write("tavrik-view-2.png", {1});
+    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
+    ASSERT_TRUE(run);
+    id = findwindow(*x, "tavrik-view.*", patience);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(waitforoutput(*run, "\tJoint animation 'a', 90 frames\n", patience));
+    const std::string paused = pressed("space");
+    ASSERT_EQ(paused.rfind("\tPaused at frame ", 0), 0u) << paused;
+    const std::string frame = paused.substr(17, paused.size() - 18);
+
+    // the window's 512 x 512 beside the panel, once it is `want`
+    const auto shownas = [&](const picture& want) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        std::size_t differ = 0;
+        do {
+            const picture shown = capturewindow(*x, id);
+            differ = want.pixels.size();
+            if (shown.width != 812 || shown.height != 512 || want.width != 512) continue;
+            differ = 0;
+            for (int y = 0; y < 512; ++y)
+                for (int px = 0; px < 512; ++px)
+                    differ += shown.at(300 + px, y) != want.at(px, y);
+        } while (differ != 0 && std::chrono::steady_clock::now() < end);
+        return differ;
+    };
+    const std::string line = ": model 0 'a', 512x512, frame " + frame + "\n";
+    EXPECT_TRUE(press("s", "\tSaved tavrik-view-1.png" + line));
+    std::optional<picture> plain = readpicture(dir.path("tavrik-view-1.png"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(shownas(*plain), 0u) << "pixels differ from the window";
+    const childrun r = runchild(
+        TAVRIK_RENDER, {"--ds", "--anim", "a.nsbca", "--frame", frame, "m.tavrik", "r.png"},
+        dir.path(""));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::optional<picture> rendered = readpicture(dir.path("r.png"));
+    ASSERT_TRUE(rendered);
+    EXPECT_TRUE(rendered->pixels == plain->pixels) << "not tavrik-render --ds's picture";
+
+    EXPECT_TRUE(press("g", "\tGrid ON\n"));
+    EXPECT_TRUE(press("j", "\tJoints ON\n"));
+    EXPECT_TRUE(press("s", "\tSaved tavrik-view-3.png" + line));
+    std::optional<picture> guided = readpicture(dir.path("tavrik-view-3.png"));
+    ASSERT_TRUE(guided);
+    EXPECT_EQ(shownas(*guided), 0u) << "pixels differ from the window";
+    std::size_t grid = 0, joints = 0;
+    for (const tavrik::core::rgba& p : guided->pixels) {
+        grid += near(p, {115, 115, 115, 255}, 1);
+        joints += near(p, {51, 230, 255, 255}, 1);
+    }
+    EXPECT_GT(grid, 500u);
+    EXPECT_GE(joints, 9u);
+
+    const std::string exported = pressed("e");
+    EXPECT_EQ(exported.rfind("\tSaved tavrik-view-1.glb: model 0 'a', ", 0), 0u) << exported;
+    EXPECT_TRUE(exported.ends_with(", 1 animation\n")) << exported;
+    const childrun g = runchild(TAVRIK_GLTF, {"--model", "0", "m.tavrik", "ref.glb"}, dir.path(""));
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_TRUE(readtextfile(dir.path("tavrik-view-1.glb")) == readtextfile(dir.path("ref.glb")))
+        << "not what tavrik-gltf exports";
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string error, warning;
+    EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, dir.path("tavrik-view-1.glb")))
+        << error;
+    EXPECT_EQ(model.animations.size(), 1u);
+    if (novalidator().empty()) {
+        const std::string file = dir.path("tavrik-view-1.glb");
+        const std::map<std::string, std::string> report = validate({file});
+        ASSERT_EQ(report.count(file), 1u);
+        EXPECT_EQ(report.at(file).rfind("0 errors, 0 warnings", 0), 0u) << report.at(file);
+    }
+
+    EXPECT_TRUE(press("x", "\tNo texture shown large\n"));
     EXPECT_EQ(close(), 0);
     EXPECT_EQ(errors(), "");
 }

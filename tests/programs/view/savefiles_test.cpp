@@ -1,0 +1,103 @@
+// What tavrik-view saves, in-process: new numbered names written whole, and the glTF of the
+// model shown, at rest whatever frame the window shows.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ds/anim/readanim.h"
+#include "ds/scene/loadscene.h"
+#include "gl/ds/play.h"
+#include "programs/view/savefiles.h"
+#include "support/capture.h"
+#include "support/dsfixture.h"
+#include "support/readback.h"
+
+using namespace tavrik;
+using namespace tavrik::programs;
+
+namespace
+{
+
+std::vector<std::string> namesin(const std::string& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Each save takes the first free number, past names taken by other files, leaves no temporary
+// file, and gets the permissions the umask leaves; a folder that cannot be written says why.
+TEST(savenew, firstfreenumberwrittenwhole)
+{
+    scratchdir dir;
+    const std::string folder = dir.path("");
+    dir.write("x-2.png", {9});
+    std::string error;
+    const std::vector<std::uint8_t> one = {1, 2, 3}, two = {4, 5};
+    std::optional<std::string> a = savenew(folder, "x", ".png", one, error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(*a, dir.path("x-1.png"));
+    std::optional<std::string> b = savenew(folder, "x", ".png", two, error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(*b, dir.path("x-3.png"));
+    EXPECT_EQ(readtextfile(*a), "\x01\x02\x03");
+    EXPECT_EQ(readtextfile(*b), "\x04\x05");
+    EXPECT_EQ(readtextfile(dir.path("x-2.png")), "\x09");
+    EXPECT_EQ(namesin(folder), (std::vector<std::string>{"x-1.png", "x-2.png", "x-3.png"}));
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {
+    };
+    ASSERT_EQ(stat(a->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+    EXPECT_FALSE(savenew(dir.path("missing"), "x", ".png", one, error));
+    EXPECT_EQ(error, "cannot write " + dir.path("missing/x-1.png") + ": No such file or directory");
+}
+
+// The export of a model that the window shows at a frame of its animations, its materials
+// changed by them, is the export of the model as loaded, with its joint animation; the
+// animations stopped in the panel are left out.
+TEST(exportmodel, atrestwithwhatplays)
+{
+    core::result<ds::animfile> slides = ds::readanimfile(slidefile({slide{"a", 90}}));
+    ASSERT_TRUE(slides) << slides.error().text;
+    core::result<ds::animfile> fade = ds::readanimfile(fadefile("a", "mat1", 90));
+    ASSERT_TRUE(fade) << fade.error().text;
+    const std::vector<ds::animfile> files = {*slides, *fade};
+    std::string error;
+    std::optional<ds::scene> loaded = ds::loadscenebytes(programfixture(), std::nullopt, error);
+    ASSERT_TRUE(loaded) << error;
+    ds::scene rest = *loaded, shown = *loaded;
+    std::vector<std::string> warnings;
+    const std::vector<ds::modelanims> restanims = gl::bindall(rest, files, true, warnings);
+    const std::vector<ds::modelanims> shownanims = gl::bindall(shown, files, true, warnings);
+    ASSERT_EQ(shownanims[0].joints.size(), 1u);
+    ds::showframe(shown, shown.models[0], shownanims[0], 0, 40, glm::mat4(1.0f));
+    ASSERT_NE(shown.models[0].materials[1].alpha, rest.models[0].materials[1].alpha);
+
+    std::optional<ds::gltfdocument> want = exportmodel(rest, 0, &restanims[0], warnings, error);
+    ASSERT_TRUE(want) << error;
+    std::optional<ds::gltfdocument> got = exportmodel(shown, 0, &shownanims[0], warnings, error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(glbbytes(*got), glbbytes(*want));
+    std::optional<tinygltf::Model> g = readglb(glbbytes(*got));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->scenes.size(), 1u);
+    ASSERT_EQ(g->animations.size(), 1u);
+    EXPECT_EQ(g->animations[0].name, "a");
+
+    ds::modelanims stopped = shownanims[0];
+    stopped.joints.clear();
+    std::optional<ds::gltfdocument> still = exportmodel(shown, 0, &stopped, warnings, error);
+    ASSERT_TRUE(still) << error;
+    EXPECT_EQ(still->animations, 0);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_FALSE(exportmodel(shown, 2, nullptr, warnings, error));
+}
