@@ -26,6 +26,16 @@ namespace
 
 constexpr int width = 812, height = 1024; // the panel and a 512-wide model area beside it
 
+ImGuiID idin(ImGuiID seed, const char* label)
+{
+    return ImHashStr(label, 0, seed);
+}
+
+ImGuiID idin(ImGuiID seed, int n)
+{
+    return ImHashData(&n, sizeof n, seed);
+}
+
 // An ImGui context with its OpenGL 2 drawing, drawing into a framebuffer of its own size, and a
 // view of a scene with the animations of `files`.
 struct panelrun {
@@ -153,6 +163,20 @@ struct panelrun {
         }
         return c;
     }
+    // Starts on the example model with the panel's section `header` opened.
+    bool startopen(const char* header)
+    {
+        std::string error;
+        std::optional<ds::scene> s =
+            ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
+        EXPECT_TRUE(s) << error;
+        if (!s || !start(std::move(*s))) return false;
+        frame();
+        std::optional<ImVec2> at = find(idin(window(), header));
+        EXPECT_TRUE(at) << header;
+        if (at) click(*at);
+        return at.has_value();
+    }
     // The ids of the panel's window and of its child window `name`.
     ImGuiID window() const
     {
@@ -179,24 +203,6 @@ struct panelrun {
         return out;
     }
 };
-
-ImGuiID idin(ImGuiID seed, const char* label)
-{
-    return ImHashStr(label, 0, seed);
-}
-
-ImGuiID idin(ImGuiID seed, int n)
-{
-    return ImHashData(&n, sizeof n, seed);
-}
-
-std::optional<ds::scene> example()
-{
-    std::string error;
-    std::optional<ds::scene> s = ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
-    EXPECT_TRUE(s) << error;
-    return s;
-}
 
 // The rectangle the draw commands with texture `name` cover, the largest one drawn.
 struct rect {
@@ -347,14 +353,8 @@ TEST(panel, edgedragsthewidth)
 // and only there. Hovering a node outlines it.
 TEST(panel, nodecheckboxhidesitspolygons)
 {
-    std::optional<ds::scene> s = example();
-    ASSERT_TRUE(s);
     panelrun run;
-    ASSERT_TRUE(run.start(std::move(*s)));
-    run.frame();
-    std::optional<ImVec2> header = run.find(idin(run.window(), "Nodes"));
-    ASSERT_TRUE(header);
-    run.click(*header);
+    ASSERT_TRUE(run.startopen("Nodes"));
     const picture all = run.pixels();
     // node 2 'door', below node 0 'house'
     const ImGuiID door = idin(idin(idin(idin(run.window(), 0), "node"), 2), "##shown");
@@ -389,14 +389,8 @@ TEST(panel, nodecheckboxhidesitspolygons)
 // opening it shows them below it again.
 TEST(panel, closednodeshidetheirchildren)
 {
-    std::optional<ds::scene> s = example();
-    ASSERT_TRUE(s);
     panelrun run;
-    ASSERT_TRUE(run.start(std::move(*s)));
-    run.frame();
-    std::optional<ImVec2> header = run.find(idin(run.window(), "Nodes"));
-    ASSERT_TRUE(header);
-    run.click(*header);
+    ASSERT_TRUE(run.startopen("Nodes"));
     // node 0 'house', with 1 'roof' and 2 'door' below it
     const ImGuiID house = idin(idin(run.window(), 0), "node");
     const auto below = [&](int n) { return idin(idin(house, n), "##shown"); };
@@ -582,14 +576,8 @@ TEST(panel, guidesandsavesaskfortheirkeys)
 // large, every texel a square of a whole number of pixels.
 TEST(panel, texturesshownlargeatwholetexels)
 {
-    std::optional<ds::scene> s = example();
-    ASSERT_TRUE(s);
     panelrun run;
-    ASSERT_TRUE(run.start(std::move(*s)));
-    run.frame();
-    std::optional<ImVec2> header = run.find(idin(run.window(), "Materials"));
-    ASSERT_TRUE(header);
-    run.click(*header);
+    ASSERT_TRUE(run.startopen("Materials"));
     const int door = 2; // material 2 'door', its texture 8 x 16
     const ImGuiID node = idin(idin(run.window(), door), "material");
     std::optional<ImVec2> at = run.find(node);

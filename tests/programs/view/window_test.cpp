@@ -48,13 +48,15 @@ class viewwindow : public ::testing::Test
         x = startxserver(error);
         if (!x) GTEST_SKIP() << error;
     }
-    // Starts tavrik-view without its panel on `file` and then `anims` in the scratch folder; true
-    // once its window, with a title that matches `title`, is up.
+    // Starts tavrik-view without its panel (with `panel`, with it) on `file` and then `anims` in
+    // the scratch folder; true once its window, with a title that matches `title`, is up.
     bool open(const std::string& file, const bytes& data,
-              const std::vector<std::string>& anims = {}, const std::string& title = "tavrik-view")
+              const std::vector<std::string>& anims = {}, const std::string& title = "tavrik-view",
+              bool panel = false)
     {
         dir.write(file, data);
-        std::vector<std::string> args{"--no-panel", file};
+        std::vector<std::string> args{file};
+        if (!panel) args.insert(args.begin(), "--no-panel");
         args.insert(args.end(), anims.begin(), anims.end());
         run = startclient(*x, TAVRIK_VIEW, dir.path(""), args);
         if (!run) return false;
@@ -342,11 +344,7 @@ TEST_F(viewwindow, animationfilesthatcannotplay)
 // middle; Tab again brings the first picture back.
 TEST_F(viewwindow, tabhidesandshowsthepanel)
 {
-    dir.write("m.tavrik", programfixture());
-    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
-    ASSERT_TRUE(run);
-    id = findwindow(*x, "tavrik-view", patience);
-    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view", true));
     auto g = windowgeometry(*x, id);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->width, 812);
@@ -423,11 +421,7 @@ TEST_F(viewwindow, panelfilelistopensfiles)
 // narrower, and the panel keeps that width when Tab hides and shows it.
 TEST_F(viewwindow, paneledgedragkeepsitswidth)
 {
-    dir.write("m.tavrik", programfixture());
-    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
-    ASSERT_TRUE(run);
-    id = findwindow(*x, "tavrik-view", patience);
-    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view", true));
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel's first frames
     ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
@@ -452,13 +446,9 @@ TEST_F(viewwindow, paneledgedragkeepsitswidth)
 // model shown as tavrik-gltf does, with its animation; X with no texture shown large says so.
 TEST_F(viewwindow, savesthepicturethemodelandthetexture)
 {
-    dir.write("m.tavrik", programfixture());
     dir.write("a.nsbca", slidefile({slide{"a", 90, 0.01f, 0.005f}}));
     dir.write("tavrik-view-2.png", {1});
-    run = startclient(*x, TAVRIK_VIEW, dir.path(""), {"m.tavrik"});
-    ASSERT_TRUE(run);
-    id = findwindow(*x, "tavrik-view.*", patience);
-    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view.*", true));
     ASSERT_TRUE(waitforoutput(*run, "\tJoint animation 'a', 90 frames\n", patience));
     const std::string paused = pressed("space");
     ASSERT_EQ(paused.rfind("\tPaused at frame ", 0), 0u) << paused;
