@@ -1,4 +1,5 @@
-// savenew's numbered names and whole writes, and the glTF of one model of the scene shown.
+// savenew's numbered names and whole writes, the PNGs, and the glTF of one model of the scene
+// shown.
 #include "programs/view/savefiles.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <filesystem>
 
 #include <glm/glm.hpp>
+
+#include "core/writepng.h"
 
 namespace tavrik::programs
 {
@@ -107,6 +110,14 @@ std::optional<std::string> savenew(const std::string& folder, const std::string&
     code = n < mostnumbers ? errno : EEXIST;
     unlink(temp.c_str());
     return fail(code);
+}
+
+std::optional<std::string> savepng(const std::string& folder, const std::string& base,
+                                   const core::image& img, std::string& error)
+{
+    std::vector<std::uint8_t> png;
+    if (!core::writepngbytes(img, png, error)) return std::nullopt;
+    return savenew(folder, base, ".png", png, error);
 }
 
 std::optional<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t model,

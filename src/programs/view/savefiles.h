@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decode.h"
 #include "ds/export/gltf.h"
 
 namespace tavrik::programs
@@ -20,6 +21,10 @@ namespace tavrik::programs
 std::optional<std::string> savenew(const std::string& folder, const std::string& base,
                                    const std::string& extension,
                                    std::span<const std::uint8_t> bytes, std::string& error);
+
+// `img` as BASE-N.png in `folder`, as savenew writes it.
+std::optional<std::string> savepng(const std::string& folder, const std::string& base,
+                                   const core::image& img, std::string& error);
 
 // The .glb that tavrik-gltf writes of model `model` of `s` (its index in s.models) at rest, with
 // `anims` (those that play on it; null: none), and a line in `warnings` for each texture that

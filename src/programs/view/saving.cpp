@@ -4,7 +4,6 @@
 
 #include "core/diagnostic.h"
 #include "core/printable.h"
-#include "core/writepng.h"
 #include "gl/ds/play.h"
 #include "gl/ds/readback.h"
 #include "programs/shared/report.h"
@@ -24,12 +23,10 @@ const char* const here = "."; // where the files go
 const reporter lines{"tavrik-view"};
 
 // The PNG of `img` under a new name; its name, or none with a line on standard error.
-std::optional<std::string> savepng(const core::image& img, const std::string& base)
+std::optional<std::string> savehere(const core::image& img, const std::string& base)
 {
-    std::vector<std::uint8_t> png;
     std::string error;
-    std::optional<std::string> name;
-    if (core::writepngbytes(img, png, error)) name = savenew(here, base, ".png", png, error);
+    std::optional<std::string> name = savepng(here, base, img, error);
     if (!name) lines.say(error);
     return name;
 }
@@ -51,7 +48,7 @@ std::string modelof(const gl::dsview& v)
 void savepicture(const window& w)
 {
     const core::image pic = gl::readframe(arealeft(w), 0, areawidth(w), w.height);
-    const std::optional<std::string> name = savepng(pic, "tavrik-view");
+    const std::optional<std::string> name = savehere(pic, "tavrik-view");
     if (!name) return;
     std::string what =
         modelof(w.view) + ", " + std::to_string(pic.width) + "x" + std::to_string(pic.height);
@@ -89,7 +86,7 @@ void savetexture(const window& w)
         return;
     }
     const ds::scenetexture& tex = w.view.s.textures[static_cast<std::size_t>(t)];
-    if (const std::optional<std::string> name = savepng(tex.img, "tavrik-view-texture"))
+    if (const std::optional<std::string> name = savehere(tex.img, "tavrik-view-texture"))
         saved(*name, "texture '" + printable(tex.texname) + "', " + std::to_string(tex.img.width) +
                          "x" + std::to_string(tex.img.height));
 }

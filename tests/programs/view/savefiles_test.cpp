@@ -12,6 +12,7 @@
 #include "programs/view/savefiles.h"
 #include "support/capture.h"
 #include "support/dsfixture.h"
+#include "support/picture.h"
 #include "support/readback.h"
 
 using namespace tavrik;
@@ -59,6 +60,28 @@ TEST(savenew, firstfreenumberwrittenwhole)
 
     EXPECT_FALSE(savenew(dir.path("missing"), "x", ".png", one, error));
     EXPECT_EQ(error, "cannot write " + dir.path("missing/x-1.png") + ": No such file or directory");
+}
+
+// A texture saved reads back texel for texel, its clear half kept clear.
+TEST(savepng, texturereadsbackwhole)
+{
+    fixturemodel m;
+    m.lists = {quadlist(quad{})};
+    std::string error;
+    std::optional<ds::scene> s =
+        ds::loadscenebytes(fixturefile({m}, halves(red, clearred)), std::nullopt, error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->textures.size(), 1u);
+    const core::image& img = s->textures[0].img;
+    ASSERT_EQ(img.texels[7].a, 0);
+    scratchdir dir;
+    std::optional<std::string> name = savepng(dir.path(""), "t", img, error);
+    ASSERT_TRUE(name) << error;
+    std::optional<picture> back = readpicture(*name);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, img.width);
+    EXPECT_EQ(back->height, img.height);
+    EXPECT_TRUE(back->pixels == img.texels);
 }
 
 // The export of a model that the window shows at a frame of its animations, its materials
