@@ -131,15 +131,15 @@ struct panelrun {
     {
         ImGuiIO& io = ImGui::GetIO();
         std::optional<ImVec2> first, last;
-        for (float y = 1; y < height && !(first && last); y += 2) {
+        for (float y = 1; y < height && !(first && last); y += 3) {
             bool hit = false;
-            for (float x = 2; x < (anywhere ? width : p.width) && !hit; x += 6) {
+            for (float x = 2; x < (anywhere ? width : p.width) && !hit; x += 8) {
                 io.MousePos = ImVec2(x, y);
                 frame(false);
                 hit = GImGui->HoveredId == id;
                 if (hit && !first) first = io.MousePos;
             }
-            if (first && !hit) last = ImVec2(first->x, y - 2);
+            if (first && !hit) last = ImVec2(first->x, y - 3);
         }
         if (!first) return std::nullopt;
         return ImVec2(first->x + 2, (first->y + (last ? last->y : first->y)) / 2);
@@ -259,11 +259,19 @@ TEST(panel, fileclicksthetreeandthefilter)
     ASSERT_TRUE(shown);
     EXPECT_EQ(run.click(*shown).file, -1);
 
+    // the rows drawn: "archive" or a file's index
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (const filerow& r : run.p.rows)
+            out.push_back(r.node >= 0 ? "archive" : std::to_string(r.file));
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"archive", "0", "1", "2"}));
     std::optional<ImVec2> node = run.find(archive);
     ASSERT_TRUE(node);
     run.click(*node);
     EXPECT_EQ(run.p.open, std::vector<char>{0});
-    EXPECT_FALSE(run.find(file(1))) << "a file of a closed archive is in the list";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"archive", "2"}));
     EXPECT_TRUE(run.find(file(2)));
 
     std::optional<ImVec2> box = run.find(idin(run.window(), "##filter"));
@@ -274,8 +282,7 @@ TEST(panel, fileclicksthetreeandthefilter)
     run.frames(2);
     EXPECT_EQ(std::string(run.p.filter.data()), "TRE");
     EXPECT_EQ(run.p.matches, std::vector<std::size_t>{1});
-    EXPECT_FALSE(run.find(file(0)));
-    EXPECT_FALSE(run.find(file(2)));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"archive", "1"}));
     std::optional<ImVec2> tree = run.find(file(1));
     ASSERT_TRUE(tree) << "the archive of a match is closed";
     EXPECT_EQ(run.click(*tree).file, 1);
@@ -395,17 +402,22 @@ TEST(panel, closednodeshidetheirchildren)
     const ImGuiID house = idin(idin(run.window(), 0), "node");
     const auto below = [&](int n) { return idin(idin(house, n), "##shown"); };
     const auto ontop = [&](int n) { return idin(idin(run.window(), n), "##shown"); };
+    // the panel's content, a node's row less or more
+    const auto height = [&] {
+        ImGui::GetIO().MousePos = ImVec2(width - 1, 1);
+        run.frames(2);
+        return ImGui::FindWindowByName("tavrik-view")->ContentSize.y;
+    };
+    const float row = ImGui::GetFrameHeightWithSpacing();
     ASSERT_TRUE(run.find(below(2)));
+    const float open = height();
     std::optional<ImVec2> node = run.find(house);
     ASSERT_TRUE(node);
     run.click(*node);
-    for (int n : {1, 2}) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(run.find(below(n)));
-        EXPECT_FALSE(run.find(ontop(n))) << "moved up to the top level";
-    }
+    EXPECT_EQ(height(), open - 2 * row) << "the nodes below moved up to the top level";
     EXPECT_TRUE(run.find(ontop(0)));
     run.click(*node);
+    EXPECT_EQ(height(), open);
     EXPECT_TRUE(run.find(below(1)));
     EXPECT_TRUE(run.find(below(2)));
 }
