@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/readpng.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
 #include "gl/ds/play.h"
@@ -77,11 +78,13 @@ TEST(savepng, texturereadsbackwhole)
     scratchdir dir;
     std::optional<std::string> name = savepng(dir.path(""), "t", img, error);
     ASSERT_TRUE(name) << error;
-    std::optional<picture> back = readpicture(*name);
-    ASSERT_TRUE(back);
+    const std::string png = readtextfile(*name);
+    core::result<core::image> back = core::readpngbytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(back->width, img.width);
     EXPECT_EQ(back->height, img.height);
-    EXPECT_TRUE(back->pixels == img.texels);
+    EXPECT_TRUE(back->texels == img.texels);
 }
 
 // The export of a model that the window shows at a frame of its animations, its materials

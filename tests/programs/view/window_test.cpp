@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/readpng.h"
 #include "filewriter.h"
 #include "samplerom.h"
 #include "support/capture.h"
@@ -24,6 +25,16 @@ namespace
 
 constexpr double patience = 20; // seconds one step may take before the test gives up
 const char* const lastkeyhelp = " - Home and End show the previous and next model\n";
+
+// A picture the viewer saved, read back by tavrik's own PNG reader; none when it does not read.
+std::optional<picture> readsaved(const std::string& path)
+{
+    const std::string png = readtextfile(path);
+    tavrik::core::result<tavrik::core::image> img = tavrik::core::readpngbytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    if (!img) return std::nullopt;
+    return picture{img->width, img->height, std::move(img->texels)};
+}
 
 // The mean position of the drawn pixels.
 glm::vec2 centroid(const picture& p)
@@ -433,8 +444,8 @@ TEST_F(viewwindow, paneledgedragkeepsitswidth)
     EXPECT_TRUE(press("s", "\tSaved tavrik-view-2.png: model 0 'a', 812x512\n"));
     EXPECT_TRUE(press("Tab", "\tPanel ON\n"));
     EXPECT_TRUE(press("s", "\tSaved tavrik-view-3.png: model 0 'a', 412x512\n"));
-    std::optional<picture> wide = readpicture(dir.path("tavrik-view-1.png")),
-                           again = readpicture(dir.path("tavrik-view-3.png"));
+    std::optional<picture> wide = readsaved(dir.path("tavrik-view-1.png")),
+                           again = readsaved(dir.path("tavrik-view-3.png"));
     ASSERT_TRUE(wide && again);
     EXPECT_TRUE(wide->pixels == again->pixels);
     EXPECT_EQ(close(), 0);
@@ -471,7 +482,7 @@ TEST_F(viewwindow, savesthepicturethemodelandthetexture)
     };
     const std::string line = ": model 0 'a', 512x512, frame " + frame + "\n";
     EXPECT_TRUE(press("s", "\tSaved tavrik-view-1.png" + line));
-    std::optional<picture> plain = readpicture(dir.path("tavrik-view-1.png"));
+    std::optional<picture> plain = readsaved(dir.path("tavrik-view-1.png"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(shownas(*plain), 0u) << "pixels differ from the window";
     const childrun r = runchild(
@@ -485,7 +496,7 @@ TEST_F(viewwindow, savesthepicturethemodelandthetexture)
     EXPECT_TRUE(press("g", "\tGrid ON\n"));
     EXPECT_TRUE(press("j", "\tJoints ON\n"));
     EXPECT_TRUE(press("s", "\tSaved tavrik-view-3.png" + line));
-    std::optional<picture> guided = readpicture(dir.path("tavrik-view-3.png"));
+    std::optional<picture> guided = readsaved(dir.path("tavrik-view-3.png"));
     ASSERT_TRUE(guided);
     EXPECT_EQ(shownas(*guided), 0u) << "pixels differ from the window";
     std::size_t grid = 0, joints = 0;
