@@ -1,4 +1,5 @@
-// wholefile through POSIX: open with O_EXCL under a temporary name, write, fsync, rename.
+// wholefile through POSIX: open with O_EXCL under a temporary name, write, fsync, rename (or
+// link, which never replaces a file).
 #include "core/writewhole.h"
 
 #include <fcntl.h>
@@ -71,18 +72,55 @@ bool wholefile::write(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool wholefile::commit()
+bool wholefile::flush()
 {
     int failed = fsync(fd) != 0 ? errno : 0;
     if (close(fd) != 0 && !failed) failed = errno;
     fd = -1;
-    if (!failed && std::rename(temp.c_str(), path.c_str()) != 0) failed = errno;
+    if (!failed) return true;
+    error = std::strerror(failed);
+    discard();
+    return false;
+}
+
+bool wholefile::commit()
+{
+    if (!flush()) return false;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        discard();
+        return false;
+    }
+    temp.clear();
+    return true;
+}
+
+bool wholefile::commitnew(const std::string& name)
+{
+    taken = false;
+    if (fd >= 0 && !flush()) return false;
+    int failed = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+    if (failed == EPERM || failed == EOPNOTSUPP || failed == EMLINK) {
+        // a file system without hard links: the name is looked at first instead
+        std::error_code ec;
+        failed = std::filesystem::symlink_status(name, ec).type() !=
+                         std::filesystem::file_type::not_found
+                     ? EEXIST
+                 : std::rename(temp.c_str(), name.c_str()) == 0 ? 0
+                                                                : errno;
+        if (!failed) temp.clear();
+    }
+    if (failed == EEXIST) {
+        taken = true;
+        error = std::strerror(failed);
+        return false;
+    }
     if (failed) {
         error = std::strerror(failed);
         discard();
         return false;
     }
-    temp.clear();
+    discard(); // the name holds the file now: the temporary name goes
     return true;
 }
 

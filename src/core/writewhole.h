@@ -1,6 +1,7 @@
 // A file written whole or not at all: into a new file beside its name (created exclusively,
-// never over another file), flushed to the disk and renamed over the name once complete, removed
-// on any failure; for the programs that write DS files, ROM images and archives.
+// never over another file), flushed to the disk and renamed over the name once complete (or
+// given a name no file has), removed on any failure; for the programs that write DS files, ROM
+// images, archives and the viewer's saves.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,20 @@ class wholefile
     // Flushes and closes the temporary and renames it over the name. False with why; it is then
     // removed.
     bool commit();
+    // Flushes and closes the temporary (the first time) and gives it the name `name` only when
+    // no file has that name. False with `taken` set when one has, the temporary kept for
+    // another name; false with why otherwise, the temporary removed.
+    bool commitnew(const std::string& name);
 
-    std::string error; // why the last step failed, in a few words
+    std::string error;  // why the last step failed, in a few words
+    bool taken = false; // commitnew found its name taken
 
   private:
     std::string path; // the final name
     std::string temp; // the temporary's, while it exists
     int fd = -1;
     void discard();
+    bool flush(); // fsync and close; false with why, the temporary removed
 };
 
 // Writes `bytes` to `path` so, replacing what was there.

@@ -1,5 +1,6 @@
 // A file written whole, in parts or at once: nothing under its name until the commit, then all
-// of it; the temporary beside it gone either way.
+// of it, over the old file or only under a name no file has; the temporary beside it gone
+// either way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,4 +41,29 @@ TEST(wholefile, writtenwholeornotatall)
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().text, "No such file or directory");
     EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"out.bin"}));
+}
+
+// Given a name no file has, never over one: a taken name leaves both files as they were and the
+// temporary for the next name; the temporary goes once it has a name.
+TEST(wholefile, commitnewreplacesnothing)
+{
+    tempdir dir;
+    const std::string taken = dir.put("a.bin", {9}), free = dir.path + "/b.bin";
+    tavrik::core::wholefile f;
+    ASSERT_TRUE(f.open(taken)) << f.error;
+    EXPECT_TRUE(f.write(bytes{1, 2}));
+    EXPECT_FALSE(f.commitnew(taken));
+    EXPECT_TRUE(f.taken);
+    EXPECT_EQ(readback(taken), bytes{9});
+    EXPECT_TRUE(f.commitnew(free)) << f.error;
+    EXPECT_FALSE(f.taken);
+    EXPECT_EQ(readback(free), (bytes{1, 2}));
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"a.bin", "b.bin"}));
+    // a name that cannot be given: the temporary goes too
+    tavrik::core::wholefile g;
+    ASSERT_TRUE(g.open(taken)) << g.error;
+    EXPECT_FALSE(g.commitnew(dir.path + "/no/c.bin"));
+    EXPECT_FALSE(g.taken);
+    EXPECT_EQ(g.error, "No such file or directory");
+    EXPECT_EQ(filesin(dir.path), (std::vector<std::string>{"a.bin", "b.bin"}));
 }

@@ -1,17 +1,12 @@
-// savenew's numbered names and whole writes, the PNGs, and the glTF of one model of the scene
-// shown.
+// savenew's numbered names, the PNGs, and the glTF of one model of the scene shown.
 #include "programs/view/savefiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include <glm/glm.hpp>
 
 #include "core/writepng.h"
+#include "core/writewhole.h"
 
 namespace tavrik::programs
 {
@@ -20,7 +15,6 @@ namespace
 {
 
 constexpr int mostnumbers = 100000; // names tried before giving up
-constexpr int mosttemporaries = 100;
 
 std::string inside(const std::string& folder, const std::string& name)
 {
@@ -34,50 +28,6 @@ bool exists(const std::string& path)
            std::filesystem::file_type::not_found;
 }
 
-// A new file beside the names to save under, made with the permissions the umask leaves; -1
-// when none can be made, with errno set.
-int maketemporary(const std::string& folder, const std::string& base, std::string& temp)
-{
-    for (int k = 0; k < mosttemporaries; ++k) {
-        temp = inside(folder, "." + base + "-" + std::to_string(getpid()) + "-" +
-                                  std::to_string(k) + ".tmp");
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool writeall(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Gives `temp` the name `path` only when nothing has it. False with errno set; EEXIST when the
-// name is taken.
-bool claimname(const std::string& temp, const std::string& path)
-{
-    if (link(temp.c_str(), path.c_str()) == 0) {
-        unlink(temp.c_str());
-        return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-    // a file system without hard links: the name is looked at first instead
-    if (exists(path)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
 } // namespace
 
 std::optional<std::string> savenew(const std::string& folder, const std::string& base,
@@ -88,28 +38,14 @@ std::optional<std::string> savenew(const std::string& folder, const std::string&
     const auto name = [&] { return inside(folder, base + "-" + std::to_string(n) + extension); };
     while (n < mostnumbers && exists(name()))
         ++n;
-    const auto fail = [&](int code) {
-        error = "cannot write " + name() + ": " + std::strerror(code);
-        return std::nullopt;
-    };
-    std::string temp;
-    const int fd = maketemporary(folder, base, temp);
-    if (fd < 0) return fail(errno);
-    const bool written = writeall(fd, bytes);
-    int code = errno;
-    const bool closed = close(fd) == 0;
-    if (written && !closed) code = errno;
-    if (!written || !closed) {
-        unlink(temp.c_str());
-        return fail(code);
-    }
-    for (; n < mostnumbers; ++n) {
-        if (claimname(temp, name())) return name();
-        if (errno != EEXIST) break;
-    }
-    code = n < mostnumbers ? errno : EEXIST;
-    unlink(temp.c_str());
-    return fail(code);
+    core::wholefile f;
+    if (f.open(name()) && f.write(bytes))
+        for (; n < mostnumbers; ++n) {
+            if (f.commitnew(name())) return name();
+            if (!f.taken) break;
+        }
+    error = "cannot write " + name() + ": " + f.error;
+    return std::nullopt;
 }
 
 std::optional<std::string> savepng(const std::string& folder, const std::string& base,
