@@ -1,5 +1,6 @@
-// Decoding a 1024 x 1024 texture of each format (and one mirrored by repeat 15) against a
-// baseline that only writes as many RGBA texels as the decoder's image holds.
+// Decoding a 1024 x 1024 texture of each format (and one mirrored by repeat 15), with the
+// classic reading's widening and with the DS's, against a baseline that only writes as many
+// RGBA texels as the decoder's image holds.
 #include "core/decode.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include "ratio.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace tavrik::core;
 
@@ -43,14 +45,19 @@ matinfo material(int format, int repeat)
     return m;
 }
 
+// Arguments: the format, the repeat value, and 1 for the DS's widening (without mirroring, as
+// the DS view decodes).
 void decodeformat(benchmark::State& state)
 {
     const matinfo m = material(int(state.range(0)), int(state.range(1)));
+    const bool ds = state.range(2) != 0;
     for (auto _ : state) {
-        image img = decodematerial(m);
+        image img = ds ? decodetexels({m.format, m.color0 != 0, m.width, m.height, m.texdata,
+                                       m.spdata, m.paldata, widening::ds})
+                       : decodematerial(m);
         benchmark::DoNotOptimize(img.texels.data());
     }
-    state.SetLabel(formatname(m.format));
+    state.SetLabel(std::string(formatname(m.format)) + (ds ? ", the DS's widening" : ""));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * side * side * 4 *
                             (state.range(1) == 15 ? 4 : 1));
 }
@@ -70,24 +77,21 @@ void baseline(benchmark::State& state)
 
 BENCHMARK(baseline)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(decodeformat)
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({3, 0})
-    ->Args({4, 0})
-    ->Args({5, 0})
-    ->Args({6, 0})
-    ->Args({7, 0})
-    ->Args({3, 15})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7}, {0}, {0, 1}})
+    ->Args({3, 15, 0})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     std::vector<ratio> ratios;
-    for (int format = 1; format <= 7; ++format)
-        ratios.push_back({"decodeformat/" + std::to_string(format) + "/0", "baseline/1",
-                          std::string("decoding ") + formatname(format) + " / writing its texels",
-                          3});
-    ratios.push_back({"decodeformat/3/15", "baseline/4",
+    for (int ds = 0; ds <= 1; ++ds)
+        for (int format = 1; format <= 7; ++format)
+            ratios.push_back({"decodeformat/" + std::to_string(format) + "/0/" + std::to_string(ds),
+                              "baseline/1",
+                              std::string("decoding ") + formatname(format) +
+                                  (ds ? " with the DS's widening" : "") + " / writing its texels",
+                              3});
+    ratios.push_back({"decodeformat/3/15/0", "baseline/4",
                       "decoding 16-Color mirrored by repeat 15 / writing its texels", 3});
     return runratios(argc, argv, ratios);
 }

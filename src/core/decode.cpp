@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace tavrik::core
 {
@@ -48,15 +49,16 @@ void expandbytes(std::span<const std::uint8_t> texdata, const bytetable<perbyte>
     fillmissing(out, have);
 }
 
-// Formats 1 and 6: colour from the low `indexbits` of a byte, alpha from the rest.
+// Formats 1 and 6: colour from the low `indexbits` of a byte, alpha from the rest. A3I5's
+// 3-bit alpha becomes 5 bits as on the DS, (a << 2) | (a >> 1), before it is widened.
 void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pal, int indexbits,
-                 std::span<rgba> out)
+                 widening w, std::span<rgba> out)
 {
     bytetable<1> lut;
-    for (int b = 0; b < 256; ++b) {
-        int a = b >> indexbits;
-        rgba c = colourat(pal, std::size_t(b & ((1 << indexbits) - 1)));
-        if (c != badtexel) c.a = std::uint8_t(indexbits == 5 ? ((a << 2) + (a >> 1)) << 3 : a << 3);
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned a = b >> indexbits, k = b & ((1u << indexbits) - 1);
+        rgba c = widened(colourat(pal, k), w);
+        if (k < pal.size()) c.a = widen(indexbits == 5 ? (a << 2) | (a >> 1) : a, w);
         lut[b][0] = c;
     }
     expandbytes<1>(texdata, lut, out);
@@ -64,7 +66,7 @@ void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pa
 
 // Formats 2, 3 and 4: `bits`-bit indices, the first texel of a byte in its lowest bits.
 template <int bits>
-void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal,
+void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> pal, widening w,
                    std::span<rgba> out)
 {
     constexpr std::size_t perbyte = 8 / bits;
@@ -72,8 +74,36 @@ void decodeindexed(std::span<const std::uint8_t> texdata, std::span<const rgba> 
     bytetable<perbyte> lut;
     for (unsigned b = 0; b < 256; ++b)
         for (std::size_t k = 0; k < perbyte; ++k)
-            lut[b][k] = colourat(pal, (b >> (bits * k)) & mask);
+            lut[b][k] = widened(colourat(pal, (b >> (bits * k)) & mask), w);
     expandbytes<perbyte>(texdata, lut, out);
+}
+
+// Direct texels [0, n) of `out` from their 15-bit words at `from`, each channel widened by
+// `w`: eight at a time in vectors of words, the rest one by one.
+void directtexels(const std::uint8_t* from, std::size_t n, widening w, rgba* out)
+{
+    using words = std::uint32_t __attribute__((vector_size(32)));
+    using halves = std::uint16_t __attribute__((vector_size(16)));
+    constexpr bool little = std::endian::native == std::endian::little;
+    // where channel k of a texel lies in the word that holds it in memory
+    constexpr auto at = [](int k) { return little ? 8 * k : 24 - 8 * k; };
+    const bool ds = w == widening::ds;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        halves h;
+        std::memcpy(&h, from + 2 * i, sizeof h);
+        if constexpr (!little) h = h << 8 | h >> 8;
+        const words v = __builtin_convertvector(h, words);
+        words t = (v & 31) << (3 + at(0)) | (v >> 5 & 31) << (3 + at(1)) |
+                  (v >> 10 & 31) << (3 + at(2)) | (v >> 15) * (0xFFu << at(3));
+        if (ds) rewiden(t);
+        std::memcpy(static_cast<void*>(out + i), &t, sizeof t);
+    }
+    for (; i < n; ++i) {
+        const unsigned v = from[2 * i] | from[2 * i + 1] << 8;
+        out[i] = {widen(v, w), widen(v >> 5, w), widen(v >> 10, w),
+                  std::uint8_t(v & 0x8000 ? 255 : 0)};
+    }
 }
 
 } // namespace
@@ -86,52 +116,41 @@ const char* formatname(int format)
 }
 
 void decodea3i5(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                std::span<const rgba> pal, std::span<rgba> out)
+                std::span<const rgba> pal, std::span<rgba> out, widening w)
 {
-    decodealpha(texdata, pal, 5, out);
+    decodealpha(texdata, pal, 5, w, out);
 }
 
 void decode4color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                  std::span<const rgba> pal, std::span<rgba> out)
+                  std::span<const rgba> pal, std::span<rgba> out, widening w)
 {
-    decodeindexed<2>(texdata, pal, out);
+    decodeindexed<2>(texdata, pal, w, out);
 }
 
 void decode16color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                   std::span<const rgba> pal, std::span<rgba> out)
+                   std::span<const rgba> pal, std::span<rgba> out, widening w)
 {
-    decodeindexed<4>(texdata, pal, out);
+    decodeindexed<4>(texdata, pal, w, out);
 }
 
 void decode256color(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                    std::span<const rgba> pal, std::span<rgba> out)
+                    std::span<const rgba> pal, std::span<rgba> out, widening w)
 {
-    decodeindexed<8>(texdata, pal, out);
+    decodeindexed<8>(texdata, pal, w, out);
 }
 
 void decodea5i3(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                std::span<const rgba> pal, std::span<rgba> out)
+                std::span<const rgba> pal, std::span<rgba> out, widening w)
 {
-    decodealpha(texdata, pal, 3, out);
+    decodealpha(texdata, pal, 3, w, out);
 }
 
-// 15-bit colour words, little-endian; bit 15 is the alpha bit. Each byte of a word gives
-// its own bits of the texel, so a texel is the bitwise or of one table entry per byte.
+// 15-bit colour words, little-endian; bit 15 is the alpha bit.
 void decodedirect(std::span<const std::uint8_t> texdata, int, int, std::span<const std::uint8_t>,
-                  std::span<const rgba>, std::span<rgba> out)
+                  std::span<const rgba>, std::span<rgba> out, widening w)
 {
-    std::array<std::uint32_t, 256> fromlow, fromhigh;
-    for (unsigned b = 0; b < 256; ++b) {
-        const rgba low{std::uint8_t(b << 3), std::uint8_t(b >> 5 << 3), 0, 0};
-        const rgba high{0, std::uint8_t((b & 3) << 6), std::uint8_t(b >> 2 << 3),
-                        std::uint8_t(b & 0x80 ? 255 : 0)};
-        fromlow[b] = std::bit_cast<std::uint32_t>(low);
-        fromhigh[b] = std::bit_cast<std::uint32_t>(high);
-    }
     const std::size_t have = std::min(out.size(), texdata.size() / 2);
-    const std::uint8_t* from = texdata.data();
-    for (std::size_t i = 0; i < have; ++i, from += 2)
-        out[i] = std::bit_cast<rgba>(fromlow[from[0]] | fromhigh[from[1]]);
+    directtexels(texdata.data(), have, w, out.data());
     fillmissing(out, have);
 }
 
@@ -171,7 +190,7 @@ image decodetexels(const texels& t, std::size_t room)
         const std::size_t rows = std::min(band, h - y), first = y * w;
         const std::span<rgba> out(part.data(), rows * w);
         decoders[t.format](from(t.texdata, first * bits[t.format] / 8), img.width, int(rows),
-                           from(t.spdata, first / 8), pal, out);
+                           from(t.spdata, first / 8), pal, out, t.widen);
         img.texels.insert(img.texels.end(), out.begin(), out.end());
     }
     return img;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "core/records.h"
+#include "core/widen.h"
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,8 +22,8 @@ static_assert(sizeof(rgba) == 4, "texels go to OpenGL and libpng as 4 bytes each
 
 // A texel whose colour the file does not give: a palette format without a bound palette,
 // an index or 4x4 palette address past the palette's colours, texel or index data shorter
-// than the image. Opaque magenta with components of 255, which no 15-bit colour reaches
-// (they stop at 248), so a damaged texture shows plainly and can be told from real data.
+// than the image. Opaque magenta with components of 255, which no 15-bit colour reaches in the
+// classic widening (its channels stop at 248), so a damaged texture shows plainly there.
 constexpr rgba badtexel{255, 0, 255, 255};
 
 const char* formatname(int format); // the trace's name of formats 1 to 7
@@ -32,32 +34,43 @@ inline rgba colourat(std::span<const rgba> pal, std::size_t k)
     return k < pal.size() ? pal[k] : badtexel;
 }
 
+// A colour whose channels are 5-bit values shifted by 3 (as the palette reader gives them), its
+// alpha too, as `w` widens it; 0 and 255 stay.
+inline rgba widened(rgba c, widening w)
+{
+    if (w == widening::classic) return c;
+    std::uint32_t packed = std::bit_cast<std::uint32_t>(c);
+    rewiden(packed);
+    return std::bit_cast<rgba>(packed);
+}
+
 // Each decoder fills all width x height texels of `out` (which has that size), with
-// badtexel where the data or the palette runs short.
+// badtexel where the data or the palette runs short. `pal` holds the colours as the palette
+// reader gives them; the texels' colours and alphas are widened by `w`.
 using decoder = void (*)(std::span<const std::uint8_t> texdata, int width, int height,
                          std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                         std::span<rgba> out);
+                         std::span<rgba> out, widening w);
 void decodea3i5(std::span<const std::uint8_t> texdata, int width, int height,
                 std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                std::span<rgba> out);
+                std::span<rgba> out, widening w = widening::classic);
 void decode4color(std::span<const std::uint8_t> texdata, int width, int height,
                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                  std::span<rgba> out);
+                  std::span<rgba> out, widening w = widening::classic);
 void decode16color(std::span<const std::uint8_t> texdata, int width, int height,
                    std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                   std::span<rgba> out);
+                   std::span<rgba> out, widening w = widening::classic);
 void decode256color(std::span<const std::uint8_t> texdata, int width, int height,
                     std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                    std::span<rgba> out);
+                    std::span<rgba> out, widening w = widening::classic);
 void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
-               std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-               std::span<rgba> out);
+               std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out,
+               widening w = widening::classic);
 void decodea5i3(std::span<const std::uint8_t> texdata, int width, int height,
                 std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                std::span<rgba> out);
+                std::span<rgba> out, widening w = widening::classic);
 void decodedirect(std::span<const std::uint8_t> texdata, int width, int height,
                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                  std::span<rgba> out);
+                  std::span<rgba> out, widening w = widening::classic);
 
 // The image mirrored by a material's repeat value: 7 doubles the width, 11 the height,
 // 15 both; any other value returns it unchanged.
@@ -70,7 +83,8 @@ struct texels {
                          // the DS (texture parameter bit 29)
     int width = 0, height = 0;
     std::span<const std::uint8_t> texdata, spdata;
-    std::span<const rgba> palette;
+    std::span<const rgba> palette; // as the palette reader gives it
+    widening widen = widening::classic;
 };
 // The decoded image, not mirrored, with room reserved for `room` times its texels. Reads
 // nothing outside the spans. Throws std::bad_alloc when the image cannot be allocated.

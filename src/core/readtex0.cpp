@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/printable.h"
+#include "core/widen.h"
 
 namespace tavrik::core
 {
@@ -154,9 +155,8 @@ bool convertpalettes(bytestream& s, std::vector<matinfo>& table,
         pal.paldata.resize(palentry);
         for (rgba& c : pal.paldata) {
             std::uint32_t v = read16(s);
-            c = {static_cast<std::uint8_t>((v & 0x1F) << 3),
-                 static_cast<std::uint8_t>(((v >> 5) & 0x1F) << 3),
-                 static_cast<std::uint8_t>(((v >> 10) & 0x1F) << 3), 255};
+            c = {widen(v, widening::classic), widen(v >> 5, widening::classic),
+                 widen(v >> 10, widening::classic), 255};
         }
     }
     return true;

@@ -255,9 +255,92 @@ TEST(decodematerial, bandsmatchonecall)
             clear[0] = transparent;
             std::vector<rgba> whole(std::size_t(w * h));
             decoders[format](m.texdata, w, h, m.spdata,
-                             format == 3 || format == 4 ? clear : m.paldata, whole);
+                             format == 3 || format == 4 ? clear : m.paldata, whole,
+                             widening::classic);
             EXPECT_TRUE(decodematerial(m).texels == whole);
         }
+}
+
+} // namespace
+
+namespace
+{
+
+// The 5-bit values as the DS widens them: 0 to 0, 31 to 255.
+bool onwidening(std::uint8_t c)
+{
+    for (std::uint32_t v = 0; v < 32; ++v)
+        if (widen(v, widening::ds) == c) return true;
+    return false;
+}
+
+// With the DS's widening every format gives the same 5-bit values as the classic widening
+// (whose channels are those values times 8, or 4x4 mixes of them), and every channel lies on
+// the DS's widening: vectors and the texels past them, whole data and data cut short.
+TEST(decodetexels, dswidening)
+{
+    const int bits[] = {0, 8, 2, 4, 8, 2, 8, 16};
+    std::vector<rgba> pal;
+    for (std::uint8_t k = 0; k < 64; ++k)
+        pal.push_back({std::uint8_t(8 * (k % 32)), std::uint8_t(8 * (31 - k % 32)),
+                       std::uint8_t(k / 32 * 248), 255});
+    for (int format = 1; format <= 7; ++format)
+        for (std::size_t keep : {100, 37}) { // percent of the texel data kept
+            SCOPED_TRACE(formatname(format));
+            SCOPED_TRACE(keep);
+            const int w = 64, h = 32;
+            std::vector<std::uint8_t> data(std::size_t(w * h * bits[format] / 8) * keep / 100);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = std::uint8_t(i * 131 + i / 7);
+            std::vector<std::uint8_t> index(std::size_t(w * h / 8));
+            for (std::size_t i = 0; i < index.size(); ++i)
+                index[i] = std::uint8_t(i % 2 ? (i / 2 % 4) << 6 : i / 2 % 30);
+            texels t{format, true, w, h, data, index, pal};
+            const image classic = decodetexels(t);
+            t.widen = widening::ds;
+            const image ds = decodetexels(t);
+            ASSERT_EQ(ds.texels.size(), classic.texels.size());
+            int off = 0;
+            for (std::size_t i = 0; i < ds.texels.size(); ++i) {
+                const rgba a = ds.texels[i], b = classic.texels[i];
+                for (auto [x, y] : {std::pair{a.r, b.r}, {a.g, b.g}, {a.b, b.b}, {a.a, b.a}})
+                    off += !onwidening(x) || x >> 3 != y >> 3;
+            }
+            EXPECT_EQ(off, 0);
+        }
+}
+
+// Exact texels of the DS's widening: full values reach 255, A3I5's 3-bit alpha reaches it
+// through 5 bits, and 4x4 colours are mixed as 5-bit values before they are widened.
+TEST(decodetexels, dswideningvalues)
+{
+    const std::vector<rgba> pal = {{248, 0, 0, 255}, {0, 0, 248, 255}, {16, 8, 0, 255}};
+    struct valuecase {
+        const char* name;
+        int format;
+        std::vector<std::uint8_t> texdata, index;
+        rgba expect; // texel 0
+    };
+    const valuecase cases[] = {
+        {"A3I5 alpha 7 is opaque", 1, {0xE0}, {}, {255, 0, 0, 255}},
+        {"A3I5 alpha 3 through 5 bits (13)", 1, {0x62}, {}, {16, 8, 0, 107}},
+        {"A5I3 alpha 31 is opaque", 6, {0xF9}, {}, {0, 0, 255, 255}},
+        {"A5I3 alpha 16", 6, {0x80}, {}, {255, 0, 0, 132}},
+        {"direct white", 7, {0xFF, 0xFF}, {}, {255, 255, 255, 255}},
+        {"direct 1, 2, 3", 7, {0x41, 0x8C}, {}, {8, 16, 24, 255}},
+        {"16-colour", 3, {0x01}, {}, {0, 0, 255, 255}},
+        {"4x4 mode 3: 5-bit mixes, 19 and 11", 5, {2, 0, 0, 0}, {0, 0xC0}, {156, 0, 90, 255}},
+        {"4x4 mode 1: (31 + 0) / 2 is 15", 5, {2, 0, 0, 0}, {0, 0x40}, {123, 0, 123, 255}},
+    };
+    for (const valuecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> data(32, 0), index(2, 0);
+        std::copy(c.texdata.begin(), c.texdata.end(), data.begin());
+        std::copy(c.index.begin(), c.index.end(), index.begin());
+        const image img = decodetexels({c.format, false, 8, 8, data, index, pal, widening::ds});
+        ASSERT_FALSE(img.texels.empty());
+        EXPECT_EQ(img.texels[0], c.expect);
+    }
 }
 
 } // namespace
