@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "core/widen.h"
+
 namespace tavrik::core
 {
 
@@ -22,10 +24,10 @@ inline float fx16(std::uint32_t v)
     return static_cast<float>(static_cast<std::int16_t>(v & 0xFFFF)) / 4096.0f;
 }
 
-// Red in bits 0-4, green 5-9, blue 10-14, each 0..31 to 0..1.
+// Red in bits 0-4, green 5-9, blue 10-14, each widened as the DS widens it, on 0..1.
 inline glm::vec3 colour15(std::uint32_t c)
 {
-    return glm::vec3(c & 31, (c >> 5) & 31, (c >> 10) & 31) / 31.0f;
+    return glm::vec3(unitof(c), unitof(c >> 5), unitof(c >> 10));
 }
 
 // A byte offset as the messages show it: lower-case hexadecimal after "0x".

@@ -20,12 +20,6 @@ namespace
 constexpr std::size_t headersize = 8; // the material dictionary follows
 constexpr std::size_t entrysize = 20; // diffuse, ambient, specular, emission, alpha
 
-// 15-bit colour, red in bits 0-4, green 5-9, blue 10-14
-glm::vec3 colourof(std::uint32_t c)
-{
-    return glm::vec3(c & 31, c >> 5 & 31, c >> 10 & 31) / 31.0f;
-}
-
 // A track word: bits 16-28 the frame count, bit 29 constant with the value in bits 0-15, else
 // bits 0-15 the offset of one sample per frame, of `width` bytes.
 template <class T, class F>
@@ -76,7 +70,7 @@ std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes
             const std::uint32_t word = read32(s);
             bool ok = true;
             if (i < 4) {
-                auto t = readtrack<glm::vec3>(bytes, at, word, 2, colourof, budget, why);
+                auto t = readtrack<glm::vec3>(bytes, at, word, 2, core::colour15, budget, why);
                 if ((ok = t.has_value())) *colours[i] = std::move(*t);
             } else {
                 auto t = readtrack<int>(

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/widen.h"
 #include "ds/export/names.h"
 
 namespace tavrik::ds
@@ -113,7 +114,9 @@ materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
         json out;
         out["name"] = utf8name(mat.name);
         json& pbr = out["pbrMetallicRoughness"];
-        pbr["baseColorFactor"] = {base.r, base.g, base.b, alpha / 31.0};
+        pbr["baseColorFactor"] = {
+            base.r, base.g, base.b,
+            core::widen(static_cast<std::uint32_t>(alpha), core::widening::ds) / 255.0};
         if (texinfo) pbr["baseColorTexture"] = *texinfo;
         pbr["metallicFactor"] = 0;
         pbr["roughnessFactor"] = 1;

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "core/widen.h"
+
 namespace tavrik::gl
 {
 
@@ -51,7 +53,7 @@ look lookof(const dscontext& c, const scenemodel& m, const scenepolygon& p,
         l.cullface = mat.front ? GL_BACK : GL_FRONT;
     }
     l.lines = s.wireframe || mat.alpha == 0;
-    l.alpha = mat.alpha == 0 ? 1.0f : static_cast<float>(mat.alpha) / 31.0f;
+    l.alpha = mat.alpha == 0 ? 1.0f : core::unitof(static_cast<std::uint32_t>(mat.alpha));
     l.translucent = mat.alpha > 0 && mat.alpha < 31;
     const std::size_t t = static_cast<std::size_t>(mat.texture);
     if (s.texturing && !s.wireframe && mat.texture >= 0 && t < names.size() && names[t]) {

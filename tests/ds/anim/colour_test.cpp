@@ -47,14 +47,15 @@ TEST(evaluatematerial, tracks)
         v3 diffuse, ambient, specular, emission;
         int alpha;
     };
-    const float k = 1 / 31.0f;
+    // 1, 2, 3 and 4 of 31 as the DS widens them
+    const float k1 = 8 / 255.0f, k2 = 16 / 255.0f, k3 = 24 / 255.0f, k4 = 33 / 255.0f;
     const colourcase cases[] = {
-        {"constants", 0, 3, v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1), v3(k, 2 * k, 4 * k), 17},
+        {"constants", 0, 3, v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1), v3(k1, k2, k4), 17},
         {"frame 0", 1, 0, v3(1, 0, 0), v3(0), v3(0), v3(0), 0},
-        {"frame 1", 1, 1, v3(0, 1, 0), v3(k), v3(0), v3(0), 10},
-        {"frame 2", 1, 2, v3(0, 0, 1), v3(2 * k), v3(0), v3(0), 31},
-        {"alpha above 31 clamps", 1, 3, v3(1), v3(3 * k), v3(0), v3(0), 31},
-        {"wraps", 1, 6, v3(0, 0, 1), v3(2 * k), v3(0), v3(0), 31},
+        {"frame 1", 1, 1, v3(0, 1, 0), v3(k1), v3(0), v3(0), 10},
+        {"frame 2", 1, 2, v3(0, 0, 1), v3(k2), v3(0), v3(0), 31},
+        {"alpha above 31 clamps", 1, 3, v3(1), v3(k3), v3(0), v3(0), 31},
+        {"wraps", 1, 6, v3(0, 0, 1), v3(k2), v3(0), v3(0), 31},
     };
     auto near = [](const v3& a, const v3& b) {
         return glm::all(glm::lessThan(glm::abs(a - b), v3(1e-5f)));

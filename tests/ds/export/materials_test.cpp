@@ -32,7 +32,8 @@ TEST(addmaterials, cases)
         ASSERT_EQ(f.size(), 4u);
         for (int i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(float(f[static_cast<std::size_t>(i)]), c.base[i]);
-        EXPECT_NEAR(f[3], c.mat.alpha == 0 ? 1.0 : c.mat.alpha / 31.0, 1e-9);
+        // the one translucent alpha, 15, widened as the DS widens it; 0 and 31 draw opaque
+        EXPECT_NEAR(f[3], c.mat.alpha == 15 ? 123 / 255.0 : 1.0, 1e-9);
         EXPECT_EQ(m.pbrMetallicRoughness.metallicFactor, 0);
         EXPECT_EQ(m.pbrMetallicRoughness.roughnessFactor, 1);
 

@@ -105,10 +105,11 @@ TEST(readmodel, materialfields)
     const scenematerial& a = m.materials[0];
     EXPECT_EQ(a.diffuse, glm::vec3(1, 0, 0));
     EXPECT_TRUE(a.vertexdiffuse);
-    EXPECT_EQ(a.ambient, glm::vec3(0, 10 / 31.0f, 0));
+    // 5-bit values widened as the DS widens them: 10 is 82, 1 is 8
+    EXPECT_EQ(a.ambient, glm::vec3(0, 82 / 255.0f, 0));
     EXPECT_EQ(a.specular, glm::vec3(0, 0, 1));
     EXPECT_TRUE(a.shininess);
-    EXPECT_EQ(a.emission, glm::vec3(1 / 31.0f, 0, 0));
+    EXPECT_EQ(a.emission, glm::vec3(8 / 255.0f, 0, 0));
     EXPECT_EQ(a.lights, 5u);
     EXPECT_EQ(a.mode, 1);
     EXPECT_TRUE(a.back);
@@ -156,8 +157,40 @@ TEST(readmodel, namelistsofseveralmaterials)
     EXPECT_EQ(mats[2].palname, "pal");
     ASSERT_EQ(s.textures.size(), 1u);
     EXPECT_EQ(s.textures[0].img.width, 8);
-    EXPECT_EQ(s.textures[0].img.texels[0], (rgba{248, 0, 0, 255}));
+    EXPECT_EQ(s.textures[0].img.texels[0], (rgba{255, 0, 0, 255}));
     EXPECT_EQ(s.textures[0].alpha, alphakind::opaque);
+}
+
+// The alphas of A3I5 and A5I3 widened to full range: their top alpha is opaque and draws
+// without blending, one below it is translucent.
+TEST(readmodel, alphaformatsopaqueattheirtop)
+{
+    struct alphacase {
+        const char* name;
+        int format;
+        std::uint8_t texel; // every texel: palette colour 0 at this alpha
+        std::uint8_t alpha;
+        alphakind kind;
+    };
+    const alphacase cases[] = {
+        {"A3I5 alpha 7", 1, 0xE0, 255, alphakind::opaque},
+        {"A3I5 alpha 6", 1, 0xC0, 222, alphakind::translucent},
+        {"A5I3 alpha 31", 6, 0xF8, 255, alphakind::opaque},
+        {"A5I3 alpha 30", 6, 0xF0, 247, alphakind::translucent},
+    };
+    for (const alphacase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wmodel m = onetriangle({dsnode("n", 7)}, {{"a"}});
+        m.texrefs = {{"tex", 0}};
+        m.palrefs = {{"pal", 0}};
+        wtex0 tex;
+        tex.textures = {{"tex", c.format, 0, 0, false, bytes(64, c.texel), {}}};
+        tex.palettes = {{"pal", {0x7FFF}, -1}};
+        scene s = build(writebmd0({writemdl0({m}), writetex0(tex)}));
+        ASSERT_EQ(s.textures.size(), 1u);
+        EXPECT_EQ(s.textures[0].img.texels[0], (rgba{255, 255, 255, c.alpha}));
+        EXPECT_EQ(s.textures[0].alpha, c.kind);
+    }
 }
 
 // Texture parameter bit 29 makes palette colour 0 transparent for the 4-colour format too, as
@@ -192,8 +225,8 @@ TEST(readmodel, colourzeroofeverypaletteformat)
         scene s = build(writebmd0({writemdl0({m}), writetex0(tex)}));
         ASSERT_EQ(s.textures.size(), 1u);
         const std::vector<rgba>& t = s.textures[0].img.texels;
-        EXPECT_EQ(t.front(), c.opaque ? (rgba{248, 0, 0, 255}) : transparent);
-        EXPECT_EQ(t.back(), (rgba{0, 248, 0, 255}));
+        EXPECT_EQ(t.front(), c.opaque ? (rgba{255, 0, 0, 255}) : transparent);
+        EXPECT_EQ(t.back(), (rgba{0, 255, 0, 255}));
         EXPECT_EQ(s.textures[0].alpha, c.kind);
     }
 }

@@ -15,8 +15,8 @@ using namespace tavrik::gl;
 namespace
 {
 
-// the texels, as the decoder widens 5 bits (31 to 248), and the vertex colour white
-constexpr rgba redpx{248, 0, 0, 255}, bluepx{0, 0, 248, 255}, whitepx{255, 255, 255, 255};
+// the texels, as the DS widens 5 bits (31 to 255), and the vertex colour white
+constexpr rgba redpx{255, 0, 0, 255}, bluepx{0, 0, 255, 255}, whitepx{255, 255, 255, 255};
 
 // One model of one polygon per quad; every material front-faced, opaque, unlit.
 std::optional<scene> quads(const std::vector<quad>& qs,
@@ -121,7 +121,19 @@ TEST(drawview, texelalpha)
     s->textures[0].alpha = alphakind::translucent;
     f = drawscene(std::move(*s), level);
     EXPECT_TRUE(looks(f.at({0.5f, 0, 0}), rgba{mix(128 / 255.0f, 0, 51), mix(128 / 255.0f, 0, 51),
-                                               mix(128 / 255.0f, 248, 51), 255}));
+                                               mix(128 / 255.0f, 255, 51), 255}));
+}
+
+// 5-bit colours widened as the DS widens them: a white texel under a white vertex colour is
+// 255, and vertex colour 3 is 24, not 25 (3 / 31 of 255).
+TEST(drawview, coloursasthedswidensthem)
+{
+    std::optional<scene> white = quads({quad{}}, halves(0xFFFF, 0xFFFF));
+    ASSERT_TRUE(white);
+    EXPECT_TRUE(looks(drawscene(std::move(*white), level).at({0, 0, 0}), whitepx, 0));
+    std::optional<scene> plain = quads({quad{.r = 3, .g = 16, .b = 31}});
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(looks(drawscene(std::move(*plain), level).at({0, 0, 0}), {24, 132, 255, 255}, 0));
 }
 
 TEST(drawview, translucentpolygonsafteropaqueonesbacktofront)
@@ -134,7 +146,7 @@ TEST(drawview, translucentpolygonsafteropaqueonesbacktofront)
     s->models[0].materials[0].alpha = 16;
     s->models[0].materials[1].alpha = 16;
     frame f = drawscene(std::move(*s), level);
-    const float a = 16 / 31.0f;
+    const float a = 132 / 255.0f; // alpha 16 as the DS widens it
     // blue over red
     EXPECT_TRUE(looks(f.at({0, 0.5f, 0.5f}), rgba{mix(a, 0, 255), 0, mix(a, 255, 0), 255}));
     // red hides the green behind it, though green was drawn before it

@@ -101,9 +101,9 @@ TEST(drawview, texturepatternframes)
     const std::vector<frame> f = drawframes(*s, files, {atframe(1), atframe(2), atframe(4)});
     ASSERT_EQ(f.size(), 3u);
     const glm::vec3 centre{0, 0, 0};
-    EXPECT_TRUE(looks(f[0].at(centre), {248, 0, 0, 255}));
-    EXPECT_TRUE(looks(f[1].at(centre), {0, 0, 248, 255}));
-    EXPECT_TRUE(looks(f[2].at(centre), {248, 0, 0, 255}));
+    EXPECT_TRUE(looks(f[0].at(centre), {255, 0, 0, 255}));
+    EXPECT_TRUE(looks(f[1].at(centre), {0, 0, 255, 255}));
+    EXPECT_TRUE(looks(f[2].at(centre), {255, 0, 0, 255}));
 }
 
 TEST(framecycle, jointshownorlongestoftherest)

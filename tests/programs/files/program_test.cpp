@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "support/childprocess.h"
 #include "support/filestest.h"
 #include "support/picture.h"
+#include "support/samples.h"
 
 namespace fs = std::filesystem;
 
@@ -222,12 +224,13 @@ TEST(tavrikfiles, images)
     EXPECT_EQ(splitlines(r.err),
               lines{"tavrik-files: a.narc/1: texture 'rich' (256-colour) indexes 201 colours and "
                     "no palette of its block holds them: no picture"});
+    // 5-bit colours widened as the DS widens them: 31 is 255
     std::optional<picture> skin = readpicture(dir.path + "/pics/a/1/skin.png");
     ASSERT_TRUE(skin);
-    EXPECT_EQ(skin->at(0, 0), (tavrik::core::rgba{248, 0, 0, 255}));
+    EXPECT_EQ(skin->at(0, 0), (tavrik::core::rgba{255, 0, 0, 255}));
     std::optional<picture> eye = readpicture(dir.path + "/pics/a/1/eye.png");
     ASSERT_TRUE(eye);
-    EXPECT_EQ(eye->at(7, 7), (tavrik::core::rgba{0, 248, 0, 255}));
+    EXPECT_EQ(eye->at(7, 7), (tavrik::core::rgba{0, 255, 0, 255}));
     // a texture block that cannot be read is a failure
     bytes cut = writebtx0(writetex0(t));
     cut.resize(cut.size() - 8);
@@ -236,6 +239,30 @@ TEST(tavrikfiles, images)
     r = runfiles({"--images", "pics", "cut.nsbtx"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tavrik-files: cut.nsbtx: its texture block cannot be read\n");
+}
+
+// Every channel of every picture of the samples lies on the DS's widening of a 5-bit value,
+// (v << 3) | (v >> 2): palettes, direct texels, 4x4 mixes and the alphas of A3I5 and A5I3.
+TEST(tavrikfiles, samplepicturesonthedswidening)
+{
+    TAVRIK_NEED_SAMPLES();
+    tempdir dir;
+    childrun r = runfiles({"--images", dir.path + "/pics", samplesdir()}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::array<bool, 256> widened{};
+    for (unsigned v = 0; v < 32; ++v)
+        widened[(v << 3) | (v >> 2)] = true;
+    int pictures = 0, off = 0;
+    for (const std::string& name : filesunder(dir.path + "/pics")) {
+        SCOPED_TRACE(name);
+        std::optional<picture> p = readpicture(dir.path + "/pics/" + name);
+        ASSERT_TRUE(p);
+        ++pictures;
+        for (const tavrik::core::rgba& c : p->pixels)
+            off += !widened[c.r] + !widened[c.g] + !widened[c.b] + !widened[c.a];
+    }
+    EXPECT_GT(pictures, 100);
+    EXPECT_EQ(off, 0);
 }
 
 // A ROM image far larger than the memory its listing may take: 160 MiB of members, each a
