@@ -53,7 +53,7 @@ void decodeformat(benchmark::State& state)
     const bool ds = state.range(2) != 0;
     for (auto _ : state) {
         image img = ds ? decodetexels({m.format, m.color0 != 0, m.width, m.height, m.texdata,
-                                       m.spdata, m.paldata, widening::ds})
+                                       m.spdata, m.paldata, widening::replicate})
                        : decodematerial(m);
         benchmark::DoNotOptimize(img.texels.data());
     }

@@ -50,7 +50,7 @@ void expandbytes(std::span<const std::uint8_t> texdata, const bytetable<perbyte>
 }
 
 // Formats 1 and 6: colour from the low `indexbits` of a byte, alpha from the rest. A3I5's
-// 3-bit alpha becomes 5 bits as on the DS, (a << 2) | (a >> 1), before it is widened.
+// 3-bit alpha becomes 5 bits as on the DS before it is widened.
 void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pal, int indexbits,
                  widening w, std::span<rgba> out)
 {
@@ -58,7 +58,7 @@ void decodealpha(std::span<const std::uint8_t> texdata, std::span<const rgba> pa
     for (unsigned b = 0; b < 256; ++b) {
         const unsigned a = b >> indexbits, k = b & ((1u << indexbits) - 1);
         rgba c = widened(colourat(pal, k), w);
-        if (k < pal.size()) c.a = widen(indexbits == 5 ? (a << 2) | (a >> 1) : a, w);
+        if (k < pal.size()) c.a = widen(indexbits == 5 ? alpha5of3(a) : a, w);
         lut[b][0] = c;
     }
     expandbytes<1>(texdata, lut, out);
@@ -87,7 +87,7 @@ void directtexels(const std::uint8_t* from, std::size_t n, widening w, rgba* out
     constexpr bool little = std::endian::native == std::endian::little;
     // where channel k of a texel lies in the word that holds it in memory
     constexpr auto at = [](int k) { return little ? 8 * k : 24 - 8 * k; };
-    const bool ds = w == widening::ds;
+    const bool ds = w == widening::replicate;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         halves h;

@@ -38,7 +38,7 @@ inline rgba colourat(std::span<const rgba> pal, std::size_t k)
 // alpha too, as `w` widens it; 0 and 255 stay.
 inline rgba widened(rgba c, widening w)
 {
-    if (w == widening::classic) return c;
+    if (w == widening::shift) return c;
     std::uint32_t packed = std::bit_cast<std::uint32_t>(c);
     rewiden(packed);
     return std::bit_cast<rgba>(packed);
@@ -52,25 +52,25 @@ using decoder = void (*)(std::span<const std::uint8_t> texdata, int width, int h
                          std::span<rgba> out, widening w);
 void decodea3i5(std::span<const std::uint8_t> texdata, int width, int height,
                 std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                std::span<rgba> out, widening w = widening::classic);
+                std::span<rgba> out, widening w = widening::shift);
 void decode4color(std::span<const std::uint8_t> texdata, int width, int height,
                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                  std::span<rgba> out, widening w = widening::classic);
+                  std::span<rgba> out, widening w = widening::shift);
 void decode16color(std::span<const std::uint8_t> texdata, int width, int height,
                    std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                   std::span<rgba> out, widening w = widening::classic);
+                   std::span<rgba> out, widening w = widening::shift);
 void decode256color(std::span<const std::uint8_t> texdata, int width, int height,
                     std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                    std::span<rgba> out, widening w = widening::classic);
+                    std::span<rgba> out, widening w = widening::shift);
 void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
                std::span<const std::uint8_t> spdata, std::span<const rgba> pal, std::span<rgba> out,
-               widening w = widening::classic);
+               widening w = widening::shift);
 void decodea5i3(std::span<const std::uint8_t> texdata, int width, int height,
                 std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                std::span<rgba> out, widening w = widening::classic);
+                std::span<rgba> out, widening w = widening::shift);
 void decodedirect(std::span<const std::uint8_t> texdata, int width, int height,
                   std::span<const std::uint8_t> spdata, std::span<const rgba> pal,
-                  std::span<rgba> out, widening w = widening::classic);
+                  std::span<rgba> out, widening w = widening::shift);
 
 // The image mirrored by a material's repeat value: 7 doubles the width, 11 the height,
 // 15 both; any other value returns it unchanged.
@@ -84,7 +84,7 @@ struct texels {
     int width = 0, height = 0;
     std::span<const std::uint8_t> texdata, spdata;
     std::span<const rgba> palette; // as the palette reader gives it
-    widening widen = widening::classic;
+    widening widen = widening::shift;
 };
 // The decoded image, not mirrored, with room reserved for `room` times its texels. Reads
 // nothing outside the spans. Throws std::bad_alloc when the image cannot be allocated.

@@ -101,7 +101,7 @@ void decode4x4(std::span<const std::uint8_t> texdata, int width, int height,
             lanes firstsecond = lanes{} + (c[0] ^ c[1]), thirdfourth = lanes{} + (c[2] ^ c[3]);
             // Mixed first and widened after, as the DS mixes the 5-bit values. Widening works
             // on each bit apart, so that it can be done after the exclusive ors.
-            if (w == widening::ds) {
+            if (w == widening::replicate) {
                 rewiden(first), rewiden(third);
                 rewiden(firstsecond), rewiden(thirdfourth);
             }

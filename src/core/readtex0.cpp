@@ -155,8 +155,8 @@ bool convertpalettes(bytestream& s, std::vector<matinfo>& table,
         pal.paldata.resize(palentry);
         for (rgba& c : pal.paldata) {
             std::uint32_t v = read16(s);
-            c = {widen(v, widening::classic), widen(v >> 5, widening::classic),
-                 widen(v >> 10, widening::classic), 255};
+            c = {widen(v, widening::shift), widen(v >> 5, widening::shift),
+                 widen(v >> 10, widening::shift), 255};
         }
     }
     return true;

@@ -256,7 +256,7 @@ TEST(decodematerial, bandsmatchonecall)
             std::vector<rgba> whole(std::size_t(w * h));
             decoders[format](m.texdata, w, h, m.spdata,
                              format == 3 || format == 4 ? clear : m.paldata, whole,
-                             widening::classic);
+                             widening::shift);
             EXPECT_TRUE(decodematerial(m).texels == whole);
         }
 }
@@ -270,7 +270,7 @@ namespace
 bool onwidening(std::uint8_t c)
 {
     for (std::uint32_t v = 0; v < 32; ++v)
-        if (widen(v, widening::ds) == c) return true;
+        if (widen(v, widening::replicate) == c) return true;
     return false;
 }
 
@@ -297,7 +297,7 @@ TEST(decodetexels, dswidening)
                 index[i] = std::uint8_t(i % 2 ? (i / 2 % 4) << 6 : i / 2 % 30);
             texels t{format, true, w, h, data, index, pal};
             const image classic = decodetexels(t);
-            t.widen = widening::ds;
+            t.widen = widening::replicate;
             const image ds = decodetexels(t);
             ASSERT_EQ(ds.texels.size(), classic.texels.size());
             int off = 0;
@@ -337,7 +337,7 @@ TEST(decodetexels, dswideningvalues)
         std::vector<std::uint8_t> data(32, 0), index(2, 0);
         std::copy(c.texdata.begin(), c.texdata.end(), data.begin());
         std::copy(c.index.begin(), c.index.end(), index.begin());
-        const image img = decodetexels({c.format, false, 8, 8, data, index, pal, widening::ds});
+        const image img = decodetexels({c.format, false, 8, 8, data, index, pal, widening::replicate});
         ASSERT_FALSE(img.texels.empty());
         EXPECT_EQ(img.texels[0], c.expect);
     }

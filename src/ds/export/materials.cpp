@@ -116,7 +116,7 @@ materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
         json& pbr = out["pbrMetallicRoughness"];
         pbr["baseColorFactor"] = {
             base.r, base.g, base.b,
-            core::widen(static_cast<std::uint32_t>(alpha), core::widening::ds) / 255.0};
+            core::widen(static_cast<std::uint32_t>(alpha), core::widening::replicate) / 255.0};
         if (texinfo) pbr["baseColorTexture"] = *texinfo;
         pbr["metallicFactor"] = 0;
         pbr["roughnessFactor"] = 1;

@@ -39,6 +39,14 @@ template <int wa, int wb> int mixed(int a, int b)
     return (wa * a + wb * b) / (wa + wb);
 }
 
+// A channel of a 4x4 mix of the 5-bit values x and y as the texel decoder shows it: the classic
+// reading mixes their shifted 8-bit values, the DS mixes the 5-bit values and widens the mix.
+template <int wa, int wb> int shownmix(unsigned x, unsigned y, widening w)
+{
+    if (w == widening::replicate) return widen5(unsigned(mixed<wa, wb>(int(x), int(y))), w);
+    return mixed<wa, wb>(widen5(x, w), widen5(y, w));
+}
+
 int distance2(const rgb& x, const rgb& y)
 {
     const int dr = x[0] - y[0], dg = x[1] - y[1], db = x[2] - y[2];
@@ -54,26 +62,27 @@ struct shownset {
 shownset showset(unsigned mode, const std::array<std::uint16_t, 4>& colours, widening w)
 {
     shownset s;
-    const rgb a = widened(colours[0], w), b = widened(colours[1], w);
-    s.c[0] = a;
-    s.c[1] = b;
-    for (std::size_t k = 0; k < 3; ++k)
+    s.c[0] = widened(colours[0], w);
+    s.c[1] = widened(colours[1], w);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const unsigned a = colours[0] >> (5 * k) & 31, b = colours[1] >> (5 * k) & 31;
         switch (mode) {
         case 0:
             s.c[2] = widened(colours[2], w);
             break;
         case 1:
-            s.c[2][k] = mixed<1, 1>(a[k], b[k]);
+            s.c[2][k] = shownmix<1, 1>(a, b, w);
             break;
         case 2:
             s.c[2] = widened(colours[2], w);
             s.c[3] = widened(colours[3], w);
             break;
         default:
-            s.c[2][k] = mixed<5, 3>(a[k], b[k]);
-            s.c[3][k] = mixed<3, 5>(a[k], b[k]);
+            s.c[2][k] = shownmix<5, 3>(a, b, w);
+            s.c[3][k] = shownmix<3, 5>(a, b, w);
             break;
         }
+    }
     s.count = mode <= 1 ? 3 : 4;
     return s;
 }
@@ -318,9 +327,9 @@ struct pairsolver {
             for (unsigned y = 0; y < 32; ++y) {
                 const int wy = widen5(y, w);
                 if (want[1] >= 0 && wy != want[1]) continue;
-                const int third = mode == 1 ? mixed<1, 1>(wx, wy) : mixed<5, 3>(wx, wy);
+                const int third = mode == 1 ? shownmix<1, 1>(x, y, w) : shownmix<5, 3>(x, y, w);
                 if (want[2] >= 0 && third != want[2]) continue;
-                if (want[3] >= 0 && mixed<3, 5>(wx, wy) != want[3]) continue;
+                if (want[3] >= 0 && shownmix<3, 5>(x, y, w) != want[3]) continue;
                 a = x, b = y;
                 return true;
             }

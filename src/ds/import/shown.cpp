@@ -1,5 +1,4 @@
-// The widenings, and showtexture: the texel decoder on a widened palette, with the alphas and
-// direct colours that it widens by a shift widened again.
+// The widenings, and showtexture: the texel decoder with the widening asked for.
 #include "ds/import/shown.h"
 
 #include <algorithm>
@@ -12,14 +11,12 @@ namespace tavrik::ds
 
 std::uint8_t widen5(unsigned v, widening w)
 {
-    v &= 31;
-    return std::uint8_t(w == widening::replicate ? v << 3 | v >> 2 : v << 3);
+    return core::widen(v, w);
 }
 
 std::uint8_t widen3(unsigned a, widening w)
 {
-    a &= 7;
-    return widen5(a << 2 | a >> 1, w);
+    return core::widen(core::alpha5of3(a), w);
 }
 
 core::rgba widencolour(std::uint16_t colour, widening w)
@@ -69,31 +66,13 @@ unsigned nearest3(int a, widening w)
 
 core::image showtexture(const texentry& t, std::span<const std::uint16_t> palette, widening w)
 {
+    // the palette as the palette reader gives it, which the decoder widens
     std::vector<core::rgba> colours;
     colours.reserve(palette.size());
     for (std::uint16_t c : palette)
-        colours.push_back(widencolour(c, w));
-    core::image img = core::decodetexels(
-        {int(t.format), t.color0, t.width, t.height, t.texels, t.index, colours});
-    if (w == widening::shift) return img;
-    // the decoder widens these by a shift: v8 >> 3 gives the 5-bit value back
-    switch (t.format) {
-    case texformat::a3i5:
-        for (core::rgba& c : img.texels)
-            c.a = widen3(c.a >> 5, w);
-        break;
-    case texformat::a5i3:
-        for (core::rgba& c : img.texels)
-            c.a = widen5(c.a >> 3, w);
-        break;
-    case texformat::direct:
-        for (core::rgba& c : img.texels)
-            c = {widen5(c.r >> 3, w), widen5(c.g >> 3, w), widen5(c.b >> 3, w), c.a};
-        break;
-    default:
-        break;
-    }
-    return img;
+        colours.push_back(widencolour(c, widening::shift));
+    return core::decodetexels(
+        {int(t.format), t.color0, t.width, t.height, t.texels, t.index, colours, w});
 }
 
 } // namespace tavrik::ds

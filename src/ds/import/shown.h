@@ -11,10 +11,10 @@
 namespace tavrik::ds
 {
 
-// How 5-bit values become 8-bit ones: `replicate` is the DS's (v << 3 | v >> 2, 31 to 255),
-// `shift` the classic reading's (v << 3, 31 to 248). v8 >> 3 gives v back from either.
-enum class widening { replicate, shift };
-constexpr widening allwidenings[] = {widening::replicate, widening::shift};
+// How 5-bit values become 8-bit ones (core/widen.h): `replicate` is the DS's (31 to 255),
+// `shift` the classic reading's (31 to 248). v8 >> 3 gives v back from either.
+using core::allwidenings;
+using core::widening;
 
 std::uint8_t widen5(unsigned v, widening w);
 // A3I5's 3-bit alpha, which the DS takes as the 5-bit a << 2 | a >> 1, in 8 bits.
@@ -25,7 +25,7 @@ core::rgba widencolour(std::uint16_t colour, widening w); // opaque
 unsigned nearest5(int v, widening w);
 unsigned nearest3(int a, widening w); // the same for A3I5's alpha
 
-// The texture decoded with `palette`, every 5-bit value widened by `w`.
+// The texture decoded with `palette` by the texel decoder, every 5-bit value widened by `w`.
 core::image showtexture(const texentry& t, std::span<const std::uint16_t> palette, widening w);
 
 } // namespace tavrik::ds

@@ -60,7 +60,7 @@ std::optional<scenetexture> decode(const texturetable& t, int tex, int pal)
         out.img = decodetexels(
             {e.format, e.color0 != 0, e.width, e.height, e.texdata, e.spdata,
              p ? std::span<const core::rgba>(p->paldata) : std::span<const core::rgba>(),
-             core::widening::ds});
+             core::widening::replicate});
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -150,7 +150,7 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
         core::image img = core::decodetexels(
             {tex.format, tex.color0 != 0, tex.width, tex.height, tex.texdata, tex.spdata,
              pal ? std::span<const core::rgba>(pal->paldata) : std::span<const core::rgba>(),
-             core::widening::ds});
+             core::widening::replicate});
         const std::string target = claim(written, out + "/" + safename(tex.texname), ".png");
         std::error_code ec;
         fs::create_directories(fs::path(target).parent_path(), ec);

@@ -94,7 +94,7 @@ TEST(encodetextures, everysampletexture)
         SCOPED_TRACE(png);
         const std::optional<ds::texformat> f = ds::parseformat(std::string(picture["format"]));
         ASSERT_TRUE(f);
-        expectexact(readimage(png), *f, ds::widening::shift);
+        expectexact(readimage(png), *f, ds::widening::replicate);
         ++checked;
     }
     EXPECT_GE(checked, 300);
