@@ -124,18 +124,25 @@ void readmaterial(bytestream& s, scenematerial& m)
     m.texheight = static_cast<int>(read16(s));
     skip(s, 8); // width and height magnification
     m.texmatrix = flags & 1;
-    if (!m.texmatrix) return;
-    if (!(flags & 2)) {
+    if (m.texmatrix && !(flags & 2)) {
         m.texscale.x = fx32(read32(s));
         m.texscale.y = fx32(read32(s));
     }
-    if (!(flags & 4)) {
+    if (m.texmatrix && !(flags & 4)) {
         m.texsin = fx16(read16(s));
         m.texcos = fx16(read16(s));
     }
-    if (!(flags & 8)) {
+    if (m.texmatrix && !(flags & 8)) {
         m.textranslation.x = fx32(read32(s));
         m.textranslation.y = fx32(read32(s));
+    }
+    if (flags & 0x2000) {
+        // stored for row vectors, (x, y, z, 1) times it: as columns it is already turned
+        glm::mat4 e;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                e[c][r] = fx32(read32(s));
+        m.effect = e;
     }
 }
 

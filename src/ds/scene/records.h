@@ -112,9 +112,12 @@ struct scenematerial {
     int texgen = 0;         // texture coordinates: 0 as given, 1 through the texture matrix, 2 from
                             // normals, 3 from positions
     bool texmatrix = false; // the texture matrix is used (flags bit 0)
-    glm::vec2 texscale{1.0f};        // the texture matrix: uv' = translation + R · (scale · uv)
-    float texsin = 0, texcos = 1;    // R's rotation
-    glm::vec2 textranslation{0.0f};  // in texture sizes
+    glm::vec2 texscale{1.0f};       // the texture matrix: uv' = translation + R · (scale · uv)
+    float texsin = 0, texcos = 1;   // R's rotation
+    glm::vec2 textranslation{0.0f}; // in texture sizes
+    // the effect matrix (flags bit 13) in column-vector form, through which coordinates made
+    // from normals or positions pass: q = effect · (x, y, z, 1), q.x and q.y in texture sizes
+    std::optional<glm::mat4> effect;
     int texwidth = 0, texheight = 0; // the texture's size as the material records it
     std::string texname, palname;    // what the texture and palette dictionaries give it
     int texture = -1;                // index into the scene's textures; -1: untextured
@@ -161,6 +164,8 @@ struct scenemodel {
     std::vector<scenepolygon> polygons; // in draw order, the hidden ones too
     std::vector<matrixsource> sources;
     bool billboards = false;    // some node faces the viewer: the geometry depends on the view
+    bool normaluvs = false;     // some draw makes texture coordinates from view-space normals:
+                                // they depend on the view
     counts counted;             // over what the stream draws
     counts hidden;              // over the draws that a visibility command hides
     counts header;              // as the model header records them (hidden draws included)

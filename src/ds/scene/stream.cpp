@@ -8,6 +8,7 @@
 #include "core/bytestream.h"
 #include "core/numbers.h"
 #include "ds/scene/displaylist.h"
+#include "ds/scene/texgen.h"
 
 namespace tavrik::ds
 {
@@ -60,6 +61,13 @@ struct streamrun {
     {
         if (static_cast<std::size_t>(node) < m.nodes.size()) return true;
         stopat(at, "names node " + std::to_string(node) + " of " + std::to_string(m.nodes.size()));
+        return false;
+    }
+    bool checkmaterial(std::size_t at, int material)
+    {
+        if (static_cast<std::size_t>(material) < m.materials.size()) return true;
+        stopat(at, "names material " + std::to_string(material) + " of " +
+                       std::to_string(m.materials.size()));
         return false;
     }
     bool checkslot(std::size_t at, int slot)
@@ -290,12 +298,7 @@ void run(streamrun& r)
         case 0x24:
         case 0x44:
         case 0x64:
-            if (!r.params(1, p)) break;
-            if (p[0] >= r.m.materials.size()) {
-                r.stopat(at, "names material " + std::to_string(p[0]) + " of " +
-                                 std::to_string(r.m.materials.size()));
-                break;
-            }
+            if (!r.params(1, p) || !r.checkmaterial(at, p[0])) break;
             r.material = p[0];
             if (r.m.materials[p[0]].vertexdiffuse) r.colour = r.m.materials[p[0]].diffuse;
             break;
@@ -328,9 +331,9 @@ void run(streamrun& r)
         case 0x2B:
             scaleby(r.cur, glm::vec3(r.m.invposscale));
             break;
-        case 0x0C: // texture coordinate generation: never in a model file seen
-        case 0x0D:
-            r.params(2, p);
+        case 0x0C: // the texture matrix for coordinates from normals (0x0C) or positions, which
+        case 0x0D: // the game sets: the material's mode says which its draws make
+            if (r.params(2, p)) r.checkmaterial(at, p[0]);
             break;
         default:
             r.stopat(at, "unknown code " + hexbyte(code));
@@ -440,6 +443,7 @@ void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::ma
     rebind(r);
     if (r.stopped && !m.damaged) m.damaged = r.stopped;
     measure(m);
+    generateuvs(m, glm::mat3(view));
 }
 
 } // namespace tavrik::ds

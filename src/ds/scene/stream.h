@@ -20,7 +20,8 @@ enum class visibility : std::uint8_t { stored, shown, hidden };
 // `view` (model space to view space), and each visibility command following `vis` for its node
 // (nodes past `vis` keep the stored one). Sets the nodes' parents, placement, visibility and
 // world matrices, the polygons (hidden ones marked), the matrix sources, the counts, the box and
-// the first damage; `textures` gives the sizes that texture coordinates are normalised by.
+// the first damage; `textures` gives the sizes that texture coordinates are normalised by, and
+// the coordinates that materials make from normals are those `view` sees.
 void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::mat4& view,
                std::span<const scenetexture> textures, std::span<const visibility> vis = {});
 

@@ -7,13 +7,14 @@
 #include <glm/glm.hpp>
 
 #include "ds/scene/records.h"
+#include "ds/scene/texgen.h"
 
 namespace tavrik::gl
 {
 
-constexpr float fieldofview = 45.0f;  // degrees across the window's narrower side
-constexpr float defaultpitch = 30.0f; // degrees above the front (+Z)
-constexpr int maxzoomsteps = 2000;    // zoomfactor's range: 2^-20 to 2^20
+constexpr float fieldofview = 45.0f; // degrees across the window's narrower side
+using ds::defaultpitch;              // degrees above the front (+Z)
+constexpr int maxzoomsteps = 2000;   // zoomfactor's range: 2^-20 to 2^20
 
 struct dscamera {
     glm::vec3 centre{0.0f};     // the box's centre, looked at and orbited about

@@ -202,11 +202,13 @@ void drawview(const dscontext& c, dsview& v, int width, int height, int left)
     const glm::mat4 view = viewmatrix(v.camera);
     const modelanims* a = playing(v);
     const bool newpose = a && (v.meshjoint != v.joint || v.meshframe != v.frame);
-    if (!v.meshview || newpose || (m.billboards && *v.meshview != view)) {
-        // billboards turn to face this view; other models keep the geometry they were built with
+    const bool turns = m.billboards || m.normaluvs;
+    if (!v.meshview || newpose || (turns && *v.meshview != view)) {
+        // billboards turn to face this view, and coordinates made from normals follow it; other
+        // models keep the geometry they were built with
         if (a)
             showframe(v.s, m, *a, v.joint, v.frame, view);
-        else if (m.billboards)
+        else if (turns)
             runstream(m, restpose(m), view, v.s.textures);
         if (v.meshview)
             updatemesh(v.mesh, m);

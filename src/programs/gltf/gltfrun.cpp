@@ -10,6 +10,7 @@
 
 #include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
+#include "ds/export/bake.h"
 #include "ds/scene/messages.h"
 #include "files/container.h"
 #include "programs/shared/batch.h"
@@ -172,6 +173,7 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
             anims.back() =
                 bindanims(s, m, played, a.given && a.onefile && s.models.size() == 1, animwarnings);
         }
+    const std::vector<std::string> baked = ds::bakeuvs(s, o);
     std::vector<std::string> problems;
     const pngset pngs = encodetextures(s, o, problems);
     const std::string base = fs::path(out).stem().string();
@@ -194,6 +196,8 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
     if (std::string w = warningof(s, o, problems); !w.empty())
         r.notes.push_back({severity::warning, model, {}, w});
     for (const std::string& w : animwarnings)
+        r.notes.push_back({severity::warning, model, {}, w});
+    for (const std::string& w : baked)
         r.notes.push_back({severity::warning, model, {}, w});
     if (a.given) {
         std::lock_guard<std::mutex> lock(a.lock);

@@ -62,6 +62,9 @@ json node(const scenemodel& m, std::size_t i)
             {"placed", n.placed}};
 }
 
+// Where a material's texture coordinates come from, by its texture parameters' mode.
+constexpr const char* coordinatesnames[] = {"given", "matrix", "normals", "positions"};
+
 json material(const scene& s, const scenemodel& m, std::size_t i)
 {
     const scenematerial& mat = m.materials[i];
@@ -75,7 +78,8 @@ json material(const scene& s, const scenemodel& m, std::size_t i)
                    {"height", t.img.height},
                    {"s", wrapname(wrapof(mat.repeats, mat.flips))},
                    {"t", wrapname(wrapof(mat.repeatt, mat.flipt))},
-                   {"matrix", mat.texmatrix}};
+                   {"matrix", mat.texmatrix},
+                   {"coordinates", coordinatesnames[mat.texgen & 3]}};
     } else if (!mat.texname.empty()) {
         texture = {{"name", utf8name(mat.texname)}, {"found", false}};
     }

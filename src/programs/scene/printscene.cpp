@@ -82,11 +82,14 @@ void printmaterials(std::FILE* out, const scene& s, const scenemodel& m)
             const scenetexture& t = s.textures[static_cast<std::size_t>(mat.texture)];
             const std::string palette =
                 t.palname.empty() ? "" : " palette '" + printable(t.palname) + "'";
-            std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s\n",
+            std::fprintf(out, "      texture '%s'%s: %dx%d, s %s, t %s%s%s\n",
                          printable(t.texname).c_str(), palette.c_str(), t.img.width, t.img.height,
                          wrapname(wrapof(mat.repeats, mat.flips)),
                          wrapname(wrapof(mat.repeatt, mat.flipt)),
-                         mat.texmatrix ? ", with a texture matrix" : "");
+                         mat.texmatrix ? ", with a texture matrix" : "",
+                         mat.texgen == 2   ? ", coordinates from normals"
+                         : mat.texgen == 3 ? ", coordinates from positions"
+                                           : "");
         } else if (!mat.texname.empty()) {
             std::fprintf(out, "      texture '%s' not found\n", printable(mat.texname).c_str());
         }

@@ -139,6 +139,36 @@ TEST(readmodel, materialfields)
     EXPECT_EQ(m.polygons[0].vertices[0].colour, glm::vec3(1, 0, 0));
 }
 
+// The effect matrix follows the texture matrix's fields, or stands alone; the file stores it for
+// row vectors, so that its fifth value is the y coefficient of s.
+TEST(readmodel, effectmatrix)
+{
+    struct effectcase {
+        const char* name;
+        std::uint16_t flags;
+    };
+    const effectcase cases[] = {{"after a texture matrix's scale and translation", 0x2005},
+                                {"without a texture matrix", 0x200E}};
+    for (const effectcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wmaterial mat{"projected"};
+        mat.texparam = 3u << 30;
+        mat.flags = c.flags;
+        mat.texscale = {2 * 4096, 4096};
+        for (int k = 0; k < 16; ++k)
+            mat.effect[std::size_t(k)] = k * 4096 / 8;
+        scenemodel m = buildone(onetriangle({dsnode("n", 7)}, {mat}));
+        ASSERT_EQ(m.materials.size(), 1u);
+        const scenematerial& a = m.materials[0];
+        EXPECT_FALSE(m.damaged);
+        EXPECT_EQ(a.texgen, 3);
+        EXPECT_EQ(a.texscale, c.flags & 1 ? glm::vec2(2, 1) : glm::vec2(1));
+        ASSERT_TRUE(a.effect);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ((*a.effect)[k / 4][k % 4], k / 8.0f) << k;
+    }
+}
+
 // Every material that a texture or palette entry lists gets it; materials share one image.
 TEST(readmodel, namelistsofseveralmaterials)
 {

@@ -79,3 +79,36 @@ TEST(buildscene, archivedmodelscounthiddendraws)
         }
     }
 }
+
+// The archive's model whose two ripple tori make their texture coordinates from positions
+// through an effect matrix (s = x / 29.9, t = -z / 29.9): at rest they reach several texels of
+// their 64 x 64 texture along s and along t, where the lists give none.
+TEST(buildscene, archivedpositionmapping)
+{
+    TAVRIK_NEED_SAMPLES();
+    const std::vector<std::uint8_t> bytes = samplebytes("effects.narc/24");
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    std::optional<scene> s = loadscenebytes(bytes, std::nullopt, error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->models.size(), 1u);
+    const scenemodel& m = s->models[0];
+    int mapped = 0;
+    for (const scenepolygon& p : m.polygons) {
+        const scenematerial& mat = m.materials.at(static_cast<std::size_t>(p.material));
+        if (mat.texgen != 3) continue;
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(mat.effect);
+        EXPECT_NEAR((*mat.effect)[0][0], 0.0334, 1e-4);
+        EXPECT_NEAR((*mat.effect)[2][1], -0.0334, 1e-4);
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (const scenevertex& v : p.vertices) {
+            lo = glm::min(lo, v.uv);
+            hi = glm::max(hi, v.uv);
+        }
+        EXPECT_GT((hi.x - lo.x) * 64, 3);
+        EXPECT_GT((hi.y - lo.y) * 64, 3);
+        ++mapped;
+    }
+    EXPECT_EQ(mapped, 2);
+}

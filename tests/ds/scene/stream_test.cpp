@@ -2,6 +2,8 @@
 // the position scale, segment scale compensation, a skin blend, billboards and damage.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "displaylist.h"
@@ -298,6 +300,9 @@ TEST(runstream, damage)
         {"node past the nodes", {0x06, 9, 0, 0}, "render command stream: names node 9 of 1"},
         {"slot past 30", {0x03, 31}, "render command stream: names slot 31"},
         {"material past the materials", {0x04, 5}, "render command stream: names material 5 of 1"},
+        {"texture matrix of a material past them",
+         {0x0D, 2, 0},
+         "render command stream: names material 2 of 1"},
         {"polygon past the polygons", {0x05, 3}, "render command stream: draws polygon 3 of 1"},
         {"parameters cut", {0x66, 0, 0}, "render command stream: parameters past the end", true},
         {"no envelopes",
@@ -316,6 +321,51 @@ TEST(runstream, damage)
         EXPECT_EQ(m.damaged->offset, streamat + head.size());
         EXPECT_EQ(m.damaged->what, c.what);
         EXPECT_EQ(m.polygons.size(), 1u);
+    }
+}
+
+// Materials of modes 2 and 3 make their texture coordinates: from the view-space normal, a
+// sphere map (1 + n.x) / 2, (1 - n.y) / 2; from model-space positions, the position; both
+// through the effect matrix when there is one. Other modes keep the list's coordinates.
+TEST(runstream, texturecoordinatesmade)
+{
+    glm::mat4 effect(0.0f); // s = x / 2 + 1 / 8, t = -z / 4
+    effect[0][0] = 0.5f, effect[2][1] = -0.25f, effect[3][0] = 0.125f, effect[3][3] = 1;
+    // normal towards +x, the vertices at x = 0, 1, 0 and z = 2
+    const std::vector<gcommand> list = {
+        gnormal(1, 0, 0), gtexcoord(4, 4),  gbegin(0), gvertex(0, 1, 2),
+        gvertex(1, 1, 2), gvertex(0, 2, 2), gend()};
+    struct texgencase {
+        const char* name;
+        int mode;
+        std::optional<glm::mat4> effect;
+        glm::mat4 view;
+        glm::vec2 first, second; // the first two vertices' coordinates
+    };
+    const glm::mat4 front(1.0f);
+    // turned 90 degrees about y: the normal +x points away from the viewer
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), {0, 1, 0});
+    const texgencase cases[] = {
+        {"as given", 0, std::nullopt, front, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"normals, from the front", 2, std::nullopt, front, {1, 0.5f}, {1, 0.5f}},
+        {"normals, turned", 2, std::nullopt, turned, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"positions", 3, std::nullopt, front, {0, 1}, {1, 1}},
+        {"positions through the effect matrix", 3, effect, front, {0.125f, -0.5f}, {0.625f, -0.5f}},
+        {"normals through the effect matrix", 2, effect, front, {0.8125f, 0.5f}, {0.8125f, 0.5f}},
+    };
+    for (const texgencase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenemodel m = model(1, {0x06, 0, 0, 0, 0x04, 0, 0x0D, 0, 0, 0x05, 0, 0x01}, list);
+        m.materials[0].texgen = c.mode;
+        m.materials[0].effect = c.effect;
+        m.materials[0].texwidth = m.materials[0].texheight = 8; // (4, 4) is its middle
+        run(m, c.view);
+        EXPECT_FALSE(m.damaged);
+        EXPECT_EQ(m.normaluvs, c.mode == 2);
+        const std::vector<scenevertex>& v = m.polygons.at(0).vertices;
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_NEAR(glm::distance(v[0].uv, c.first), 0, 1e-3f);
+        EXPECT_NEAR(glm::distance(v[1].uv, c.second), 0, 1e-3f);
     }
 }
 

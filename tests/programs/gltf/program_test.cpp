@@ -128,6 +128,49 @@ TEST(tavrikgltf, outputs)
     EXPECT_EQ(none.err, "tavrik-gltf: sub/m.tavrik: it has no model 2\n");
 }
 
+// Texture coordinates that materials make on the DS are written as those of the rest pose, from
+// normals as the default camera sees them (from the front, 30 degrees above), with one warning
+// line for each such material.
+TEST(tavrikgltf, generatedtexturecoordinates)
+{
+    scratchdir dir;
+    wmodel m = boxmodel("box");
+    m.mats = {wmaterial{"normals", 0}, wmaterial{"positions", 0}};
+    m.mats[0].texparam = 2u << 30;
+    m.mats[1].texparam = 3u << 30;
+    m.texrefs = {{"t", 0, {1}}};
+    const bytes list = packcommands({gnormal(0, 0, 1), gbegin(0), gvertex(0, 0, 0),
+                                     gvertex(1, 0, 0), gvertex(0, 1, 0), gend()});
+    m.polys = {wpolygon{"a", list}, wpolygon{"b", list}};
+    m.code = {0x06, 0, 0, 0, 0x04, 0, 0x0C, 0, 0, 0x05, 0, 0x04, 1, 0x0D, 1, 0, 0x05, 1, 0x01};
+    wtex0 tex;
+    tex.textures = {{"t", 7, 0, 0, false, {}, {}}};
+    dir.write("m.tavrik", writebmd0({writemdl0({m}), writetex0(tex)}));
+    childrun r = rungltf({"m.tavrik"}, dir.path(""));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tavrik-gltf: m.tavrik: warning: model 0 'box': material 'normals' makes its "
+                     "texture coordinates from normals on the DS: exported as the default camera "
+                     "sees them at rest\n"
+                     "tavrik-gltf: m.tavrik: warning: model 0 'box': material 'positions' makes "
+                     "its texture coordinates from positions on the DS: exported as they are at "
+                     "rest\n");
+    std::optional<tinygltf::Model> g = readgltffile(dir.path("m.glb"));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->meshes.size(), 1u);
+    const std::vector<tinygltf::Primitive>& p = g->meshes[0].primitives;
+    ASSERT_EQ(p.size(), 2u);
+    // the normal +z turned 30 degrees down: (0, -1/2, ...), so v is (1 + 1/2) / 2
+    const std::vector<double> normals = accessorvalues(*g, p[0].attributes.at("TEXCOORD_0"));
+    const std::vector<double> positions = accessorvalues(*g, p[1].attributes.at("TEXCOORD_0"));
+    ASSERT_EQ(normals.size(), 6u);
+    ASSERT_EQ(positions.size(), 6u);
+    const double corners[] = {0, 0, 1, 0, 0, 1}; // the corners' x and y
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(normals[i], i % 2 ? 0.75 : 0.5, 1e-3) << i;
+        EXPECT_NEAR(positions[i], corners[i], 1e-3) << i;
+    }
+}
+
 TEST(tavrikgltf, refusestooverwritethemodel)
 {
     scratchdir dir;

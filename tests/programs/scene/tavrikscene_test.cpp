@@ -318,7 +318,7 @@ TEST(tavrikscene, json)
               R"("billboard":"none","compensates":false,"placed":true})");
     EXPECT_EQ(m["materials"][3]["texture"].dump(),
               R"({"name":"grass","palette":"grass_pl","found":true,"width":16,"height":16,)"
-              R"("s":"mirrored repeat","t":"repeat","matrix":false})");
+              R"("s":"mirrored repeat","t":"repeat","matrix":false,"coordinates":"given"})");
     EXPECT_EQ(m["polygons"][2].dump(), R"({"index":1,"name":"roof","material":1,"movedby":"node",)"
                                        R"("node":1,"triangles":4,"quads":0})");
     ASSERT_EQ(m["vertices"].size(), 38u);
