@@ -39,6 +39,18 @@ scene build(const bytes& file)
     return s ? *s : scene{};
 }
 
+// A one-triangle model whose material has texture `t` ("tex") and a palette of `colours`.
+scene textured(const wtexture& t, const std::vector<std::uint16_t>& colours)
+{
+    wmodel m = onetriangle({dsnode("n", 7)}, {{"a"}});
+    m.texrefs = {{"tex", 0}};
+    m.palrefs = {{"pal", 0}};
+    wtex0 tex;
+    tex.textures = {t};
+    tex.palettes = {{"pal", colours, -1}};
+    return build(writebmd0({writemdl0({m}), writetex0(tex)}));
+}
+
 scenemodel buildone(const wmodel& m, const wtex0* tex = nullptr)
 {
     std::vector<bytes> blocks{writemdl0({m})};
@@ -210,13 +222,7 @@ TEST(readmodel, alphaformatsopaqueattheirtop)
     };
     for (const alphacase& c : cases) {
         SCOPED_TRACE(c.name);
-        wmodel m = onetriangle({dsnode("n", 7)}, {{"a"}});
-        m.texrefs = {{"tex", 0}};
-        m.palrefs = {{"pal", 0}};
-        wtex0 tex;
-        tex.textures = {{"tex", c.format, 0, 0, false, bytes(64, c.texel), {}}};
-        tex.palettes = {{"pal", {0x7FFF}, -1}};
-        scene s = build(writebmd0({writemdl0({m}), writetex0(tex)}));
+        scene s = textured({"tex", c.format, 0, 0, false, bytes(64, c.texel), {}}, {0x7FFF});
         ASSERT_EQ(s.textures.size(), 1u);
         EXPECT_EQ(s.textures[0].img.texels[0], (rgba{255, 255, 255, c.alpha}));
         EXPECT_EQ(s.textures[0].alpha, c.kind);
@@ -243,16 +249,11 @@ TEST(readmodel, colourzeroofeverypaletteformat)
     };
     for (const zerocase& c : cases) {
         SCOPED_TRACE(c.name);
-        wmodel m = onetriangle({dsnode("n", 7)}, {{"a"}});
-        m.texrefs = {{"tex", 0}};
-        m.palrefs = {{"pal", 0}};
-        wtex0 tex;
         // texel 0 shows colour 0, every other one colour 1
         bytes texels(texelsize(c.format, 0, 0), 0);
         texels[texels.size() - 1] = c.format == 2 ? 0x40 : c.format == 3 ? 0x10 : 1;
-        tex.textures = {{"tex", c.format, 0, 0, c.color0, texels, {}}};
-        tex.palettes = {{"pal", {31, 31 << 5, 31 << 10, 0x7FFF}, -1}};
-        scene s = build(writebmd0({writemdl0({m}), writetex0(tex)}));
+        scene s = textured({"tex", c.format, 0, 0, c.color0, texels, {}},
+                           {31, 31 << 5, 31 << 10, 0x7FFF});
         ASSERT_EQ(s.textures.size(), 1u);
         const std::vector<rgba>& t = s.textures[0].img.texels;
         EXPECT_EQ(t.front(), c.opaque ? (rgba{255, 0, 0, 255}) : transparent);
