@@ -1,5 +1,6 @@
 // Fuzz target: texel decoding and mirroring of one material with arbitrary formats, sizes,
-// palettes and data lengths. The image must have the mirrored size and every texel.
+// palettes and data lengths. The image must have the mirrored size and every texel, and decoded
+// with the DS's widening, each channel the classic one's 5-bit value widened that way.
 // Input: format (low 4 bits, so that 0 and values past 7 occur too) and color0 (bit 4); width and
 // height codes (low and high nibble, 0 to 7; a pair over 256 x 256 texels is brought down to that,
 // since larger images take the same paths, only slower); repeat; the lengths of the texel and index
@@ -62,6 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "fuzz_decode: %dx%d image with %zu texels for a %dx%d texture, repeat %d\n",
                      out.width, out.height, out.texels.size(), m.width, m.height, m.repeat);
         std::abort();
+    }
+    texels t{m.format, m.color0 != 0, m.width, m.height, m.texdata, m.spdata, m.paldata};
+    const image classic = decodetexels(t);
+    t.widen = widening::replicate;
+    const image ds = decodetexels(t);
+    for (std::size_t i = 0; i < ds.texels.size() && i < classic.texels.size(); ++i) {
+        const rgba a = ds.texels[i], b = classic.texels[i];
+        auto same = [](std::uint8_t x, std::uint8_t y) {
+            return x == widen(y >> 3, widening::replicate);
+        };
+        if (ds.texels.size() != classic.texels.size() || !same(a.r, b.r) || !same(a.g, b.g) ||
+            !same(a.b, b.b) || !same(a.a, b.a)) {
+            std::fprintf(
+                stderr,
+                "fuzz_decode: texel %zu widened as the DS %d %d %d %d, classic %d %d %d %d\n", i,
+                a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a);
+            std::abort();
+        }
     }
     return 0;
 }
