@@ -2,7 +2,7 @@
 // which must accept it, with indices inside their vertices, finite numbers, unit rotations,
 // weights that add up to one and animation times that rise (input layout: a 4-byte length n,
 // n bytes of model file, then a file read both as the companion texture file and as an
-// animation file, whose joint or visibility animations play on every model they apply to).
+// animation file, whose animations play on every model they apply to).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include "ds/anim/readanim.h"
@@ -69,10 +70,36 @@ double length(const std::vector<double>& v, std::size_t at, std::size_t n)
     return std::sqrt(sum);
 }
 
+// The channels through KHR_animation_pointer, which tinygltf drops (it wants a node), from the
+// document's JSON: each on STEP keys that rise, with as many values as its target takes.
+void checkpointers(const nlohmann::json& doc, const tinygltf::Model& g)
+{
+    if (!doc.contains("animations")) return;
+    for (std::size_t k = 0; k < doc["animations"].size(); ++k) {
+        const nlohmann::json& a = doc["animations"][k];
+        if (a["channels"].empty()) fail("an animation without channels");
+        for (const nlohmann::json& c : a["channels"]) {
+            if (c["target"]["path"] != "pointer") continue;
+            const std::string p = c["target"]["extensions"]["KHR_animation_pointer"]["pointer"];
+            const tinygltf::AnimationSampler& s =
+                g.animations.at(k).samplers.at(c["sampler"].get<std::size_t>());
+            if (s.interpolation != "STEP") fail("a material channel that is not STEP");
+            const std::vector<double> times = values(g, s.input), out = values(g, s.output);
+            if (times.empty()) fail("a sampler without times");
+            for (std::size_t i = 1; i < times.size(); ++i)
+                if (!(times[i] > times[i - 1])) fail("times that do not rise");
+            const std::size_t n = p.ends_with("/baseColorFactor")  ? 4
+                                  : p.ends_with("/emissiveFactor") ? 3
+                                  : p.ends_with("/rotation")       ? 1
+                                                                   : 2;
+            if (out.size() != n * times.size()) fail("a material sampler of the wrong count");
+        }
+    }
+}
+
 void checkanimations(const tinygltf::Model& g)
 {
     for (const tinygltf::Animation& a : g.animations) {
-        if (a.channels.empty()) fail("an animation without channels");
         for (const tinygltf::AnimationChannel& c : a.channels) {
             const tinygltf::AnimationSampler& s =
                 a.samplers.at(static_cast<std::size_t>(c.sampler));
@@ -155,5 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      static_cast<unsigned>(glb.size())))
         fail("tinygltf refuses it: " + error);
     check(g);
+    std::uint32_t length = 0;
+    std::memcpy(&length, glb.data() + 12, 4);
+    checkpointers(nlohmann::json::parse(glb.begin() + 20, glb.begin() + 20 + length), g);
     return 0;
 }

@@ -91,7 +91,10 @@ bytes fixturefile(const std::vector<fixturemodel>& models, const std::vector<std
     if (!texels.empty()) {
         wtex0 tex;
         auto add = [&](const std::string& name, const std::vector<std::uint16_t>& colours) {
-            wtexture t{name, 7, 0, 0, false, {}, {}};
+            int wcode = 0;
+            while (colours.size() > (64u << wcode))
+                ++wcode;
+            wtexture t{name, 7, wcode, 0, false, {}, {}};
             for (std::uint16_t c : colours) {
                 t.texels.push_back(static_cast<std::uint8_t>(c));
                 t.texels.push_back(static_cast<std::uint8_t>(c >> 8));

@@ -27,8 +27,9 @@ struct fixturemodel {
 };
 
 // The models in one file. Every material draws front faces, opaque and unlit; with `texels`
-// (64 direct colours, red lowest, bit 15 opaque) every material gets that texture, "t". The
-// textures of `unused` (the same form) follow as "t1", "t2" and so on, named by no material.
+// (64 direct colours, red lowest, bit 15 opaque: 8 x 8; 128: 16 x 8, and so on) every material
+// gets that texture, "t". The textures of `unused` (the same form) follow as "t1", "t2" and so
+// on, named by no material.
 bytes fixturefile(const std::vector<fixturemodel>& models,
                   const std::vector<std::uint16_t>& texels = {},
                   const std::vector<std::vector<std::uint16_t>>& unused = {});

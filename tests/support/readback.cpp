@@ -133,6 +133,42 @@ void poseat(tinygltf::Model& g, int animation, double time)
     }
 }
 
+std::string glbjson(const std::vector<std::uint8_t>& glb)
+{
+    if (glb.size() < 20) return "";
+    std::uint32_t length = 0;
+    std::memcpy(&length, glb.data() + 12, 4);
+    if (length > glb.size() - 20) return "";
+    return std::string(reinterpret_cast<const char*>(glb.data()) + 20, length);
+}
+
+nlohmann::json pointersat(const nlohmann::json& doc, const tinygltf::Model& g, int animation,
+                          double time)
+{
+    nlohmann::json out = doc;
+    const nlohmann::json& a = doc.at("animations").at(static_cast<std::size_t>(animation));
+    const tinygltf::Animation& read = g.animations.at(static_cast<std::size_t>(animation));
+    for (const nlohmann::json& c : a.at("channels")) {
+        if (c.at("target").at("path") != "pointer") continue;
+        const std::string pointer =
+            c.at("target").at("extensions").at("KHR_animation_pointer").at("pointer");
+        const tinygltf::AnimationSampler& s = read.samplers.at(c.at("sampler").get<std::size_t>());
+        EXPECT_EQ(s.interpolation, "STEP") << pointer;
+        const std::vector<double> times = accessorvalues(g, s.input);
+        const std::vector<double> values = accessorvalues(g, s.output);
+        const std::size_t n = values.size() / times.size();
+        std::size_t k = 0;
+        // the times are floats
+        while (k + 1 < times.size() && times[k + 1] <= time + 1e-6 * std::max(1.0, time))
+            ++k;
+        nlohmann::json v = n == 1 ? nlohmann::json(values[k]) : nlohmann::json::array();
+        for (std::size_t i = 0; n > 1 && i < n; ++i)
+            v.push_back(values[n * k + i]);
+        out[nlohmann::json::json_pointer(pointer)] = v;
+    }
+    return out;
+}
+
 namespace
 {
 

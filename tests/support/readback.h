@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include "ds/export/gltf.h"
@@ -29,6 +30,15 @@ std::vector<double> accessorvalues(const tinygltf::Model& g, int accessor);
 // Sets the transforms of the nodes that animation `animation` drives to its values at `time`
 // (seconds), interpolated as its samplers say.
 void poseat(tinygltf::Model& g, int animation, double time);
+
+// The JSON chunk of a .glb.
+std::string glbjson(const std::vector<std::uint8_t>& glb);
+
+// The document `doc` (an export's JSON) with the values that the KHR_animation_pointer channels
+// of animation `animation` give their targets at `time` (seconds, STEP keys); `g` is the same
+// export through tinygltf, which keeps their samplers and accessors but drops the channels.
+nlohmann::json pointersat(const nlohmann::json& doc, const tinygltf::Model& g, int animation,
+                          double time);
 
 // Each node's world matrix within the scene that holds it (identity for nodes in none).
 std::vector<glm::dmat4> nodeworlds(const tinygltf::Model& g);

@@ -18,6 +18,7 @@
 #include "core/filebytes.h"
 #include "ds/export/gltf.h"
 #include "ds/scene/loadscene.h"
+#include "support/readback.h"
 #include "sweep/damage.h"
 #include "sweep/runprogram.h"
 
@@ -161,38 +162,73 @@ std::optional<std::vector<float>> floatsof(const tinygltf::Model& g, int accesso
     return out;
 }
 
+// Empty when the sampler's times rise and its values, `n` per time, are finite.
+std::string judgekeys(const tinygltf::Model& g, const tinygltf::AnimationSampler& s, std::size_t n)
+{
+    const std::optional<std::vector<float>> times = floatsof(g, s.input),
+                                            values = floatsof(g, s.output);
+    if (!times || !values || times->empty()) return "a sampler's accessors are wrong";
+    for (std::size_t i = 0; i < times->size(); ++i)
+        if (!std::isfinite((*times)[i]) || (i > 0 && (*times)[i] <= (*times)[i - 1]))
+            return "times that do not rise";
+    if (values->size() != n * times->size()) return "values of the wrong count";
+    for (float v : *values)
+        if (!std::isfinite(v)) return "a value that is not finite";
+    return "";
+}
+
+// Empty when every channel through KHR_animation_pointer of the document `doc` (which
+// tinygltf, wanting a node, drops) has a STEP sampler with sound keys of its target's size.
+std::string judgepointers(const nlohmann::json& doc, const tinygltf::Model& g)
+{
+    if (!doc.contains("animations")) return "";
+    for (std::size_t k = 0; k < doc["animations"].size(); ++k) {
+        const nlohmann::json& a = doc["animations"][k];
+        if (a["channels"].empty()) return "an animation without channels";
+        for (const nlohmann::json& c : a["channels"]) {
+            if (c["target"]["path"] != "pointer") continue;
+            const std::string p = c["target"]["extensions"]["KHR_animation_pointer"]["pointer"];
+            const tinygltf::AnimationSampler& s =
+                g.animations.at(k).samplers.at(c["sampler"].get<std::size_t>());
+            if (s.interpolation != "STEP") return p + ": interpolation " + s.interpolation;
+            const auto ends = [&](const std::string& tail) {
+                return p.size() >= tail.size() &&
+                       p.compare(p.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            const std::size_t n = ends("Factor") && !ends("emissiveFactor") ? 4
+                                  : ends("emissiveFactor")                  ? 3
+                                  : ends("rotation")                        ? 1
+                                                                            : 2;
+            if (std::string fault = judgekeys(g, s, n); !fault.empty()) return p + ": " + fault;
+        }
+    }
+    return "";
+}
+
 // Empty when every animation of `g` is sound: channels on LINEAR samplers (STEP ones for the
 // scales of visibility, 0 or 1) whose times rise and whose values, as many as the times, are
 // finite, rotations of unit length.
 std::string judgeanimations(const tinygltf::Model& g)
 {
     for (const tinygltf::Animation& a : g.animations) {
-        if (a.channels.empty()) return "an animation without channels";
         for (const tinygltf::AnimationChannel& c : a.channels) {
             if (c.sampler < 0 || static_cast<std::size_t>(c.sampler) >= a.samplers.size())
                 return "a channel without its sampler";
             const tinygltf::AnimationSampler& s = a.samplers[static_cast<std::size_t>(c.sampler)];
-            const std::optional<std::vector<float>> times = floatsof(g, s.input),
-                                                    values = floatsof(g, s.output);
-            if (!times || !values || times->empty()) return "a sampler's accessors are wrong";
             const bool step = s.interpolation == "STEP" && c.target_path == "scale";
             if (s.interpolation != "LINEAR" && !step) return "interpolation " + s.interpolation;
-            if (step && std::any_of(values->begin(), values->end(),
-                                    [](float v) { return v != 0 && v != 1; }))
-                return "a visibility scale that is neither 0 nor 1";
-            for (std::size_t i = 0; i < times->size(); ++i)
-                if (!std::isfinite((*times)[i]) || (i > 0 && (*times)[i] <= (*times)[i - 1]))
-                    return "times that do not rise";
             const std::size_t n = c.target_path == "rotation" ? 4 : 3;
-            if (values->size() != n * times->size()) return "values of the wrong count";
-            for (std::size_t i = 0; i < values->size(); i += n) {
-                double length = 0;
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (!std::isfinite((*values)[i + k])) return "a value that is not finite";
-                    length += double((*values)[i + k]) * (*values)[i + k];
-                }
-                if (n == 4 && std::abs(std::sqrt(length) - 1) > 1e-5)
-                    return "a rotation of length " + std::to_string(std::sqrt(length));
+            if (std::string fault = judgekeys(g, s, n); !fault.empty()) return fault;
+            const std::vector<float> values = *floatsof(g, s.output);
+            if (step &&
+                std::any_of(values.begin(), values.end(), [](float v) { return v != 0 && v != 1; }))
+                return "a visibility scale that is neither 0 nor 1";
+            for (std::size_t i = 0; n == 4 && i < values.size(); i += n) {
+                const double length = std::sqrt(
+                    double(values[i]) * values[i] + double(values[i + 1]) * values[i + 1] +
+                    double(values[i + 2]) * values[i + 2] + double(values[i + 3]) * values[i + 3]);
+                if (std::abs(length - 1) > 1e-5)
+                    return "a rotation of length " + std::to_string(length);
             }
         }
     }
@@ -231,7 +267,9 @@ std::string judgeanimrun(const programrun& r, const std::string& anim)
     std::string error, warning;
     if (!loader.LoadBinaryFromFile(&g, &error, &warning, glb.string()))
         return "tinygltf refuses m.glb: " + error;
-    return judgeanimations(g);
+    if (std::string fault = judgeanimations(g); !fault.empty()) return fault;
+    const std::optional<filebytes> file = readfile(glb.string());
+    return judgepointers(nlohmann::json::parse(glbjson(*file)), g);
 }
 
 struct faultcount {
@@ -305,14 +343,12 @@ TEST(sweepgltf, animations)
         const std::string& ext = a.extension;
         const filebytes& model = a.model;
         const filebytes& bytes = a.anim;
-        // a joint or visibility animation file gets more copies, with single bytes changed past
-        // the header too (most keep the animation, with odd values): only those are exported
-        const bool joint = ext == ".nsbca" || ext == ".nsbva";
-        const std::size_t count = joint ? 16 : 4;
+        // each file gets copies with single bytes changed past the header too (most keep the
+        // animation, with odd values)
+        const std::size_t count = 16;
         std::vector<filebytes> copies = mutatefile(bytes, count, 13);
         for (std::size_t k = 0; k < count; ++k) {
             copies.push_back(cutfile(bytes, bytes.size() * k / count));
-            if (!joint) continue;
             copies.push_back(bytes);
             const std::size_t at = 0x40 + (k * 7919) % (bytes.size() - 0x40);
             copies.back()[at] = static_cast<std::uint8_t>(copies.back()[at] ^ (1u << (k % 8)));

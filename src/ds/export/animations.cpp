@@ -1,7 +1,8 @@
 // Joint animations: each frame's worlds from the stream, the glTF nodes' transforms at each
 // frame, and a channel for each node and path that the animation moves, with its held stretches
 // cut down to their ends; visibility animations: a STEP channel on the scale of each group's
-// nodes.
+// nodes; material animations: a STEP channel on each material property they drive. Each name's
+// kinds play in one animation.
 #include "ds/export/animations.h"
 
 #include <algorithm>
@@ -108,6 +109,34 @@ std::vector<int> stepframes(const std::vector<bool>& shown)
     return keys;
 }
 
+// The JSON pointers of what channel `c` drives of its glTF material: a texture transform's part
+// on each texture that has it, or a factor.
+std::vector<std::string> pointersof(const materialchannel& c, const materialuse& use)
+{
+    const std::string material = "/materials/" + std::to_string(use.index);
+    const char* part = c.path == materialpath::offset     ? "offset"
+                       : c.path == materialpath::rotation ? "rotation"
+                                                          : "scale";
+    std::vector<std::string> out;
+    switch (c.path) {
+    case materialpath::basecolour:
+        out.push_back(material + "/pbrMetallicRoughness/baseColorFactor");
+        break;
+    case materialpath::emission:
+        out.push_back(material + "/emissiveFactor");
+        break;
+    default:
+        if (use.textured)
+            out.push_back(material +
+                          "/pbrMetallicRoughness/baseColorTexture/extensions/"
+                          "KHR_texture_transform/" +
+                          part);
+        if (use.emissive)
+            out.push_back(material + "/emissiveTexture/extensions/KHR_texture_transform/" + part);
+    }
+    return out;
+}
+
 struct animbuild {
     gltfbuild& b;
     const std::multimap<int, int>& copies; // a node and each copy that moves with it
@@ -177,6 +206,37 @@ struct animbuild {
                 add(h.nodes[g], shown);
         }
     }
+    // A STEP channel through KHR_animation_pointer for each of `pointers`, over one sampler's
+    // keys each.
+    void pointer(const std::vector<std::string>& pointers, int input, int output)
+    {
+        for (const std::string& p : pointers) {
+            json sampler;
+            sampler["input"] = input;
+            sampler["output"] = output;
+            sampler["interpolation"] = "STEP";
+            json c;
+            c["sampler"] = samplers.size();
+            c["target"]["path"] = "pointer";
+            c["target"]["extensions"]["KHR_animation_pointer"]["pointer"] = p;
+            samplers.push_back(std::move(sampler));
+            channels.push_back(std::move(c));
+        }
+        if (!pointers.empty()) b.extensions.insert("KHR_animation_pointer");
+    }
+    // The channels of a name's material animations, on the glTF materials of `mats`.
+    void add(const materialgroup& g, const materialset& mats)
+    {
+        for (const materialchannel& c : g.channels) {
+            const std::vector<std::string> pointers = pointersof(c, mats.use(c.material));
+            if (pointers.empty()) continue;
+            const int n = c.path == materialpath::rotation     ? 1
+                          : c.path == materialpath::basecolour ? 4
+                          : c.path == materialpath::emission   ? 3
+                                                               : 2;
+            pointer(pointers, times(c.frames), addkeys(b, c.values, n, false));
+        }
+    }
     // An animation that moves nothing holds the model's own node still, keeping its frames.
     void holdstill(int root, std::size_t frames)
     {
@@ -233,10 +293,25 @@ std::vector<const framepose*> posesof(const std::vector<playedanim>& played)
 }
 
 int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
-                  const std::vector<playedanim>& played, const visplan& vis, const hidenodes& h)
+                  const std::vector<playedanim>& played, const visplan& vis, const hidenodes& h,
+                  const materialplan& plan, const materialset& mats)
 {
     const std::multimap<int, int> copies(h.copies.begin(), h.copies.end());
-    std::vector<bool> merged(vis.played.size());
+    std::vector<bool> merged(vis.played.size()), mergedgroups(plan.groups.size());
+    // the visibility and material animations of the name of `out`, not yet played, play in it
+    auto join = [&](animbuild& out, const std::string& name) {
+        for (std::size_t v = 0; v < vis.played.size(); ++v)
+            if (!merged[v] && vis.played[v].name == name) {
+                out.add(vis.played[v], vis, h);
+                merged[v] = true;
+            }
+        for (std::size_t g = 0; g < plan.groups.size(); ++g)
+            if (!mergedgroups[g] && plan.groups[g].name == name) {
+                out.add(plan.groups[g], mats);
+                mergedgroups[g] = true;
+            }
+    };
+    int count = 0;
     for (const playedanim& a : played) {
         std::vector<target> targets;
         for (std::size_t k = 0; k < m.nodes.size(); ++k) {
@@ -259,22 +334,25 @@ int addanimations(gltfbuild& b, const scenemodel& m, const nodemap& map,
                                 [&](const trs& v) { return departs(rest, v, p); }))
                     out.add(t.node, p, channelvalues(t, a, p, rest, b.scale));
         }
-        // the visibility animations of the same name play in the same animation
-        for (std::size_t v = 0; v < vis.played.size(); ++v)
-            if (!merged[v] && vis.played[v].name == a.anim->name) {
-                out.add(vis.played[v], vis, h);
-                merged[v] = true;
-            }
+        join(out, a.anim->name);
         out.holdstill(map.root, a.frame.size());
         out.write(a.anim->name);
+        ++count;
     }
-    int count = static_cast<int>(played.size());
     for (std::size_t v = 0; v < vis.played.size(); ++v) {
         if (merged[v]) continue;
         animbuild out{b, copies};
-        out.add(vis.played[v], vis, h);
+        join(out, vis.played[v].name);
         out.holdstill(map.root, static_cast<std::size_t>(vis.played[v].frames));
         out.write(vis.played[v].name);
+        ++count;
+    }
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        if (mergedgroups[g]) continue;
+        animbuild out{b, copies};
+        join(out, plan.groups[g].name);
+        out.holdstill(map.root, static_cast<std::size_t>(plan.groups[g].frames));
+        out.write(plan.groups[g].name);
         ++count;
     }
     return count;

@@ -2,11 +2,13 @@
 // scenes, the buffer, and the .glb container or the .gltf file with its files.
 #include "ds/export/gltf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
 #include "core/writepng.h"
 #include "ds/export/animations.h"
+#include "ds/export/materialanims.h"
 #include "ds/export/materials.h"
 #include "ds/export/meshes.h"
 #include "ds/export/names.h"
@@ -102,6 +104,31 @@ pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::str
     return out;
 }
 
+namespace
+{
+
+// What one chosen model's animations make of it before its nodes and materials are added.
+struct modelplan {
+    const scenemodel* m = nullptr;
+    std::size_t k = 0; // its index in the scene
+    visplan vis;
+    materialplan mats;
+    std::vector<int> atlases; // the glTF image of each atlas of `mats`
+};
+
+// The PNG of every atlas of the plan; false, with the first reason, when one cannot be encoded.
+bool encodeatlases(const scene& s, const materialplan& p,
+                   std::vector<std::vector<std::uint8_t>>& pngs, std::string& why)
+{
+    for (const atlasplan& a : p.atlases) {
+        pngs.emplace_back();
+        if (!writepngbytes(drawatlas(a, s.textures), pngs.back(), why)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
                                      gltfform form, const std::string& base, std::string& error,
                                      const std::vector<modelanims>& anims)
@@ -115,12 +142,55 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
     b.scale = o.scale;
     gltfdocument d;
 
-    // the images, each once, in the order the materials first use them
+    const modelanims none;
+    std::vector<modelplan> plans;
+    std::vector<std::vector<std::uint8_t>> atlaspngs; // per atlas image, after the textures'
+    std::vector<std::pair<const atlasplan*, std::string>> atlasnames;
+    for (const scenemodel* m : models) {
+        modelplan p;
+        p.m = m;
+        p.k = static_cast<std::size_t>(m - s.models.data());
+        const modelanims& a = p.k < anims.size() ? anims[p.k] : none;
+        p.vis = planvisibility(*m, a);
+        p.mats = planmaterials(s, *m, a, p.vis.exported);
+        std::vector<std::vector<std::uint8_t>> encoded;
+        std::string why;
+        if (!encodeatlases(s, p.mats, encoded, why)) {
+            // the patterns are left out, the rest of the material animations kept
+            modelanims unpatterned = a;
+            unpatterned.patterns.clear();
+            unpatterned.patternimages.clear();
+            p.mats = planmaterials(s, *m, unpatterned, p.vis.exported);
+            p.mats.leftout.insert(p.mats.leftout.begin(),
+                                  "the texture patterns (their atlas: " + why + ")");
+            encoded.clear();
+        }
+        for (std::size_t i = 0; i < p.mats.atlases.size(); ++i) {
+            // materials that show the same textures the same way share one image
+            const atlasplan& a = p.mats.atlases[i];
+            auto same = std::find_if(atlasnames.begin(), atlasnames.end(),
+                                     [&](const auto& n) { return *n.first == a; });
+            if (same != atlasnames.end()) {
+                p.atlases.push_back(static_cast<int>(same - atlasnames.begin()));
+                continue;
+            }
+            p.atlases.push_back(static_cast<int>(atlasnames.size()));
+            std::string name;
+            for (std::size_t k = 0; k < m->materials.size(); ++k)
+                if (p.mats.of[k].atlas == static_cast<int>(i)) name = m->materials[k].name;
+            atlasnames.emplace_back(&a, name + " (patterns)");
+            atlaspngs.push_back(std::move(encoded[i]));
+        }
+        plans.push_back(std::move(p));
+    }
+
+    // the images, each once, in the order the materials first use them, then the atlases
     std::vector<int> imageof(s.textures.size(), -1);
     std::vector<std::size_t> used;
-    for (const scenemodel* m : models)
-        for (const scenematerial& mat : m->materials) {
-            if (mat.texture < 0) continue;
+    for (const modelplan& p : plans)
+        for (std::size_t k = 0; k < p.m->materials.size(); ++k) {
+            const scenematerial& mat = p.m->materials[k];
+            if (mat.texture < 0 || p.mats.of[k].atlas >= 0) continue;
             const std::size_t t = static_cast<std::size_t>(mat.texture);
             if (imageof[t] >= 0 || t >= pngs.size() || pngs[t].empty()) continue;
             imageof[t] = static_cast<int>(used.size());
@@ -129,36 +199,51 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
             image["name"] = utf8name(s.textures[t].texname);
             b.images.push_back(std::move(image));
         }
+    for (modelplan& p : plans)
+        for (int& image : p.atlases)
+            image += static_cast<int>(used.size());
+    for (const auto& [atlas, name] : atlasnames) {
+        json image;
+        image["name"] = utf8name(name);
+        b.images.push_back(std::move(image));
+    }
 
     json scenes = json::array();
-    const modelanims none;
-    for (const scenemodel* m : models) {
-        const std::size_t k = static_cast<std::size_t>(m - s.models.data());
+    for (const modelplan& p : plans) {
+        const scenemodel* m = p.m;
         const std::vector<playedanim> played =
-            k < anims.size() ? playanims(s, *m, anims[k]) : std::vector<playedanim>{};
-        const visplan vis = planvisibility(*m, k < anims.size() ? anims[k] : none);
+            p.k < anims.size() ? playanims(s, *m, anims[p.k]) : std::vector<playedanim>{};
         const nodemap map = mapnodes(b, *m, posesof(played));
-        const materialset mats = addmaterials(b, s, *m, imageof, vis.exported);
+        const materialset mats = addmaterials(b, s, *m, imageof, p.vis.exported, p.mats, p.atlases);
         std::vector<int> roots{map.root};
         hidenodes hiders;
-        d.meshes += addmeshes(b, *m, map, mats, vis, roots, hiders);
-        d.animations += addanimations(b, *m, map, played, vis, hiders);
+        d.meshes += addmeshes(b, *m, map, mats, p.vis, roots, hiders);
+        d.animations += addanimations(b, *m, map, played, p.vis, hiders, p.mats, mats);
         json sc;
         sc["name"] = utf8name(m->name);
         sc["nodes"] = roots;
         scenes.push_back(std::move(sc));
+        if (p.mats.leftout.empty()) continue;
+        std::string line = "model " + std::to_string(m->index) + " '" + m->name + "': ";
+        for (std::size_t i = 0; i < p.mats.leftout.size(); ++i)
+            line += (i ? ", " : "") + p.mats.leftout[i];
+        d.leftout.push_back(std::move(line));
     }
 
     placeviews(b);
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        const std::vector<std::uint8_t>& png = pngs[used[i]];
+    d.textures = static_cast<int>(b.images.size());
+    for (std::size_t i = 0; i < b.images.size(); ++i) {
+        const bool atlas = i >= used.size();
+        const std::vector<std::uint8_t>& png = atlas ? atlaspngs[i - used.size()] : pngs[used[i]];
         json& image = b.images[i];
         if (form == gltfform::binary) {
             image["mimeType"] = "image/png";
             image["bufferView"] = addview(b, png);
         } else {
-            const std::string name = base + "_" + std::to_string(i) + "_" +
-                                     safefilename(s.textures[used[i]].texname) + ".png";
+            const std::string& what =
+                atlas ? atlasnames[i - used.size()].second : s.textures[used[i]].texname;
+            const std::string name =
+                base + "_" + std::to_string(i) + "_" + safefilename(what) + ".png";
             image["uri"] = urireference(name);
             d.files.push_back({name, png});
         }
@@ -193,7 +278,6 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
     d.json = doc.dump(form == gltfform::separate ? 1 : -1);
     if (form == gltfform::binary) d.buffer = std::move(b.parts);
     d.models = static_cast<int>(models.size());
-    d.textures = static_cast<int>(used.size());
     return d;
 }
 
@@ -230,6 +314,15 @@ struct glblayout {
 };
 
 } // namespace
+
+std::string leftoutline(const gltfdocument& d)
+{
+    if (d.leftout.empty()) return "";
+    std::string line = "left out of its animations, as glTF cannot carry them: ";
+    for (std::size_t i = 0; i < d.leftout.size(); ++i)
+        line += (i ? "; " : "") + d.leftout[i];
+    return line;
+}
 
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
 {

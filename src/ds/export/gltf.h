@@ -1,5 +1,5 @@
 // The glTF 2.0 export of a scene: every model (or one) as a glTF scene with its nodes,
-// meshes, skin, materials, PNG textures, and joint and visibility animations. Used by tavrik-gltf,
+// meshes, skin, materials, PNG textures, and its animations of every kind. Used by tavrik-gltf,
 // its tests, the fuzz target and the benchmark; knows nothing of OpenGL or the command stream.
 #pragma once
 
@@ -32,7 +32,10 @@ struct gltfdocument {
     // for a .glb file: its buffer (with the images) in parts, each starting at a multiple of 4
     std::vector<std::vector<std::uint8_t>> buffer;
     std::vector<gltffile> files; // for a .gltf file: the buffer and the images
-    int models = 0, meshes = 0, textures = 0, animations = 0;
+    int models = 0, meshes = 0, textures = 0, animations = 0; // textures: the images
+    // what glTF cannot carry of the animations, one entry per model that loses some:
+    // "model 0 'NAME': the ambient colour of material 'a', ..."
+    std::vector<std::string> leftout;
 };
 
 using pngset = std::vector<std::vector<std::uint8_t>>; // one PNG per scene texture; empty: none
@@ -42,14 +45,19 @@ using pngset = std::vector<std::vector<std::uint8_t>>; // one PNG per scene text
 pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::string>& warnings);
 
 // The document; `base` names the files beside a .gltf file (BASE.bin, BASE_K_NAME.png).
-// `anims` holds what bindanims gave for each model of the scene (or nothing): each of their
-// joint animations becomes a glTF animation, and their visibility animations join the joint
-// animation of their name or become animations of their own; the materials' animations are
-// left out.
+// `anims` holds what bindanims gave for each model of the scene (or nothing): the animations of
+// each name make one glTF animation (joint animations one each, with the visibility and material
+// animations of their name; the others one per name). Material animations drive the materials
+// through KHR_animation_pointer; a patterned material shows an atlas of its textures, whose PNG
+// is encoded here.
 // None, with `error` set, when the chosen model is not in the scene.
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
                                      gltfform form, const std::string& base, std::string& error,
                                      const std::vector<modelanims>& anims = {});
+
+// The warning line of what glTF cannot carry of the document's animations; "" when it carries
+// them all.
+std::string leftoutline(const gltfdocument& d);
 
 // A binary document's .glb file.
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d);

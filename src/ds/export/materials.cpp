@@ -1,13 +1,14 @@
 // Colours, alpha, faces, lighting, texture and sampler of each material. Where the DS does not
 // light a material (lights off, or no normals in its lists) its vertex colour is the colour:
 // one colour shared by all its vertices becomes the base colour factor, else COLOR_0 carries it.
+// A patterned material shows its atlas.
 #include "ds/export/materials.h"
 
-#include <cmath>
 #include <optional>
 
 #include "core/widen.h"
 #include "ds/export/names.h"
+#include "ds/export/texturetransform.h"
 
 namespace tavrik::ds
 {
@@ -31,11 +32,21 @@ int findoradd(json& list, json value)
     return static_cast<int>(list.size()) - 1;
 }
 
-// The colour of every vertex the material draws, when they share one.
-struct colouring {
-    bool drawn = false, normals = false, uniform = true;
-    glm::vec3 colour{1.0f};
-};
+// The texture index of image `image` with the wraps; the sampler filters NEAREST.
+int texturefor(gltfbuild& b, int image, texwrap s, texwrap t)
+{
+    json sampler;
+    sampler["magFilter"] = nearest;
+    sampler["minFilter"] = nearest;
+    sampler["wrapS"] = samplerwrap(s);
+    sampler["wrapT"] = samplerwrap(t);
+    json texture;
+    texture["sampler"] = findoradd(b.samplers, std::move(sampler));
+    texture["source"] = image;
+    return findoradd(b.textures, std::move(texture));
+}
+
+} // namespace
 
 colouring colouringof(const scenemodel& m, int material, const std::vector<bool>& exported)
 {
@@ -53,82 +64,85 @@ colouring colouringof(const scenemodel& m, int material, const std::vector<bool>
     return c;
 }
 
-// uv' = translation + R · (scale · uv) with R = [[cos, -sin], [sin, cos]]; the extension's
-// rotation turns the other way, and a sine and cosine of another length scale as well.
-std::optional<json> texturetransform(const scenematerial& mat)
+materiallook lookof(const scenematerial& mat, const colouring& c, bool fading)
 {
-    if (!mat.texmatrix) return std::nullopt;
-    json t = json::object();
-    if (mat.textranslation != glm::vec2(0.0f))
-        t["offset"] = {mat.textranslation.x, mat.textranslation.y};
-    const double length = std::hypot(double(mat.texsin), double(mat.texcos));
-    const double angle = length > 0 ? std::atan2(-double(mat.texsin), double(mat.texcos)) : 0;
-    if (angle != 0) t["rotation"] = angle;
-    const glm::dvec2 scale = glm::dvec2(mat.texscale) * length;
-    if (scale != glm::dvec2(1.0)) t["scale"] = {scale.x, scale.y};
-    if (t.empty()) return std::nullopt;
-    return t;
+    materiallook out;
+    out.unlit = mat.lights == 0 || (c.drawn && !c.normals);
+    glm::vec3 base = mat.diffuse;
+    if (out.unlit && c.drawn) base = c.uniform ? c.colour : glm::vec3(1.0f);
+    const int alpha = mat.alpha == 0 && !fading ? 31 : mat.alpha; // 0 draws outlines
+    out.colour = base;
+    out.alpha = core::widen(static_cast<std::uint32_t>(alpha), core::widening::replicate) / 255.0;
+    // the DS adds the emission to the lit colour before the texel multiplies it
+    if (!out.unlit) out.emission = mat.emission;
+    return out;
 }
 
-} // namespace
-
 materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
-                         const std::vector<int>& images, const std::vector<bool>& exported)
+                         const std::vector<int>& images, const std::vector<bool>& exported,
+                         const materialplan& plan, const std::vector<int>& atlases)
 {
     materialset set;
     const colouring none = colouringof(m, -1, exported);
     set.none.colours = none.drawn && !(none.uniform && none.colour == glm::vec3(1.0f));
     for (std::size_t k = 0; k < m.materials.size(); ++k) {
         const scenematerial& mat = m.materials[k];
+        const animatedmaterial animated = k < plan.of.size() ? plan.of[k] : animatedmaterial{};
         const colouring c = colouringof(m, static_cast<int>(k), exported);
-        const bool unlit = mat.lights == 0 || (c.drawn && !c.normals);
+        const materiallook look = lookof(mat, c, animated.blend);
         materialuse use;
         use.flip = mat.back && !mat.front;
-        use.colours = unlit && !c.uniform;
-        glm::vec3 base = mat.diffuse;
-        if (unlit && c.drawn) base = c.uniform ? c.colour : glm::vec3(1.0f);
-        const int alpha = mat.alpha == 0 ? 31 : mat.alpha; // 0 draws outlines: kept opaque
+        use.colours = look.unlit && !c.uniform;
 
-        std::string mode = alpha < 31 ? "BLEND" : "OPAQUE";
+        std::string mode = look.alpha < 1 || animated.blend ? "BLEND" : "OPAQUE";
         std::optional<json> texinfo;
-        if (mat.texture >= 0 && images[static_cast<std::size_t>(mat.texture)] >= 0) {
-            const scenetexture& tex = s.textures[static_cast<std::size_t>(mat.texture)];
-            json sampler;
-            sampler["magFilter"] = nearest;
-            sampler["minFilter"] = nearest;
-            sampler["wrapS"] = samplerwrap(wrapof(mat.repeats, mat.flips));
-            sampler["wrapT"] = samplerwrap(wrapof(mat.repeatt, mat.flipt));
-            json texture;
-            texture["sampler"] = findoradd(b.samplers, std::move(sampler));
-            texture["source"] = images[static_cast<std::size_t>(mat.texture)];
+        alphakind alpha = alphakind::opaque;
+        uvtransform transform;
+        int texture = -1;
+        if (animated.atlas >= 0) {
+            const atlasplan& a = plan.atlases[static_cast<std::size_t>(animated.atlas)];
+            const auto wrap = [&](int i) {
+                return a.spans[static_cast<std::size_t>(i)] ? a.wrap[static_cast<std::size_t>(i)]
+                                                            : texwrap::clamp;
+            };
+            texture =
+                texturefor(b, atlases[static_cast<std::size_t>(animated.atlas)], wrap(0), wrap(1));
+            bool sheared = false;
+            transform = celltransform(a, texstateof(mat), sheared);
+            alpha = atlasalpha(a, s.textures);
+        } else if (mat.texture >= 0 && images[static_cast<std::size_t>(mat.texture)] >= 0) {
+            texture = texturefor(b, images[static_cast<std::size_t>(mat.texture)],
+                                 wrapof(mat.repeats, mat.flips), wrapof(mat.repeatt, mat.flipt));
+            transform = transformof(texstateof(mat));
+            alpha = s.textures[static_cast<std::size_t>(mat.texture)].alpha;
+        }
+        if (texture >= 0) {
             texinfo = json::object();
-            (*texinfo)["index"] = findoradd(b.textures, std::move(texture));
-            if (std::optional<json> t = texturetransform(mat)) {
-                (*texinfo)["extensions"]["KHR_texture_transform"] = std::move(*t);
+            (*texinfo)["index"] = texture;
+            if (json t = transformjson(transform, animated.transform); !t.empty()) {
+                (*texinfo)["extensions"]["KHR_texture_transform"] = std::move(t);
                 b.extensions.insert("KHR_texture_transform");
             }
             use.textured = true;
-            if (tex.alpha == alphakind::translucent) mode = "BLEND";
-            if (tex.alpha == alphakind::cutout && mode == "OPAQUE") mode = "MASK";
+            if (alpha == alphakind::translucent) mode = "BLEND";
+            if (alpha == alphakind::cutout && mode == "OPAQUE") mode = "MASK";
         }
         json out;
         out["name"] = utf8name(mat.name);
         json& pbr = out["pbrMetallicRoughness"];
-        pbr["baseColorFactor"] = {
-            base.r, base.g, base.b,
-            core::widen(static_cast<std::uint32_t>(alpha), core::widening::replicate) / 255.0};
+        pbr["baseColorFactor"] = {look.colour.r, look.colour.g, look.colour.b, look.alpha};
         if (texinfo) pbr["baseColorTexture"] = *texinfo;
         pbr["metallicFactor"] = 0;
         pbr["roughnessFactor"] = 1;
-        // the DS adds the emission to the lit colour before the texel multiplies it
-        if (!unlit && mat.emission != glm::vec3(0.0f)) {
-            out["emissiveFactor"] = {mat.emission.r, mat.emission.g, mat.emission.b};
+        if (!look.unlit && (look.emission != glm::vec3(0.0f) || animated.emission)) {
+            out["emissiveFactor"] = {look.emission.r, look.emission.g, look.emission.b};
             if (texinfo) out["emissiveTexture"] = *texinfo;
+            use.emissive = texinfo.has_value();
         }
         if (mode != "OPAQUE") out["alphaMode"] = mode;
         if (mode == "MASK") out["alphaCutoff"] = 0.5;
         if (mat.front && mat.back) out["doubleSided"] = true;
-        if (unlit) {
+        if (look.unlit) {
             out["extensions"]["KHR_materials_unlit"] = json::object();
             b.extensions.insert("KHR_materials_unlit");
         }

@@ -82,23 +82,25 @@ std::size_t keyat(const patterntracks& t, int frame)
     return shown;
 }
 
-void applymaterials(scenemodel& m, const modelanims& a, int frame)
+} // namespace
+
+std::vector<scenematerial> materialsat(const modelanims& a, int frame)
 {
-    m.materials = a.rest;
+    std::vector<scenematerial> out = a.rest;
     for (std::size_t p = 0; p < a.patterns.size(); ++p) {
         const boundanim<patternanim>& b = a.patterns[p];
         const int f = wrapframe(frame, b.anim->framecount);
         for (std::size_t k = 0; k < b.material.size(); ++k) {
             if (b.material[k] < 0 || b.anim->materials[k].keys.empty()) continue;
             const int image = a.patternimages[p][k][keyat(b.anim->materials[k], f)];
-            if (image >= 0) m.materials[static_cast<std::size_t>(b.material[k])].texture = image;
+            if (image >= 0) out[static_cast<std::size_t>(b.material[k])].texture = image;
         }
     }
     for (const boundanim<srtanim>& b : a.srts)
         for (std::size_t k = 0; k < b.material.size(); ++k) {
             if (b.material[k] < 0) continue;
             const std::optional<texsrt> t = evaluatesrt(*b.anim, k, frame);
-            scenematerial& mat = m.materials[static_cast<std::size_t>(b.material[k])];
+            scenematerial& mat = out[static_cast<std::size_t>(b.material[k])];
             mat.texmatrix = true;
             mat.texscale = glm::vec2(t->scales, t->scalet);
             mat.texsin = t->rotation.sin;
@@ -109,16 +111,15 @@ void applymaterials(scenemodel& m, const modelanims& a, int frame)
         for (std::size_t k = 0; k < b.material.size(); ++k) {
             if (b.material[k] < 0) continue;
             const std::optional<materialcolours> c = evaluatematerial(*b.anim, k, frame);
-            scenematerial& mat = m.materials[static_cast<std::size_t>(b.material[k])];
+            scenematerial& mat = out[static_cast<std::size_t>(b.material[k])];
             mat.diffuse = c->diffuse;
             mat.ambient = c->ambient;
             mat.specular = c->specular;
             mat.emission = c->emission;
             mat.alpha = c->alpha;
         }
+    return out;
 }
-
-} // namespace
 
 bool anybound(const modelanims& a)
 {
@@ -224,7 +225,7 @@ std::vector<nodetransform> jointpose(const scenemodel& m, const jointanim& a, in
 void showframe(const scene& s, scenemodel& m, const modelanims& a, int joint, int frame,
                const glm::mat4& view)
 {
-    applymaterials(m, a, frame);
+    m.materials = materialsat(a, frame);
     const std::vector<nodetransform> pose =
         joint >= 0 && static_cast<std::size_t>(joint) < a.joints.size()
             ? jointpose(m, *a.joints[static_cast<std::size_t>(joint)], frame)

@@ -63,6 +63,11 @@ std::vector<nodetransform> jointpose(const scenemodel& m, const jointanim& a, in
 // when none plays.
 std::vector<visibility> visibilityat(const scenemodel& m, const modelanims& a, int frame);
 
+// The model's materials (`a.rest`) as the texture pattern, texture transform and colour
+// animations of `a` show them at `frame`, each wrapped at its own frame count, later ones over
+// earlier ones.
+std::vector<scenematerial> materialsat(const modelanims& a, int frame);
+
 // Model `m` as the DS shows it at `frame`: joint animation `joint` (-1: none, the rest pose)
 // and every material and visibility animation of `a`, each at the frame wrapped at its own
 // frame count; the stream runs again with the view for billboards.

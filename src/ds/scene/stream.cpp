@@ -226,12 +226,7 @@ void nodecommand(streamrun& r, std::size_t at, int code)
 glm::vec2 texsizeof(const streamrun& r, int material)
 {
     if (material < 0) return glm::vec2(1.0f);
-    const scenematerial& mat = r.m.materials[static_cast<std::size_t>(material)];
-    if (mat.texture >= 0) {
-        const image& img = r.textures[static_cast<std::size_t>(mat.texture)].img;
-        return glm::vec2(img.width, img.height);
-    }
-    return glm::vec2(std::max(mat.texwidth, 1), std::max(mat.texheight, 1));
+    return texturesize(r.m.materials[static_cast<std::size_t>(material)], r.textures);
 }
 
 // 0x05: the polygon's display list under the current matrix and material.
@@ -408,6 +403,15 @@ glm::mat4 localmatrix(const nodetransform& t, const glm::vec3* parentscale)
         }
     l[3] = glm::vec4(t.translation, 1.0f);
     return l;
+}
+
+glm::vec2 texturesize(const scenematerial& mat, std::span<const scenetexture> textures)
+{
+    if (mat.texture >= 0) {
+        const image& img = textures[static_cast<std::size_t>(mat.texture)].img;
+        return glm::vec2(img.width, img.height);
+    }
+    return glm::vec2(std::max(mat.texwidth, 1), std::max(mat.texheight, 1));
 }
 
 std::vector<nodetransform> restpose(const scenemodel& m)

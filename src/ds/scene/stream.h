@@ -29,6 +29,10 @@ void runstream(scenemodel& m, std::span<const nodetransform> pose, const glm::ma
 // segment scale compensation gives a node.
 glm::mat4 localmatrix(const nodetransform& t, const glm::vec3* parentscale = nullptr);
 
+// The size in texels that the texture coordinates of polygons drawn with `mat` are normalised
+// by: its bound texture's (an index into `textures`), else the size it records, at least 1.
+glm::vec2 texturesize(const scenematerial& mat, std::span<const scenetexture> textures);
+
 // The rest transforms of the model's nodes, the pose that runstream builds the rest pose with.
 std::vector<nodetransform> restpose(const scenemodel& m);
 

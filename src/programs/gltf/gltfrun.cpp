@@ -24,13 +24,11 @@ using core::counted;
 using core::diagnostic;
 using core::severity;
 using ds::animfile;
-using ds::animkind;
 using ds::damageline;
 using ds::gltfdocument;
 using ds::gltffile;
 using ds::gltfform;
 using ds::gltfoptions;
-using ds::jointanim;
 using ds::makegltf;
 using ds::modelanims;
 using ds::pngset;
@@ -54,8 +52,7 @@ std::string lowerextension(const std::string& path)
 
 const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 
-// The joint and visibility animations of the run's animation files, and the ones that played
-// on some model.
+// The animations of the run's animation files, and the ones that played on some model.
 struct runanims {
     bool given = false;  // --anim was given: the lines written count the animations
     bool onefile = true; // one model file is exported: an animation of another name may fit
@@ -64,17 +61,8 @@ struct runanims {
     std::set<const void*> played;
 };
 
-// Only the joint and visibility animations of `f`: the other kinds have no core glTF form.
-void keepexported(animfile& f)
-{
-    f.patterns.clear();
-    f.srts.clear();
-    f.materials.clear();
-}
-
-// Reads the animation files, with a warning for each animation skipped and for each file whose
-// kind glTF cannot animate; false, with a line per file on standard error, when one is no
-// animation file or cannot be read.
+// Reads the animation files, with a warning for each animation skipped; false, with a line per
+// file on standard error, when one is no animation file or cannot be read.
 bool readanims(const gltfrun& run, runanims& a)
 {
     std::vector<diagnostic> errors;
@@ -83,37 +71,39 @@ bool readanims(const gltfrun& run, runanims& a)
     a.files = readanimations(run.anims, errors);
     lines.report(errors);
     if (!errors.empty()) return false;
-    for (animfile& f : a.files) {
+    for (const animfile& f : a.files)
         lines.report(skipnotes(f));
-        if (f.kind != animkind::joint && f.kind != animkind::visibility)
-            lines.report({severity::warning,
-                          f.path,
-                          {},
-                          std::string(core::infoof(f.kind).words) +
-                              " animations are not exported: glTF 2.0 has no core form for them"});
-        keepexported(f);
-    }
     return true;
 }
 
-// A warning for each joint or visibility animation that played on no model exported.
+// A warning for each animation that played on no model exported.
 void warnunplayed(const runanims& a)
 {
-    for (const animfile& f : a.files) {
-        for (const jointanim& j : f.joints)
-            if (!a.played.count(&j))
-                lines.report(
-                    {severity::warning,
-                     f.path,
-                     {},
-                     "joint animation '" + j.name + "' plays on no model exported: skipped"});
-        for (const ds::visibilityanim& v : f.visibilities)
-            if (!a.played.count(&v))
-                lines.report(
-                    {severity::warning,
-                     f.path,
-                     {},
-                     "visibility animation '" + v.name + "' plays on no model exported: skipped"});
+    for (const animfile& f : a.files)
+        eachlist(f, [&](const auto& list) {
+            for (const auto& anim : list)
+                if (!a.played.count(&anim))
+                    lines.report({severity::warning,
+                                  f.path,
+                                  {},
+                                  std::string(core::infoof(f.kind).words) + " animation '" +
+                                      anim.name + "' plays on no model exported: skipped"});
+        });
+}
+
+// The animations that play on the models of `m`, for warnunplayed.
+void markplayed(runanims& a, const std::vector<modelanims>& anims)
+{
+    std::lock_guard<std::mutex> lock(a.lock);
+    for (const modelanims& m : anims) {
+        a.played.insert(m.joints.begin(), m.joints.end());
+        a.played.insert(m.visibilities.begin(), m.visibilities.end());
+        for (const auto& b : m.patterns)
+            a.played.insert(b.anim);
+        for (const auto& b : m.srts)
+            a.played.insert(b.anim);
+        for (const auto& b : m.colours)
+            a.played.insert(b.anim);
     }
 }
 
@@ -158,10 +148,6 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
     std::optional<loadedmodel> l = buildmodel(std::move(bytes), error);
     if (!l) return r;
     scene& s = l->s;
-    for (animfile& f : l->anims)
-        keepexported(f);
-    std::erase_if(l->anims,
-                  [](const animfile& f) { return f.joints.empty() && f.visibilities.empty(); });
     const std::vector<animfile>& played = a.given ? a.files : l->anims;
     std::vector<modelanims> anims;
     std::vector<std::string> animwarnings;
@@ -199,13 +185,9 @@ outcome exportfile(const std::string& model, modelbytes bytes, const std::string
         r.notes.push_back({severity::warning, model, {}, w});
     for (const std::string& w : baked)
         r.notes.push_back({severity::warning, model, {}, w});
-    if (a.given) {
-        std::lock_guard<std::mutex> lock(a.lock);
-        for (const modelanims& m : anims) {
-            a.played.insert(m.joints.begin(), m.joints.end());
-            a.played.insert(m.visibilities.begin(), m.visibilities.end());
-        }
-    }
+    if (std::string w = ds::leftoutline(*d); !w.empty())
+        r.notes.push_back({severity::warning, model, {}, w});
+    if (a.given) markplayed(a, anims);
     r.ok = true;
     return r;
 }

@@ -28,7 +28,8 @@ std::optional<std::string> savepng(const std::string& folder, const std::string&
 
 // The .glb that tavrik-gltf writes of model `model` of `s` (its index in s.models) at rest, with
 // `anims` (those that play on it; null: none), and a line in `warnings` for each texture that
-// cannot be encoded. None, with `error` set, when it cannot be made.
+// cannot be encoded and one for what glTF cannot carry of the animations. None, with `error`
+// set, when it cannot be made.
 std::optional<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t model,
                                             const ds::modelanims* anims,
                                             std::vector<std::string>& warnings, std::string& error);

@@ -245,7 +245,18 @@ TEST(tavrikgltf, animations)
     dir.write("walk.nsbca", writeanimfile("BCA0", "JNT0", {{"box", walk()}}));
     wsrt scroll;
     scroll.frames = 2;
+    scroll.mats = {wsrtmat{"mat", {}}};
+    for (wsrtpart& p : scroll.mats[0].parts)
+        p = {2u | 1u << 29, 0, {}};
     dir.write("scroll.nsbta", writeanimfile("BTA0", "SRT0", {{"box", writesrt(scroll)}}));
+    wcolmat tint;
+    tint.name = "mat";
+    for (wcolpart& p : tint.parts)
+        p.word = 1u << 29 | 0x1F;
+    wmatanim tints{2, {tint}};
+    dir.write("tint.nsbma", writeanimfile("BMA0", "MAT0", {{"box", writematanim(tints)}}));
+    tints.mats[0].name = "lamp"; // which no model has: it fits none
+    dir.write("other.nsbma", writeanimfile("BMA0", "MAT0", {{"other", writematanim(tints)}}));
     // the second animation's samples lie past the end of the file
     wjoint far;
     far.frames = 4;
@@ -264,19 +275,22 @@ TEST(tavrikgltf, animations)
         int animations = 0;           // in the file written
     };
     const animcase cases[] = {
-        {{"m.tavrik", "--anim", "walk.nsbca", "--anim", "scroll.nsbta", "a.glb"},
+        // the kinds of one name play in one animation
+        {{"m.tavrik", "--anim", "walk.nsbca", "--anim", "scroll.nsbta", "--anim", "tint.nsbma",
+          "a.glb"},
          "a.glb: 1 model, 1 mesh, 0 textures, 1 animation\n",
-         {"tavrik-gltf: scroll.nsbta: warning: texture transform animations are not exported: "
-          "glTF 2.0 has no core form for them"},
+         {},
          1},
         {{"--anim", "damaged.nsbca", "m.tavrik", "b.glb"},
          "b.glb: 1 model, 1 mesh, 0 textures, 1 animation\n",
          {"tavrik-gltf: damaged.nsbca: warning: animation 'far' at 0x"},
          1},
-        {{"m.tavrik", "c.gltf", "--anim", "other.nsbca"},
+        {{"m.tavrik", "c.gltf", "--anim", "other.nsbca", "--anim", "other.nsbma"},
          "c.gltf: 1 model, 1 mesh, 0 textures, 0 animations\n",
          {"tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on no model "
-          "exported: skipped"},
+          "exported: skipped",
+          "tavrik-gltf: other.nsbma: warning: material colour animation 'other' plays on no "
+          "model exported: skipped"},
          0},
     };
     for (const animcase& c : cases) {

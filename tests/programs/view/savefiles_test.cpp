@@ -119,8 +119,13 @@ TEST(exportmodel, atrestwithwhatplays)
     ASSERT_EQ(g->animations.size(), 1u);
     EXPECT_EQ(g->animations[0].name, "a");
 
+    // the joint animation stopped: the fade plays on alone
     ds::modelanims stopped = shownanims[0];
     stopped.joints.clear();
+    std::optional<ds::gltfdocument> fading = exportmodel(shown, 0, &stopped, warnings, error);
+    ASSERT_TRUE(fading) << error;
+    EXPECT_EQ(fading->animations, 1);
+    stopped.colours.clear();
     std::optional<ds::gltfdocument> still = exportmodel(shown, 0, &stopped, warnings, error);
     ASSERT_TRUE(still) << error;
     EXPECT_EQ(still->animations, 0);
