@@ -2,18 +2,26 @@
 // builds each scene and makes its .glb document in memory (the JSON text and the buffer that
 // tavrik-gltf writes), with the PNGs encoded beforehand; exportanimated the same with the joint
 // animations of the animation files beside each sample (matched and played, every frame).
+// exporteverything exports every model of the samples and of their archives with every
+// animation found beside it, of every kind, against playeverything: the same scenes built, each
+// shown at every frame its animations give it (its materials and stream at that frame), and
+// the PNG of every texture a pattern shows written.
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/filebytes.h"
+#include "core/writepng.h"
 #include "ds/anim/animfiles.h"
+#include "ds/anim/readanim.h"
 #include "ds/export/gltf.h"
 #include "ds/scene/loadscene.h"
+#include "programs/shared/loadinput.h"
 
 using namespace tavrik::core;
 using namespace tavrik::ds;
@@ -25,16 +33,37 @@ struct modelfile {
     std::vector<std::uint8_t> model;
     std::optional<std::vector<std::uint8_t>> companion;
     pngset pngs;                 // its textures, encoded once
-    std::vector<animfile> anims; // the joint animation files beside it, read once
+    std::vector<animfile> anims; // the animation files beside it, read once
 };
+
+// The samples' paths, sorted, or none without them.
+std::vector<std::string> samples(const std::string& extension)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
+        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
+            if (entry.path().extension() == extension) out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void encode(modelfile& f)
+{
+    std::string error;
+    std::optional<bytespan> companion;
+    if (f.companion) companion = bytespan(*f.companion);
+    if (std::optional<scene> s = loadscenebytes(f.model, companion, error)) {
+        std::vector<std::string> warnings;
+        f.pngs = encodetextures(*s, {}, warnings);
+    }
+}
 
 std::vector<modelfile> findfiles()
 {
     std::vector<std::string> paths{std::string(TAVRIK_SOURCE) + "/examples/example.tavrik"};
-    std::error_code ec;
-    if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
-        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
-            if (entry.path().extension() == ".tavrik") paths.push_back(entry.path().string());
+    for (const std::string& p : samples(".tavrik"))
+        paths.push_back(p);
     std::vector<modelfile> out;
     for (const std::string& p : paths) {
         modelfile f{*readfile(p), std::nullopt, {}, {}};
@@ -44,11 +73,38 @@ std::vector<modelfile> findfiles()
         const std::filesystem::path joints = std::filesystem::path(p).replace_extension(".nsbca");
         std::vector<tavrik::core::diagnostic> errors;
         if (std::filesystem::exists(joints)) f.anims = readanimfiles({joints.string()}, errors);
-        std::string error;
-        if (std::optional<scene> s = loadscenebytes(f.model, f.companion, error)) {
-            std::vector<std::string> warnings;
-            f.pngs = encodetextures(*s, {}, warnings);
+        encode(f);
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+// Every model file of the samples and of their archives, with its texture file and every
+// animation file beside it that names one of its models, as tavrik-gltf finds them.
+std::vector<modelfile> findeverything()
+{
+    std::vector<std::string> inputs = samples(".tavrik");
+    for (const std::string& archive : samples(".narc"))
+        for (int k = 0;; ++k) {
+            std::string error;
+            const std::string member = archive + "/" + std::to_string(k);
+            if (!tavrik::programs::openinput(member, error)) break;
+            inputs.push_back(member);
         }
+    std::vector<modelfile> out;
+    tavrik::programs::modelsearch search;
+    search.anims = true;
+    for (const std::string& path : inputs) {
+        std::string error;
+        std::optional<tavrik::files::resolved> r = tavrik::programs::openinput(path, error);
+        if (!r || r->file.what != tavrik::files::kind::model) continue;
+        std::optional<tavrik::programs::modelbytes> b =
+            tavrik::programs::gathermodel(*r, search, error);
+        if (!b) continue;
+        modelfile f{std::move(b->model), std::move(b->textures), {}, {}};
+        for (const auto& [name, bytes] : b->anims)
+            if (result<animfile> a = readanimfile(bytes)) f.anims.push_back(std::move(*a));
+        encode(f);
         out.push_back(std::move(f));
     }
     return out;
@@ -60,6 +116,12 @@ const std::vector<modelfile>& files()
     return set;
 }
 
+const std::vector<modelfile>& everything()
+{
+    static const std::vector<modelfile> set = findeverything();
+    return set;
+}
+
 std::optional<scene> build(const modelfile& f)
 {
     std::string error;
@@ -68,24 +130,31 @@ std::optional<scene> build(const modelfile& f)
     return loadscenebytes(f.model, companion, error);
 }
 
-void buildall()
+// The animations of `f` bound to each model of `s` by name, as in a batch.
+std::vector<modelanims> bindall(scene& s, const modelfile& f, bool byfit)
 {
-    for (const modelfile& f : files()) {
+    std::vector<modelanims> anims;
+    std::vector<std::string> warnings;
+    for (const scenemodel& m : s.models)
+        anims.push_back(bindanims(s, m, f.anims, byfit, warnings));
+    return anims;
+}
+
+void buildall(const std::vector<modelfile>& set)
+{
+    for (const modelfile& f : set) {
         std::optional<scene> s = build(f);
         benchmark::DoNotOptimize(s);
     }
 }
 
-void exportall(bool animated)
+void exportall(const std::vector<modelfile>& set, bool animated, bool byfit)
 {
-    for (const modelfile& f : files()) {
+    for (const modelfile& f : set) {
         std::optional<scene> s = build(f);
         if (!s) continue;
         std::vector<modelanims> anims;
-        std::vector<std::string> warnings;
-        if (animated)
-            for (const scenemodel& m : s->models)
-                anims.push_back(bindanims(*s, m, f.anims, true, warnings));
+        if (animated) anims = bindall(*s, f, byfit);
         std::string error;
         std::optional<gltfdocument> d =
             makegltf(*s, f.pngs, {}, gltfform::binary, "x", error, anims);
@@ -93,22 +162,74 @@ void exportall(bool animated)
     }
 }
 
+// Each model shown at every frame of each of its joint animations, and at every frame of its
+// other animations together; the PNG of each texture that a pattern shows.
+void playall(const std::vector<modelfile>& set)
+{
+    for (const modelfile& f : set) {
+        std::optional<scene> s = build(f);
+        if (!s) continue;
+        const std::vector<modelanims> anims = bindall(*s, f, false);
+        for (std::size_t k = 0; k < s->models.size(); ++k) {
+            const modelanims& a = anims[k];
+            scenemodel work = s->models[k];
+            for (std::size_t j = 0; j < a.joints.size(); ++j)
+                for (int frame = 0; frame < std::max(a.joints[j]->framecount, 1); ++frame)
+                    showframe(*s, work, a, static_cast<int>(j), frame, glm::mat4(1.0f));
+            int frames = 0;
+            auto longest = [&](const auto& list) {
+                for (const auto& b : list)
+                    frames = std::max(frames, b.anim->framecount);
+            };
+            longest(a.patterns);
+            longest(a.srts);
+            longest(a.colours);
+            for (const visibilityanim* v : a.visibilities)
+                frames = std::max(frames, v->framecount);
+            for (int frame = 0; frame < frames; ++frame)
+                showframe(*s, work, a, -1, frame, glm::mat4(1.0f));
+            std::set<int> shown;
+            for (const auto& images : a.patternimages)
+                for (const std::vector<int>& keys : images)
+                    shown.insert(keys.begin(), keys.end());
+            for (int t : shown) {
+                std::vector<std::uint8_t> png;
+                std::string error;
+                if (t >= 0) writepngbytes(s->textures[static_cast<std::size_t>(t)].img, png, error);
+                benchmark::DoNotOptimize(png);
+            }
+        }
+    }
+}
+
 void buildscenes(benchmark::State& state)
 {
     for (auto _ : state)
-        buildall();
+        buildall(files());
 }
 
 void exportsamples(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall(false);
+        exportall(files(), false, true);
 }
 
 void exportanimated(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall(true);
+        exportall(files(), true, true);
+}
+
+void playeverything(benchmark::State& state)
+{
+    for (auto _ : state)
+        playall(everything());
+}
+
+void exporteverything(benchmark::State& state)
+{
+    for (auto _ : state)
+        exportall(everything(), true, false);
 }
 
 } // namespace
@@ -116,9 +237,14 @@ void exportanimated(benchmark::State& state)
 BENCHMARK(buildscenes);
 BENCHMARK(exportsamples);
 BENCHMARK(exportanimated);
+BENCHMARK(playeverything)->Unit(benchmark::kMillisecond);
+BENCHMARK(exporteverything)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return runratios(argc, argv,
-                     {{"exportsamples", "buildscenes", "glTF export / scene build", 3}});
+    return runratios(
+        argc, argv,
+        {{"exportsamples", "buildscenes", "glTF export / scene build", 3},
+         {"exporteverything", "playeverything",
+          "glTF export with every animation / scene build and every frame shown", 3}});
 }

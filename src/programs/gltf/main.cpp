@@ -9,7 +9,8 @@ int main(int argc, char** argv)
     CLI::App app{
         "tavrik-gltf: writes every model of a DS model file, as the DS draws it, into one glTF "
         "2.0 file: one scene per model with its node hierarchy, meshes, skin, materials and "
-        "PNG textures, and the joint and visibility animations that play on it.\n"
+        "PNG textures, and the animations that play on it (material animations through "
+        "KHR_animation_pointer, texture patterns through an atlas per material).\n"
         "  tavrik-gltf [options] MODEL [OUT]     OUT ends in .glb (binary, textures inside) or "
         ".gltf (JSON, with its .bin and .png files beside it); without OUT, MODEL's base name "
         "with .glb in the current folder\n"
@@ -35,11 +36,11 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1e-6f, 1e6f).description(""));
     programs::addrepeated(
         app, "--anim", run.anims, "FILE",
-        "export the joint (.nsbca) and visibility (.nsbva) animations of animation "
-        "file FILE with every model they play on, one glTF animation each (a joint and "
-        "a visibility animation of one name make one); repeat for more files. Without "
-        "it, those of the animation files beside each model that name it. Texture "
-        "pattern, texture transform and material colour animations are not exported");
+        "export the animations of animation file FILE (joint .nsbca, texture pattern "
+        ".nsbtp, texture transform .nsbta, material colour .nsbma, visibility .nsbva) "
+        "with every model they play on, those of one name as one glTF animation; repeat "
+        "for more files. Without it, those of the animation files beside each model that "
+        "name it");
     programs::addrepeated(app, "--textures", run.textures, "FILE",
                           "look for the textures of models without a texture block in texture file "
                           "FILE too; repeat for more files");

@@ -75,8 +75,8 @@ fixture everykind(std::uint8_t repeat = 0x0B, float s = 16, float t = 12,
     f.anims.push_back(slidefile({{"m", 6, 0.25f, 0}}));
     wpattern p;
     p.frames = 6;
-    p.texnames = {"t1", "t2", "t"};
-    p.mats = {{"mat0", {{0, 0, 0}, {2, 1, 0}, {4, 2, 0}}}};
+    p.texnames = {"t1", "t2", "t", "gone"}; // "gone" is in no texture block: "t" shows
+    p.mats = {{"mat0", {{0, 0, 0}, {2, 1, 0}, {4, 2, 0}, {5, 3, 0}}}};
     f.anims.push_back(writeanimfile("BTP0", "PAT0", {{"m", writepattern(p)}}));
 
     wsrtmat srt{"mat1", {}};
@@ -151,6 +151,7 @@ void expectvalid(const std::vector<std::string>& files)
 
 TEST(materialanims, everykindatevery)
 {
+
     const std::optional<exported> e = exportfixture(everykind());
     ASSERT_TRUE(e);
     EXPECT_EQ(e->d.animations, 1);
