@@ -177,13 +177,10 @@ void playall(const std::vector<modelfile>& set)
                 for (int frame = 0; frame < std::max(a.joints[j]->framecount, 1); ++frame)
                     showframe(*s, work, a, static_cast<int>(j), frame, glm::mat4(1.0f));
             int frames = 0;
-            auto longest = [&](const auto& list) {
+            eachmaterial(a, [&](const auto& list) {
                 for (const auto& b : list)
                     frames = std::max(frames, b.anim->framecount);
-            };
-            longest(a.patterns);
-            longest(a.srts);
-            longest(a.colours);
+            });
             for (const visibilityanim* v : a.visibilities)
                 frames = std::max(frames, v->framecount);
             for (int frame = 0; frame < frames; ++frame)
@@ -242,9 +239,8 @@ BENCHMARK(exporteverything)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return runratios(
-        argc, argv,
-        {{"exportsamples", "buildscenes", "glTF export / scene build", 3},
-         {"exporteverything", "playeverything",
-          "glTF export with every animation / scene build and every frame shown", 3}});
+    return runratios(argc, argv,
+                     {{"exportsamples", "buildscenes", "glTF export / scene build", 3},
+                      {"exporteverything", "playeverything",
+                       "glTF export with every animation / scene build and every frame shown", 3}});
 }

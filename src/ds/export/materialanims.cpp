@@ -33,30 +33,13 @@ modelanims named(const modelanims& a, const std::string& name)
     return out;
 }
 
-std::vector<std::string> namesof(const modelanims& a)
-{
-    std::vector<std::string> out;
-    auto add = [&](const auto& list) {
-        for (const auto& b : list)
-            if (std::find(out.begin(), out.end(), b.anim->name) == out.end())
-                out.push_back(b.anim->name);
-    };
-    add(a.patterns);
-    add(a.srts);
-    add(a.colours);
-    return out;
-}
-
 int framesof(const modelanims& a)
 {
     int frames = 1;
-    auto add = [&](const auto& list) {
+    eachmaterial(a, [&](const auto& list) {
         for (const auto& b : list)
             frames = std::max(frames, b.anim->framecount);
-    };
-    add(a.patterns);
-    add(a.srts);
-    add(a.colours);
+    });
     return frames;
 }
 
@@ -270,6 +253,17 @@ materialgroup channelsof(const scenemodel& m, const materialplan& plan, const pl
 
 } // namespace
 
+std::vector<std::string> materialnames(const modelanims& a)
+{
+    std::vector<std::string> out;
+    eachmaterial(a, [&](const auto& list) {
+        for (const auto& b : list)
+            if (std::find(out.begin(), out.end(), b.anim->name) == out.end())
+                out.push_back(b.anim->name);
+    });
+    return out;
+}
+
 materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims& a,
                            const std::vector<bool>& exported)
 {
@@ -278,7 +272,7 @@ materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims
     if (a.patterns.empty() && a.srts.empty() && a.colours.empty()) return plan;
     std::vector<run> runs{runof(m, m, exported)};
     std::vector<played> names;
-    for (const std::string& name : namesof(a))
+    for (const std::string& name : materialnames(a))
         names.push_back(play(s, m, a, name, exported, runs));
 
     const driven d(a, m.materials.size());

@@ -48,6 +48,9 @@ struct materialplan {
     std::vector<std::string> leftout;  // what glTF cannot carry, a few words each
 };
 
+// The names of the material animations of `a`, each once, in the order they first come.
+std::vector<std::string> materialnames(const modelanims& a);
+
 // The plan for model `m` of `s` with the material animations of `a`, the polygons `exported`
 // (the visibility plan's) as they are drawn.
 materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims& a,

@@ -32,6 +32,15 @@ struct modelanims {
     std::vector<scenematerial> rest; // the model's materials before any animation
 };
 
+// Calls `fn` on each list of bound material animations of `a`: the texture patterns, the
+// texture transforms and the colours.
+template <class Fn> void eachmaterial(const modelanims& a, Fn&& fn)
+{
+    fn(a.patterns);
+    fn(a.srts);
+    fn(a.colours);
+}
+
 // Whether any animation is bound.
 bool anybound(const modelanims& a);
 

@@ -9,6 +9,7 @@
 
 #include "core/widen.h"
 #include "ds/anim/evaluate.h"
+#include "ds/export/materialanims.h"
 #include "ds/scene/stream.h"
 #include "support/readback.h"
 
@@ -198,27 +199,13 @@ bool atlased(const tinygltf::Model& g, const json& info)
            name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<std::string> namesof(const modelanims& a)
-{
-    std::vector<std::string> out;
-    auto add = [&](const auto& list) {
-        for (const auto& b : list)
-            if (std::find(out.begin(), out.end(), b.anim->name) == out.end())
-                out.push_back(b.anim->name);
-    };
-    add(a.patterns);
-    add(a.srts);
-    add(a.colours);
-    return out;
-}
-
 } // namespace
 
 int expectmaterialframes(const scene& s, const scenemodel& m, const modelanims& a,
                          const readexport& e, std::size_t firstmaterial)
 {
     int frames = 0;
-    for (const std::string& name : namesof(a)) {
+    for (const std::string& name : materialnames(a)) {
         SCOPED_TRACE("animation '" + name + "'");
         int index = -1, count = 1;
         for (std::size_t i = 0; i < e.doc["animations"].size() && index < 0; ++i)
@@ -226,13 +213,10 @@ int expectmaterialframes(const scene& s, const scenemodel& m, const modelanims& 
         EXPECT_GE(index, 0);
         if (index < 0) continue;
         const json& anim = e.doc["animations"][static_cast<std::size_t>(index)];
-        auto longest = [&](const auto& list) {
+        eachmaterial(a, [&](const auto& list) {
             for (const auto& b : list)
                 if (b.anim->name == name) count = std::max(count, b.anim->framecount);
-        };
-        longest(a.patterns);
-        longest(a.srts);
-        longest(a.colours);
+        });
         // the model as its stream shows each frame's colours
         modelanims named;
         named.rest = m.materials;
