@@ -5,7 +5,8 @@
 // exporteverything exports every model of the samples and of their archives with every
 // animation found beside it, of every kind, against playeverything: the same scenes built, each
 // shown at every frame its animations give it (its materials and stream at that frame), and
-// the PNG of every texture a pattern shows written.
+// the PNG of every texture a pattern shows written; and the same export with the material
+// animations alone against the export without animations.
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -148,13 +149,20 @@ void buildall(const std::vector<modelfile>& set)
     }
 }
 
-void exportall(const std::vector<modelfile>& set, bool animated, bool byfit)
+enum class played { none, every, materials };
+
+void exportall(const std::vector<modelfile>& set, played p, bool byfit)
 {
     for (const modelfile& f : set) {
         std::optional<scene> s = build(f);
         if (!s) continue;
         std::vector<modelanims> anims;
-        if (animated) anims = bindall(*s, f, byfit);
+        if (p != played::none) anims = bindall(*s, f, byfit);
+        if (p == played::materials)
+            for (modelanims& a : anims) {
+                a.joints.clear();
+                a.visibilities.clear();
+            }
         std::string error;
         std::optional<gltfdocument> d =
             makegltf(*s, f.pngs, {}, gltfform::binary, "x", error, anims);
@@ -208,13 +216,13 @@ void buildscenes(benchmark::State& state)
 void exportsamples(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall(files(), false, true);
+        exportall(files(), played::none, true);
 }
 
 void exportanimated(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall(files(), true, true);
+        exportall(files(), played::every, true);
 }
 
 void playeverything(benchmark::State& state)
@@ -226,7 +234,19 @@ void playeverything(benchmark::State& state)
 void exporteverything(benchmark::State& state)
 {
     for (auto _ : state)
-        exportall(everything(), true, false);
+        exportall(everything(), played::every, false);
+}
+
+void exportstill(benchmark::State& state)
+{
+    for (auto _ : state)
+        exportall(everything(), played::none, false);
+}
+
+void exportmaterials(benchmark::State& state)
+{
+    for (auto _ : state)
+        exportall(everything(), played::materials, false);
 }
 
 } // namespace
@@ -236,11 +256,15 @@ BENCHMARK(exportsamples);
 BENCHMARK(exportanimated);
 BENCHMARK(playeverything)->Unit(benchmark::kMillisecond);
 BENCHMARK(exporteverything)->Unit(benchmark::kMillisecond);
+BENCHMARK(exportstill)->Unit(benchmark::kMillisecond);
+BENCHMARK(exportmaterials)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return runratios(argc, argv,
                      {{"exportsamples", "buildscenes", "glTF export / scene build", 3},
                       {"exporteverything", "playeverything",
-                       "glTF export with every animation / scene build and every frame shown", 3}});
+                       "glTF export with every animation / scene build and every frame shown", 3},
+                      {"exportmaterials", "exportstill",
+                       "glTF export with the material animations / with none", 0}});
 }

@@ -4,6 +4,8 @@
 #include "ds/export/materialanims.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <optional>
 #include <type_traits>
 
@@ -110,36 +112,39 @@ played play(const scene& s, const scenemodel& m, const modelanims& a, const std:
 {
     played p{name, named(a, name), {}};
     std::optional<scenemodel> work; // the model whose stream runs with the frame's colours
-    std::size_t current = 0;        // the run the frames have
-    std::vector<glm::vec3> diffuse; // the diffuse colours it ran with
-    for (const scenematerial& mat : m.materials)
-        diffuse.push_back(mat.diffuse);
+    // the run of each set of diffuse colours, which may be the vertex colours: the stream gives
+    // them again
+    std::map<std::vector<std::array<float, 3>>, std::size_t> ran;
+    const auto diffuseof = [](const std::vector<scenematerial>& mats) {
+        std::vector<std::array<float, 3>> out;
+        for (const scenematerial& mat : mats)
+            out.push_back({mat.diffuse.r, mat.diffuse.g, mat.diffuse.b});
+        return out;
+    };
+    ran.emplace(diffuseof(m.materials), 0);
     const int frames = framesof(p.anims);
+    p.frames.reserve(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
         std::vector<scenematerial> mats = materialsat(p.anims, f);
-        // the diffuse colour may be the vertex colour: the stream gives it again
-        bool changed = false;
-        for (std::size_t k = 0; k < mats.size(); ++k)
-            changed = changed || mats[k].diffuse != diffuse[k];
-        if (changed) {
+        const auto [at, fresh] = ran.try_emplace(diffuseof(mats), runs.size());
+        if (fresh) {
             if (!work) work = m;
             work->materials = mats;
             runstream(*work, restpose(*work), glm::mat4(1.0f), s.textures);
             runs.push_back(runof(m, *work, exported));
-            current = runs.size() - 1;
-            for (std::size_t k = 0; k < mats.size(); ++k)
-                diffuse[k] = mats[k].diffuse;
         }
-        std::vector<shown> at;
+        const std::size_t current = at->second;
+        std::vector<shown> shows;
+        shows.reserve(mats.size());
         for (scenematerial& mat : mats) {
             shown sh{texstateof(mat), {}, current};
             mat.name.clear();
             mat.texname.clear();
             mat.palname.clear();
             sh.mat = std::move(mat);
-            at.push_back(std::move(sh));
+            shows.push_back(std::move(sh));
         }
-        p.frames.push_back(std::move(at));
+        p.frames.push_back(std::move(shows));
     }
     return p;
 }
