@@ -127,6 +127,54 @@ bool encodeatlases(const scene& s, const materialplan& p,
     return true;
 }
 
+// An atlas image of the document: materials that show the same textures the same way share it.
+struct atlasimage {
+    atlasplan atlas;
+    std::string name; // "MATERIAL (patterns)"
+    std::vector<std::uint8_t> png;
+};
+
+// The visibility and material plans of the chosen models, their atlases added to `images`.
+std::vector<modelplan> planmodels(const scene& s, const std::vector<const scenemodel*>& models,
+                                  const std::vector<modelanims>& anims,
+                                  std::vector<atlasimage>& images)
+{
+    const modelanims none;
+    std::vector<modelplan> plans;
+    for (const scenemodel* m : models) {
+        modelplan p;
+        p.m = m;
+        p.k = static_cast<std::size_t>(m - s.models.data());
+        const modelanims& a = p.k < anims.size() ? anims[p.k] : none;
+        p.vis = planvisibility(*m, a);
+        p.mats = planmaterials(s, *m, a, p.vis.exported);
+        std::vector<std::vector<std::uint8_t>> pngs;
+        std::string why;
+        if (!encodeatlases(s, p.mats, pngs, why)) {
+            // the patterns are left out, the rest of the material animations kept
+            modelanims unpatterned = a;
+            unpatterned.patterns.clear();
+            unpatterned.patternimages.clear();
+            p.mats = planmaterials(s, *m, unpatterned, p.vis.exported);
+            p.mats.leftout.insert(p.mats.leftout.begin(),
+                                  "the texture patterns (their atlas: " + why + ")");
+        }
+        for (std::size_t i = 0; i < p.mats.atlases.size(); ++i) {
+            const atlasplan& a = p.mats.atlases[i];
+            auto same = std::find_if(images.begin(), images.end(),
+                                     [&](const atlasimage& image) { return image.atlas == a; });
+            p.atlases.push_back(static_cast<int>(same - images.begin()));
+            if (same != images.end()) continue;
+            std::string name;
+            for (std::size_t k = 0; k < m->materials.size(); ++k)
+                if (p.mats.of[k].atlas == static_cast<int>(i)) name = m->materials[k].name;
+            images.push_back({a, name + " (patterns)", std::move(pngs[i])});
+        }
+        plans.push_back(std::move(p));
+    }
+    return plans;
+}
+
 } // namespace
 
 std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
@@ -141,48 +189,8 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
     gltfbuild b;
     b.scale = o.scale;
     gltfdocument d;
-
-    const modelanims none;
-    std::vector<modelplan> plans;
-    std::vector<std::vector<std::uint8_t>> atlaspngs; // per atlas image, after the textures'
-    std::vector<std::pair<const atlasplan*, std::string>> atlasnames;
-    for (const scenemodel* m : models) {
-        modelplan p;
-        p.m = m;
-        p.k = static_cast<std::size_t>(m - s.models.data());
-        const modelanims& a = p.k < anims.size() ? anims[p.k] : none;
-        p.vis = planvisibility(*m, a);
-        p.mats = planmaterials(s, *m, a, p.vis.exported);
-        std::vector<std::vector<std::uint8_t>> encoded;
-        std::string why;
-        if (!encodeatlases(s, p.mats, encoded, why)) {
-            // the patterns are left out, the rest of the material animations kept
-            modelanims unpatterned = a;
-            unpatterned.patterns.clear();
-            unpatterned.patternimages.clear();
-            p.mats = planmaterials(s, *m, unpatterned, p.vis.exported);
-            p.mats.leftout.insert(p.mats.leftout.begin(),
-                                  "the texture patterns (their atlas: " + why + ")");
-            encoded.clear();
-        }
-        for (std::size_t i = 0; i < p.mats.atlases.size(); ++i) {
-            // materials that show the same textures the same way share one image
-            const atlasplan& a = p.mats.atlases[i];
-            auto same = std::find_if(atlasnames.begin(), atlasnames.end(),
-                                     [&](const auto& n) { return *n.first == a; });
-            if (same != atlasnames.end()) {
-                p.atlases.push_back(static_cast<int>(same - atlasnames.begin()));
-                continue;
-            }
-            p.atlases.push_back(static_cast<int>(atlasnames.size()));
-            std::string name;
-            for (std::size_t k = 0; k < m->materials.size(); ++k)
-                if (p.mats.of[k].atlas == static_cast<int>(i)) name = m->materials[k].name;
-            atlasnames.emplace_back(&a, name + " (patterns)");
-            atlaspngs.push_back(std::move(encoded[i]));
-        }
-        plans.push_back(std::move(p));
-    }
+    std::vector<atlasimage> atlases; // the images after the textures'
+    std::vector<modelplan> plans = planmodels(s, models, anims, atlases);
 
     // the images, each once, in the order the materials first use them, then the atlases
     std::vector<int> imageof(s.textures.size(), -1);
@@ -202,9 +210,9 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
     for (modelplan& p : plans)
         for (int& image : p.atlases)
             image += static_cast<int>(used.size());
-    for (const auto& [atlas, name] : atlasnames) {
+    for (const atlasimage& a : atlases) {
         json image;
-        image["name"] = utf8name(name);
+        image["name"] = utf8name(a.name);
         b.images.push_back(std::move(image));
     }
 
@@ -234,14 +242,14 @@ std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const g
     d.textures = static_cast<int>(b.images.size());
     for (std::size_t i = 0; i < b.images.size(); ++i) {
         const bool atlas = i >= used.size();
-        const std::vector<std::uint8_t>& png = atlas ? atlaspngs[i - used.size()] : pngs[used[i]];
+        const std::vector<std::uint8_t>& png = atlas ? atlases[i - used.size()].png : pngs[used[i]];
         json& image = b.images[i];
         if (form == gltfform::binary) {
             image["mimeType"] = "image/png";
             image["bufferView"] = addview(b, png);
         } else {
             const std::string& what =
-                atlas ? atlasnames[i - used.size()].second : s.textures[used[i]].texname;
+                atlas ? atlases[i - used.size()].name : s.textures[used[i]].texname;
             const std::string name =
                 base + "_" + std::to_string(i) + "_" + safefilename(what) + ".png";
             image["uri"] = urireference(name);

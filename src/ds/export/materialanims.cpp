@@ -45,27 +45,27 @@ int framesof(const modelanims& a)
     return frames;
 }
 
-// The materials that the bound entries of `list` drive.
-template <class A>
-void markdriven(std::vector<bool>& out, const std::vector<boundanim<A>>& list, bool haskeys)
+// The materials that the bound entries of `list` drive (a pattern's with keys).
+template <class A> void markdriven(std::vector<bool>& out, const std::vector<boundanim<A>>& list)
 {
     for (const boundanim<A>& b : list)
         for (std::size_t k = 0; k < b.material.size(); ++k) {
             if (b.material[k] < 0) continue;
             if constexpr (std::is_same_v<A, patternanim>)
-                if (haskeys && b.anim->materials[k].keys.empty()) continue;
+                if (b.anim->materials[k].keys.empty()) continue;
             out[static_cast<std::size_t>(b.material[k])] = true;
         }
 }
 
+// Per material of the model: whether the animations of `a` drive it, per kind.
 struct driven {
     std::vector<bool> pattern, srt, colour;
     driven(const modelanims& a, std::size_t materials)
         : pattern(materials), srt(materials), colour(materials)
     {
-        markdriven(pattern, a.patterns, true);
-        markdriven(srt, a.srts, false);
-        markdriven(colour, a.colours, false);
+        markdriven(pattern, a.patterns);
+        markdriven(srt, a.srts);
+        markdriven(colour, a.colours);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "animwriter.h"
 #include "ds/anim/evaluate.h"
 #include "ds/anim/readanim.h"
+#include "ds/export/atlas.h"
 #include "ds/export/gltf.h"
 #include "ds/scene/loadscene.h"
 #include "external.h"
@@ -253,6 +254,110 @@ TEST(materialanims, atlaswraps)
     }
     if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
     expectvalid(files);
+}
+
+// The atlas's layout: the axis its cells span, what they hold, and when it is too large; only
+// the textures' sizes count here.
+TEST(planatlas, layout)
+{
+    struct layoutcase {
+        const char* name;
+        std::vector<glm::ivec2> sizes; // the rest texture's, then the patterns'
+        bool repeats, repeatt;
+        glm::dvec2 reach; // the box of texture coordinates, from (0, 0)
+        std::array<bool, 2> spans;
+        glm::ivec2 atlas;
+        bool cut, large;
+    };
+    const layoutcase cases[] = {
+        {"one size, clamped",
+         {{8, 8}, {8, 8}},
+         false,
+         false,
+         {1, 1},
+         {true, false},
+         {8, 20},
+         false,
+         false},
+        {"repeating further in t",
+         {{8, 8}, {8, 8}},
+         true,
+         true,
+         {1, 3},
+         {false, true},
+         {20, 8},
+         false,
+         false},
+        {"widths differ",
+         {{8, 8}, {16, 8}},
+         true,
+         false,
+         {2, 1},
+         {false, true},
+         {36, 8},
+         false,
+         false},
+        {"both sizes differ",
+         {{8, 8}, {16, 16}},
+         true,
+         true,
+         {2, 2},
+         {false, false},
+         {18, 36},
+         false,
+         false},
+        // the first cell holds texels -1 to 41 in s, of the 0 to 72 it reaches
+        {"past four sizes",
+         {{8, 8}, {16, 16}},
+         true,
+         true,
+         {9, 1},
+         {false, false},
+         {74, 28},
+         true,
+         false},
+        {"too large",
+         {{2048, 1024}, {2048, 1024}, {2048, 1024}},
+         false,
+         false,
+         {1, 1},
+         {false, true},
+         {6150, 1024},
+         false,
+         true},
+    };
+    for (const layoutcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<scenetexture> textures(c.sizes.size());
+        std::vector<texstate> shown;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            textures[i].img.width = c.sizes[i].x;
+            textures[i].img.height = c.sizes[i].y;
+            shown.push_back({static_cast<int>(i)});
+        }
+        scenematerial rest;
+        rest.texture = 0;
+        rest.repeats = c.repeats;
+        rest.repeatt = c.repeatt;
+        const atlasplan a = planatlas(textures, rest, shown, glm::dvec2(0.0), c.reach);
+        ASSERT_EQ(a.cells.size(), c.sizes.size());
+        EXPECT_EQ(a.spans, c.spans);
+        EXPECT_EQ(a.size, c.atlas);
+        EXPECT_EQ(a.cut, c.cut);
+        EXPECT_EQ(toolarge(a), c.large);
+        // each cell holds its texture whole, within the atlas, apart from the others
+        for (std::size_t i = 0; i < a.cells.size(); ++i) {
+            const atlascell& cell = a.cells[i];
+            EXPECT_TRUE(glm::all(glm::lessThanEqual(cell.lo, glm::ivec2(0))));
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(cell.hi, cell.size)));
+            EXPECT_TRUE(glm::all(glm::lessThanEqual(cell.at + cell.hi - cell.lo, a.size)));
+            const int stack = a.spans[1] ? 0 : 1;
+            if (i > 0) {
+                const atlascell& before = a.cells[i - 1];
+                EXPECT_LE(before.at[stack] + before.hi[stack] - before.lo[stack], cell.at[stack]);
+            }
+        }
+    }
 }
 
 // Every model of the samples' archives (and the loose samples) with the material animations
