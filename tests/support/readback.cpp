@@ -142,31 +142,38 @@ std::string glbjson(const std::vector<std::uint8_t>& glb)
     return std::string(reinterpret_cast<const char*>(glb.data()) + 20, length);
 }
 
-nlohmann::json pointersat(const nlohmann::json& doc, const tinygltf::Model& g, int animation,
-                          double time)
+std::vector<pointerchannel> pointerchannels(const nlohmann::json& doc, const tinygltf::Model& g,
+                                            int animation)
 {
-    nlohmann::json out = doc;
+    std::vector<pointerchannel> out;
     const nlohmann::json& a = doc.at("animations").at(static_cast<std::size_t>(animation));
     const tinygltf::Animation& read = g.animations.at(static_cast<std::size_t>(animation));
     for (const nlohmann::json& c : a.at("channels")) {
         if (c.at("target").at("path") != "pointer") continue;
-        const std::string pointer =
-            c.at("target").at("extensions").at("KHR_animation_pointer").at("pointer");
         const tinygltf::AnimationSampler& s = read.samplers.at(c.at("sampler").get<std::size_t>());
-        EXPECT_EQ(s.interpolation, "STEP") << pointer;
-        const std::vector<double> times = accessorvalues(g, s.input);
-        const std::vector<double> values = accessorvalues(g, s.output);
-        const std::size_t n = values.size() / times.size();
-        std::size_t k = 0;
-        // the times are floats
-        while (k + 1 < times.size() && times[k + 1] <= time + 1e-6 * std::max(1.0, time))
-            ++k;
-        nlohmann::json v = n == 1 ? nlohmann::json(values[k]) : nlohmann::json::array();
-        for (std::size_t i = 0; n > 1 && i < n; ++i)
-            v.push_back(values[n * k + i]);
-        out[nlohmann::json::json_pointer(pointer)] = v;
+        pointerchannel p{c.at("target").at("extensions").at("KHR_animation_pointer").at("pointer"),
+                         accessorvalues(g, s.input), accessorvalues(g, s.output)};
+        EXPECT_EQ(s.interpolation, "STEP") << p.pointer;
+        EXPECT_FALSE(p.times.empty()) << p.pointer;
+        EXPECT_EQ(p.values.size() % std::max<std::size_t>(p.times.size(), 1), 0u) << p.pointer;
+        if (!p.times.empty()) out.push_back(std::move(p));
     }
     return out;
+}
+
+void pointersat(nlohmann::json& doc, const std::vector<pointerchannel>& channels, double time)
+{
+    for (const pointerchannel& c : channels) {
+        const std::size_t n = c.values.size() / c.times.size();
+        // the key at or before the time; the times are floats
+        std::size_t k = 0;
+        while (k + 1 < c.times.size() && c.times[k + 1] <= time + 1e-6 * std::max(1.0, time))
+            ++k;
+        nlohmann::json v = n == 1 ? nlohmann::json(c.values[k]) : nlohmann::json::array();
+        for (std::size_t i = 0; n > 1 && i < n; ++i)
+            v.push_back(c.values[n * k + i]);
+        doc[nlohmann::json::json_pointer(c.pointer)] = std::move(v);
+    }
 }
 
 namespace

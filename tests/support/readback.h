@@ -34,11 +34,18 @@ void poseat(tinygltf::Model& g, int animation, double time);
 // The JSON chunk of a .glb.
 std::string glbjson(const std::vector<std::uint8_t>& glb);
 
-// The document `doc` (an export's JSON) with the values that the KHR_animation_pointer channels
-// of animation `animation` give their targets at `time` (seconds, STEP keys); `g` is the same
+// A KHR_animation_pointer channel of an export, on STEP keys.
+struct pointerchannel {
+    std::string pointer;
+    std::vector<double> times, values;
+};
+// The pointer channels of animation `animation` of the export `doc` (its JSON); `g` is the same
 // export through tinygltf, which keeps their samplers and accessors but drops the channels.
-nlohmann::json pointersat(const nlohmann::json& doc, const tinygltf::Model& g, int animation,
-                          double time);
+std::vector<pointerchannel> pointerchannels(const nlohmann::json& doc, const tinygltf::Model& g,
+                                            int animation);
+// Sets what the channels give their targets at `time` (seconds) in `doc`, the export's JSON or
+// the part of it that they point into ({"materials": ...}).
+void pointersat(nlohmann::json& doc, const std::vector<pointerchannel>& channels, double time);
 
 // Each node's world matrix within the scene that holds it (identity for nodes in none).
 std::vector<glm::dmat4> nodeworlds(const tinygltf::Model& g);

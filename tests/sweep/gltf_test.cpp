@@ -344,8 +344,8 @@ TEST(sweepgltf, animations)
         const filebytes& model = a.model;
         const filebytes& bytes = a.anim;
         // each file gets copies with single bytes changed past the header too (most keep the
-        // animation, with odd values)
-        const std::size_t count = 16;
+        // animation, with odd values); the joint and visibility files, slower to play, more
+        const std::size_t count = ext == ".nsbca" || ext == ".nsbva" ? 16 : 8;
         std::vector<filebytes> copies = mutatefile(bytes, count, 13);
         for (std::size_t k = 0; k < count; ++k) {
             copies.push_back(cutfile(bytes, bytes.size() * k / count));

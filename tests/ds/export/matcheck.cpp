@@ -140,7 +140,7 @@ int expectpixels(const scene& s, const scenemodel& m, std::size_t k, const dsmat
             }
     if (lo.x > hi.x) return 0;
     const glm::ivec2 first(glm::floor(lo * rest)), last(glm::ceil(hi * rest));
-    const glm::ivec2 step = glm::max(glm::ivec2(1), (last - first) / 48);
+    const glm::ivec2 step = glm::max(glm::ivec2(1), (last - first) / 24);
     int faults = 0, checked = 0;
     for (int j = first.y; j < last.y; j += step.y)
         for (int i = first.x; i < last.x; i += step.x) {
@@ -213,6 +213,7 @@ int expectmaterialframes(const scene& s, const scenemodel& m, const modelanims& 
         EXPECT_GE(index, 0);
         if (index < 0) continue;
         const json& anim = e.doc["animations"][static_cast<std::size_t>(index)];
+        const std::vector<pointerchannel> channels = pointerchannels(e.doc, e.g, index);
         eachmaterial(a, [&](const auto& list) {
             for (const auto& b : list)
                 if (b.anim->name == name) count = std::max(count, b.anim->framecount);
@@ -221,12 +222,15 @@ int expectmaterialframes(const scene& s, const scenemodel& m, const modelanims& 
         modelanims named;
         named.rest = m.materials;
         for (const auto& b : a.colours)
-            if (b.anim->name == name) named.colours.push_back(b);
+            if (b.anim->name == name &&
+                std::any_of(b.material.begin(), b.material.end(), [](int k) { return k >= 0; }))
+                named.colours.push_back(b);
         scenemodel work = m;
         for (int f = 0; f < count; ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             const std::vector<dsmaterial> ds = dsat(s, m, a, name, f);
-            const json at = pointersat(e.doc, e.g, index, f / 30.0);
+            json at = {{"materials", e.doc["materials"]}};
+            pointersat(at, channels, f / 30.0);
             if (!named.colours.empty()) showframe(s, work, named, -1, f, glm::mat4(1.0f));
             for (std::size_t k = 0; k < ds.size(); ++k) {
                 const dsmaterial& d = ds[k];

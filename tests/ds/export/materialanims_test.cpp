@@ -186,11 +186,13 @@ TEST(materialanims, everykindatevery)
     EXPECT_EQ(doc["materials"][2]["alphaMode"], "BLEND");
     // the texture transform keeps the file's numbers, frame 0 those of the static form
     const srtanim& srt = e->files[2].srts[0];
+    const std::vector<pointerchannel> channels = pointerchannels(doc, r->g, 0);
     for (int f = 0; f < 6; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
-        const json t = pointersat(
-            doc, r->g, 0, f / 30.0)["materials"][1]["pbrMetallicRoughness"]["baseColorTexture"]
-                                   ["extensions"]["KHR_texture_transform"];
+        json at = {{"materials", doc["materials"]}};
+        pointersat(at, channels, f / 30.0);
+        const json& t = at["materials"][1]["pbrMetallicRoughness"]["baseColorTexture"]["extensions"]
+                          ["KHR_texture_transform"];
         const texsrt want = *evaluatesrt(srt, 0, f);
         const double length = std::hypot(want.rotation.sin, want.rotation.cos);
         EXPECT_NEAR(t["offset"][0].get<double>(), want.transs, 1e-6);
