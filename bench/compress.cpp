@@ -39,8 +39,7 @@ const std::vector<bytes>& files()
             if (!e.is_regular_file() || ext == ".expected" || ext == ".status" || ext == ".md")
                 continue;
             bytes b = readsample(e.path());
-            std::string error;
-            std::optional<container> c = readarchive(memoryregion(b), error);
+            tavrik::core::result<container> c = readarchive(memoryregion(b));
             if (!c) {
                 out.push_back(std::move(b));
                 continue;
@@ -110,7 +109,7 @@ void decode(benchmark::State& state)
         for (const buffer& p : packed) {
             const std::optional<packing> head = readpacking(p, p.size());
             buffer out(head->size);
-            benchmark::DoNotOptimize(unpack(p, *head, out).size());
+            benchmark::DoNotOptimize(bool(unpack(p, *head, out)));
         }
     state.SetBytesProcessed(std::int64_t(state.iterations() * plainbytes()));
 }

@@ -74,13 +74,13 @@ void decompress(benchmark::State& state)
                          : state.range(0) == 1 ? lz11(plain())
                                                : rle(plain());
     std::string error;
-    std::optional<fileinfo> f = peekfile(memoryregion(packed), error);
+    tavrik::core::result<fileinfo> f = peekfile(memoryregion(packed));
     if (!f || f->form == stored::plain) {
         state.SkipWithError("not read as compressed");
         return;
     }
     for (auto _ : state) {
-        std::optional<region> out = unpackfile(*f, error);
+        tavrik::core::result<region> out = unpackfile(*f);
         benchmark::DoNotOptimize(out->src->data.data());
     }
     state.SetLabel(storedname(f->form));
@@ -138,9 +138,9 @@ void listrom(benchmark::State& state)
     std::size_t items = 0;
     for (auto _ : state) {
         std::string error;
-        std::optional<region> r = openfile(bigrom(), error);
-        std::optional<container> c = readrom(*r, error);
-        std::vector<problem> problems;
+        tavrik::core::result<region> r = openfile(bigrom());
+        tavrik::core::result<container> c = readrom(*r);
+        tavrik::core::diagnostics problems;
         // a line per member made on the walk's threads, as tavrik-files makes its listing
         std::atomic<std::size_t> count = 0;
         std::size_t bytes = 0;

@@ -87,20 +87,18 @@ std::vector<modelfile> findeverything()
     std::vector<std::string> inputs = samples(".tavrik");
     for (const std::string& archive : samples(".narc"))
         for (int k = 0;; ++k) {
-            std::string error;
             const std::string member = archive + "/" + std::to_string(k);
-            if (!tavrik::programs::openinput(member, error)) break;
+            if (!tavrik::programs::openinput(member)) break;
             inputs.push_back(member);
         }
     std::vector<modelfile> out;
     tavrik::programs::modelsearch search;
     search.anims = true;
     for (const std::string& path : inputs) {
-        std::string error;
-        std::optional<tavrik::files::resolved> r = tavrik::programs::openinput(path, error);
+        tavrik::core::result<tavrik::files::resolved> r = tavrik::programs::openinput(path);
         if (!r || r->file.what != tavrik::files::kind::model) continue;
-        std::optional<tavrik::programs::modelbytes> b =
-            tavrik::programs::gathermodel(*r, search, error);
+        tavrik::core::result<tavrik::programs::modelbytes> b =
+            tavrik::programs::gathermodel(*r, search);
         if (!b) continue;
         modelfile f{std::move(b->model), std::move(b->textures), {}, {}};
         for (const auto& [name, bytes] : b->anims)
@@ -131,14 +129,11 @@ std::optional<scene> build(const modelfile& f)
     return loadscenebytes(f.model, companion, error);
 }
 
-// The animations of `f` bound to each model of `s` by name, as in a batch.
-std::vector<modelanims> bindall(scene& s, const modelfile& f, bool byfit)
+// The animations of `f` bound to each model of `s`, by name as in a batch unless `byfit`.
+std::vector<modelanims> boundof(scene& s, const modelfile& f, bool byfit)
 {
-    std::vector<modelanims> anims;
     std::vector<std::string> warnings;
-    for (const scenemodel& m : s.models)
-        anims.push_back(bindanims(s, m, f.anims, byfit, warnings));
-    return anims;
+    return tavrik::ds::bindall(s, f.anims, byfit, warnings, -1, false);
 }
 
 void buildall(const std::vector<modelfile>& set)
@@ -157,15 +152,14 @@ void exportall(const std::vector<modelfile>& set, played p, bool byfit)
         std::optional<scene> s = build(f);
         if (!s) continue;
         std::vector<modelanims> anims;
-        if (p != played::none) anims = bindall(*s, f, byfit);
+        if (p != played::none) anims = boundof(*s, f, byfit);
         if (p == played::materials)
             for (modelanims& a : anims) {
                 a.joints.clear();
                 a.visibilities.clear();
             }
-        std::string error;
-        std::optional<gltfdocument> d =
-            makegltf(*s, f.pngs, {}, gltfform::binary, "x", error, anims);
+        tavrik::core::result<gltfdocument> d =
+            makegltf(*s, f.pngs, {}, gltfform::binary, "x", anims);
         benchmark::DoNotOptimize(d);
     }
 }
@@ -177,7 +171,7 @@ void playall(const std::vector<modelfile>& set)
     for (const modelfile& f : set) {
         std::optional<scene> s = build(f);
         if (!s) continue;
-        const std::vector<modelanims> anims = bindall(*s, f, false);
+        const std::vector<modelanims> anims = boundof(*s, f, false);
         for (std::size_t k = 0; k < s->models.size(); ++k) {
             const modelanims& a = anims[k];
             scenemodel work = s->models[k];

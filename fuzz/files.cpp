@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "files/dsnames.h"
+#include "files/opencontainer.h"
 #include "files/walk.h"
 
 using namespace tavrik::files;
@@ -90,13 +91,16 @@ void compare(std::span<const std::uint8_t> file)
           std::min<std::size_t>(p->size, 16)}) {
         buffer out(want), expected;
         expected.reserve(want);
-        const std::string why = unpack(file, *p, out), plainwhy = plainly(file, *p, expected, want);
+        const tavrik::core::result<void> done = unpack(file, *p, out);
+        const std::string why = done ? "" : done.error().text;
+        const std::string plainwhy = plainly(file, *p, expected, want);
         if (why != plainwhy || (why.empty() && out != expected)) {
             std::fprintf(stderr, "fuzz_files: %zu bytes decode as '%s', plainly as '%s'\n", want,
                          why.c_str(), plainwhy.c_str());
             std::abort();
         }
-        if (want == p->size && checkstream(file, *p) != why) {
+        const tavrik::core::result<void> checked = checkstream(file, *p);
+        if (want == p->size && (checked ? "" : checked.error().text) != why) {
             std::fprintf(stderr, "fuzz_files: the check without output says otherwise\n");
             std::abort();
         }
@@ -105,8 +109,7 @@ void compare(std::span<const std::uint8_t> file)
 
 void load(const fileinfo& f)
 {
-    std::string error;
-    std::optional<buffer> bytes = loadfile(f, error);
+    tavrik::core::result<buffer> bytes = loadfile(f);
     if (bytes && bytes->size() != f.size) {
         std::fprintf(stderr, "fuzz_files: %zu bytes decompressed, %llu peeked\n", bytes->size(),
                      static_cast<unsigned long long>(f.size));
@@ -135,9 +138,9 @@ struct walked {
     bool operator==(const walked&) const = default;
 };
 
-void addproblems(walked& w, const std::vector<problem>& problems)
+void addproblems(walked& w, const tavrik::core::diagnostics& problems)
 {
-    for (const problem& p : problems)
+    for (const tavrik::core::diagnostic& p : problems)
         w.problems.push_back(p.path + ": " + p.text);
 }
 
@@ -145,7 +148,7 @@ void addproblems(walked& w, const std::vector<problem>& problems)
 walked walklines(const std::shared_ptr<const container>& c, int threads, bool loaded)
 {
     walked w;
-    std::vector<problem> problems;
+    tavrik::core::diagnostics problems;
     walk(
         c,
         [&](const item& it) {
@@ -161,7 +164,7 @@ walked walklines(const std::shared_ptr<const container>& c, int threads, bool lo
 walked madelines(const std::shared_ptr<const container>& c, int threads)
 {
     walked w;
-    std::vector<problem> problems;
+    tavrik::core::diagnostics problems;
     walk(
         c, [](const item& it, std::string& part) { part += itemline(it); },
         [&](std::string_view t) { w.items += t; }, problems, threads);
@@ -169,10 +172,9 @@ walked madelines(const std::shared_ptr<const container>& c, int threads)
     return w;
 }
 
-void walkall(const region& r)
+void walkall(const fileinfo& f)
 {
-    std::string error;
-    std::optional<container> c = opencontainer(r, error);
+    tavrik::core::result<container> c = opencontainer(f);
     if (!c) return;
     const auto all = std::make_shared<const container>(std::move(*c));
     const walked alone = walklines(all, 0, true);
@@ -192,14 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     compare(std::span(data, size));
     const region r = memoryregion(buffer(data, data + size));
-    std::string error;
-    std::optional<fileinfo> f = peekfile(r, error);
+    tavrik::core::result<fileinfo> f = peekfile(r);
     if (!f) return 0;
     load(*f);
-    walkall(r);
-    if (f->form != stored::plain) {
-        std::optional<region> inner = unpackfile(*f, error);
-        if (inner) walkall(*inner);
-    }
+    walkall(*f); // decompressed first when it peeked compressed
     return 0;
 }

@@ -172,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const scenemodel& m : s->models)
         anims.push_back(bindanims(*s, m, files, true, warnings));
     const pngset pngs = encodetextures(*s, {}, warnings);
-    std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", error, anims);
-    if (!d) fail("no document: " + error);
+    tavrik::core::result<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "fuzz", anims);
+    if (!d) fail("no document: " + d.error().text);
     const std::vector<std::uint8_t> glb = glbbytes(*d);
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;

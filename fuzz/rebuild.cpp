@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "files/compress.h"
+#include "files/opencontainer.h"
 #include "files/rebuild.h"
 
 using namespace tavrik;
@@ -33,12 +34,22 @@ void roundtrip(std::span<const std::uint8_t> data)
             std::optional<packing> p = readpacking(*b, b->size());
             check(p && p->size == data.size(), "its header does not hold");
             streamfacts facts;
-            check(checkstream(*b, *p, &facts).empty(), "its stream does not decode");
+            check(bool(checkstream(*b, *p, &facts)), "its stream does not decode");
             check(facts.nearest == 0 || facts.nearest >= rules.nearest, "a copy too near");
             buffer out(p->size);
-            check(unpack(*b, *p, out).empty() && std::equal(out.begin(), out.end(), data.begin()),
+            check(bool(unpack(*b, *p, out)) && std::equal(out.begin(), out.end(), data.begin()),
                   "decodes to other bytes");
         }
+}
+
+// The container `bytes` are as stored, plain, as the gate opens a file on disk.
+core::result<container> openplain(buffer bytes)
+{
+    fileinfo f;
+    f.what = kindof(bytes);
+    f.bytes = memoryregion(std::move(bytes));
+    f.size = f.bytes.size;
+    return opencontainer(f);
 }
 
 std::vector<buffer> members(const container& c)
@@ -65,17 +76,14 @@ std::optional<container> rewritten(const container& c, const std::vector<change>
         if (!b) return std::nullopt;
         bytes = std::move(*b);
     }
-    std::string error;
-    std::optional<container> again = opencontainer(memoryregion(bytes), error);
-    check(again.has_value(), "what was written does not open");
-    return again;
+    core::result<container> again = openplain(bytes);
+    check(bool(again), "what was written does not open");
+    return std::move(again).value();
 }
 
 void rebuild(std::span<const std::uint8_t> data)
 {
-    std::string error;
-    std::optional<container> c =
-        opencontainer(memoryregion(buffer(data.begin(), data.end())), error);
+    std::optional<container> c = openplain(buffer(data.begin(), data.end())).value();
     if (!c || c->entries.empty()) return;
     buffer bytes;
     std::optional<container> same = rewritten(*c, {}, bytes);

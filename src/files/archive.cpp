@@ -26,6 +26,11 @@ std::uint32_t u32(const buffer& b, std::size_t at)
     return u16(b, at) | u16(b, at + 2) << 16;
 }
 
+core::diagnostic warning(std::string text, std::uint64_t at)
+{
+    return {core::severity::warning, "", at, std::move(text)};
+}
+
 struct section {
     std::uint64_t offset = 0; // of its data, after the 8-byte head
     std::uint64_t size = 0;   // of its data
@@ -34,21 +39,18 @@ struct section {
 
 } // namespace
 
-std::optional<container> readarchive(const region& r, std::string& error)
+core::result<container> readarchive(const region& r)
 {
+    using core::failure;
     std::optional<buffer> head = readat(r, 0, 16);
-    if (!head) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    if (head->size() < 16 || std::memcmp(head->data(), "NARC", 4) != 0) {
-        error = head->size() < 16 ? "archive header cut short" : "not an archive";
-        return std::nullopt;
-    }
+    if (!head) return failure("cannot be read");
+    if (head->size() < 16 || std::memcmp(head->data(), "NARC", 4) != 0)
+        return failure(head->size() < 16 ? "archive header cut short" : "not an archive", 0);
     container c;
     if (u32(*head, 8) > r.size)
-        c.damage.push_back("archive states " + std::to_string(u32(*head, 8)) + " bytes but has " +
-                           std::to_string(r.size));
+        c.damage.push_back(warning("archive states " + std::to_string(u32(*head, 8)) +
+                                       " bytes but has " + std::to_string(r.size),
+                                   8));
     // the sections follow one another from the header's end, each head a tag and a size
     section btaf, btnf, gmif;
     std::uint64_t at = u16(*head, 12);
@@ -56,23 +58,23 @@ std::optional<container> readarchive(const region& r, std::string& error)
     for (int k = 0; k < maxsections && at < r.size && !(btaf.found && btnf.found && gmif.found);
          ++k) {
         std::optional<buffer> sh = readat(r, at, 8);
-        if (!sh) {
-            error = "cannot be read";
-            return std::nullopt;
-        }
+        if (!sh) return failure("cannot be read");
         if (sh->size() < 8) break;
         const std::uint32_t size = u32(*sh, 4);
         const std::string tag(sh->begin(), sh->begin() + 4);
         if (size < 8) {
-            c.damage.push_back("section '" + tag + "' at " + core::hex(at) + " of " +
-                               std::to_string(size) + " bytes, less than its head");
+            c.damage.push_back(warning("section '" + tag + "' at " + core::hex(at) + " of " +
+                                           std::to_string(size) + " bytes, less than its head",
+                                       at));
             break;
         }
         std::uint64_t inside = size;
         if (!fits(at, size, r.size)) {
             // a cut archive: what is left of the section is read
-            c.damage.push_back("section '" + tag + "' at " + core::hex(at) + " of " +
-                               std::to_string(size) + " bytes runs past the archive's end");
+            c.damage.push_back(warning("section '" + tag + "' at " + core::hex(at) + " of " +
+                                           std::to_string(size) +
+                                           " bytes runs past the archive's end",
+                                       at));
             inside = r.size - at;
         }
         section* s = std::memcmp(sh->data(), "BTAF", 4) == 0   ? &btaf
@@ -82,30 +84,23 @@ std::optional<container> readarchive(const region& r, std::string& error)
         if (s && !s->found) *s = {at + 8, inside - 8, true};
         at += size;
     }
-    if (!btaf.found || !gmif.found) {
-        error = !btaf.found ? "archive without its allocation section"
-                            : "archive without its data section";
-        return std::nullopt;
-    }
+    if (!btaf.found || !gmif.found)
+        return failure(!btaf.found ? "archive without its allocation section"
+                                   : "archive without its data section");
     std::optional<buffer> count = readat(r, btaf.offset, 4);
-    if (!count) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!count) return failure("cannot be read");
     std::uint32_t members = count->size() == 4 ? u16(*count, 0) : 0;
     if (btaf.size < 4 || members > (btaf.size - 4) / 8) {
         const std::uint32_t fit = btaf.size < 4 ? 0 : std::uint32_t((btaf.size - 4) / 8);
-        c.damage.push_back("allocation section holds " + std::to_string(fit) + " of its " +
-                           std::to_string(members) + " members");
+        c.damage.push_back(warning("allocation section holds " + std::to_string(fit) + " of its " +
+                                       std::to_string(members) + " members",
+                                   btaf.offset));
         members = fit;
     }
     std::optional<buffer> table = readat(r, btaf.offset + 4, std::uint64_t(members) * 8);
     std::optional<buffer> names =
         btnf.found ? readat(r, btnf.offset, std::min(btnf.size, maxnames)) : buffer{};
-    if (!table || !names) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!table || !names) return failure("cannot be read");
     const region data = subregion(r, gmif.offset, gmif.size);
     c.bytes = r;
     c.data = data;
@@ -116,11 +111,15 @@ std::optional<container> readarchive(const region& r, std::string& error)
         e.path = std::to_string(k);
         e.number = k;
         const std::uint32_t start = u32(*table, 8 * k), end = u32(*table, 8 * k + 4);
+        const std::uint64_t at = btaf.offset + 4 + 8 * std::uint64_t(k);
         if (start > end)
-            e.damage = "starts at " + core::hex(start) + ", after its end " + core::hex(end);
+            e.damage =
+                failure("starts at " + core::hex(start) + ", after its end " + core::hex(end), at);
         else if (end > data.size)
-            e.damage = "bytes " + core::hex(start) + " to " + core::hex(end) +
-                       " lie outside the archive's data of " + std::to_string(data.size);
+            e.damage =
+                failure("bytes " + core::hex(start) + " to " + core::hex(end) +
+                            " lie outside the archive's data of " + std::to_string(data.size),
+                        at);
         else
             e.bytes = subregion(data, start, end - start);
     }

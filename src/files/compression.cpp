@@ -63,6 +63,12 @@ const char* const endsearly = "the compressed stream ends before its stated size
 const char* const pastsize = "a copy runs past the stated size";
 const char* const beforestart = "a copy reaches before the start of the output";
 
+// Why a stream does not decode, and the byte of the file where that shows; no `why`: it does.
+struct fault {
+    const char* why = nullptr;
+    std::size_t at = 0;
+};
+
 // Room a short copy may write past its end, so that it moves whole words; what it writes there
 // is written over by what follows.
 constexpr std::size_t slack = 32;
@@ -139,7 +145,7 @@ inline void readcopy(const std::uint8_t* at, std::size_t& len, std::size_t& dist
 // stated size, which a copy or run may not pass; else a peek, whose last copy is cut where it
 // has enough.
 template <bool write, bool longer>
-std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
+fault unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
                  std::size_t want, bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
@@ -148,7 +154,7 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t
     constexpr std::size_t groupin = 8 * (longer ? 4 : 2), groupout = 8 * 18 + slack;
     std::size_t n = 0;
     while (n < want) {
-        if (pos >= end) return endsearly;
+        if (pos >= end) return {endsearly, pos};
         std::uint32_t flags = src[pos++];
         int bit = 7;
         if (write && end - pos >= groupin + 8 && want - n >= groupout) {
@@ -167,14 +173,14 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t
                 std::size_t len, dist, size;
                 readcopy<longer>(src + pos, len, dist, size);
                 pos += size;
-                if (dist > n) return beforestart;
+                if (dist > n) return {beforestart, pos - size};
                 if (len <= 18) {
                     copyshort(out + n, dist);
                     n += len;
                     continue;
                 }
                 if (len > want - n) {
-                    if (whole) return pastsize;
+                    if (whole) return {pastsize, pos - size};
                     len = want - n;
                 }
                 copyback(out + n, dist, len);
@@ -188,20 +194,20 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t
         }
         for (; bit >= 0 && n < want; --bit) {
             if (!(flags >> bit & 1)) {
-                if (pos >= end) return endsearly;
+                if (pos >= end) return {endsearly, pos};
                 if constexpr (write) out[n] = src[pos];
                 ++n, ++pos;
                 continue;
             }
-            if (end - pos < 2) return endsearly;
+            if (end - pos < 2) return {endsearly, pos};
             if (longer && src[pos] >> 4 < 2 && end - pos < std::size_t(3 + (src[pos] >> 4)))
-                return endsearly;
+                return {endsearly, pos};
             std::size_t len, dist, size;
             readcopy<longer>(src + pos, len, dist, size);
             pos += size;
-            if (dist > n) return beforestart;
+            if (dist > n) return {beforestart, pos - size};
             if (len > want - n) {
-                if (whole) return pastsize;
+                if (whole) return {pastsize, pos - size};
                 len = want - n;
             }
             if constexpr (write) copyback(out + n, dist, len);
@@ -210,11 +216,11 @@ std::string unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t
         }
     }
     if (facts) facts->end = pos;
-    return "";
+    return {};
 }
 
 template <bool write>
-std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
+fault unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
                   std::size_t want, bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
@@ -223,7 +229,7 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_
     constexpr std::size_t longest = 130, over = 16;
     std::size_t n = 0;
     while (n < want) {
-        if (pos >= end) return endsearly;
+        if (pos >= end) return {endsearly, pos};
         const std::uint8_t f = src[pos++];
         std::size_t len = f & 0x80 ? (f & 127) + 3 : (f & 127) + 1;
         if (write && want - n >= longest + over && end - pos >= longest + over) {
@@ -241,25 +247,25 @@ std::string unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_
             continue;
         }
         if (len > want - n) {
-            if (whole) return "a run runs past the stated size";
+            if (whole) return {"a run runs past the stated size", pos - 1};
             len = want - n;
         }
         if (f & 0x80) {
-            if (pos >= end) return endsearly;
+            if (pos >= end) return {endsearly, pos};
             if constexpr (write) std::memset(out + n, src[pos], len);
             ++pos;
         } else {
-            if (end - pos < len) return endsearly;
+            if (end - pos < len) return {endsearly, pos};
             if constexpr (write) std::memcpy(out + n, src + pos, len);
             pos += len;
         }
         n += len;
     }
     if (facts) facts->end = pos;
-    return "";
+    return {};
 }
 
-std::string decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
+fault decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
                    std::size_t want, streamfacts* facts = nullptr)
 {
     const bool whole = want == p.size;
@@ -276,21 +282,26 @@ std::string decode(std::span<const std::uint8_t> file, const packing& p, std::ui
     case stored::plain:
         break;
     }
-    return "";
+    return {};
 }
 
 } // namespace
 
-std::string unpack(std::span<const std::uint8_t> file, const packing& p,
-                   std::span<std::uint8_t> out)
+core::result<void> unpack(std::span<const std::uint8_t> file, const packing& p,
+                          std::span<std::uint8_t> out)
 {
-    return decode(file, p, out.data(), std::min<std::uint64_t>(out.size(), p.size));
+    const fault f = decode(file, p, out.data(), std::min<std::uint64_t>(out.size(), p.size));
+    if (f.why) return core::failure(f.why, f.at);
+    return {};
 }
 
-std::string checkstream(std::span<const std::uint8_t> file, const packing& p, streamfacts* facts)
+core::result<void> checkstream(std::span<const std::uint8_t> file, const packing& p,
+                               streamfacts* facts)
 {
     if (facts) *facts = {};
-    return decode(file, p, nullptr, p.size, facts);
+    const fault f = decode(file, p, nullptr, p.size, facts);
+    if (f.why) return core::failure(f.why, f.at);
+    return {};
 }
 
 } // namespace tavrik::files

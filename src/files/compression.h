@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+
 namespace tavrik::files
 {
 
@@ -30,11 +32,12 @@ struct packing {
 // the size is more than `length` bytes could produce in that form (or more than maxunpacked).
 std::optional<packing> readpacking(std::span<const std::uint8_t> file, std::uint64_t length);
 
-// Decodes the stream of `file` until `out`, at most p.size bytes, is full. "" when it is; else
-// why not: the stream ends first, a copy reaches before the start of the output, or (when `out`
-// has the stated size) a copy or run goes past it. A shorter `out` is a peek, its last copy cut.
-std::string unpack(std::span<const std::uint8_t> file, const packing& p,
-                   std::span<std::uint8_t> out);
+// Decodes the stream of `file` until `out`, at most p.size bytes, is full. An error, at the
+// byte of `file` where it shows, when it cannot be: the stream ends first, a copy reaches
+// before the start of the output, or (when `out` has the stated size) a copy or run goes past
+// it. A shorter `out` is a peek, its last copy cut.
+core::result<void> unpack(std::span<const std::uint8_t> file, const packing& p,
+                          std::span<std::uint8_t> out);
 // What a stream that decodes was made of, for writing another like it.
 struct streamfacts {
     std::size_t end = 0;     // the byte of the file after its last item
@@ -43,7 +46,7 @@ struct streamfacts {
 
 // What unpack would say of the whole stream, without its output: so that nothing is allocated
 // for a stream that does not give its stated size. With `facts`, what it found of the stream.
-std::string checkstream(std::span<const std::uint8_t> file, const packing& p,
-                        streamfacts* facts = nullptr);
+core::result<void> checkstream(std::span<const std::uint8_t> file, const packing& p,
+                               streamfacts* facts = nullptr);
 
 } // namespace tavrik::files

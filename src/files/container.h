@@ -1,5 +1,5 @@
 // ROM images and archives read from their tables into one list of entries, each a region of
-// the container's bytes; used by the walk and the member paths.
+// the container's bytes; their readers are called through the gate (opencontainer.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "files/source.h"
 
 namespace tavrik::files
@@ -19,7 +20,8 @@ struct entry {
                               // member's name path, an unnamed member's number ("0", "1", ...)
     std::uint32_t number = 0; // its allocation table entry (an archive's member number)
     region bytes;             // as stored; empty when damaged
-    std::string damage;       // "" when its bytes are there, else why not
+    std::optional<core::diagnostic> damage; // none when its bytes are there, else why not, at
+                                            // its allocation table entry
 };
 
 struct container {
@@ -28,22 +30,23 @@ struct container {
     std::vector<entry> entries;       // name table order, depth first; then by number the
                                       // members of an archive left without a name
     std::vector<std::string> folders; // every folder's path, the root ("") first
-    std::vector<std::string> damage;  // a line for each part of the tables not read
+    core::diagnostics damage;         // a warning for each part of the tables not read
     region bytes;                     // what it was read from
     region names;                     // an archive's name section whole, its head included;
                                       // empty when it has none, and for a ROM image
     region data;                      // an archive's data section after its head, from which
                                       // its members' offsets count; empty for a ROM image
+    std::uint64_t held = 0;           // its own bytes in memory (decompressed, or read whole):
+                                      // 0 when they are read from the file in parts
 };
 
 // The header's CRC-16: reflected polynomial 0xA001, initial value 0xFFFF, no final xor.
 std::uint16_t crc16(std::span<const std::uint8_t> data);
-// A ROM image: its header CRC holds and its name and allocation tables lie inside `r`. None
-// when `r` is no ROM image; `error` then says why, or is "" when the header CRC does not hold.
-std::optional<container> readrom(const region& r, std::string& error);
-// An archive ("NARC"). None with why when `r` is none or its tables cannot be found.
-std::optional<container> readarchive(const region& r, std::string& error);
-// An archive when `r` starts with its magic, else a ROM image; none with why when neither.
-std::optional<container> opencontainer(const region& r, std::string& error);
+// Whether `r` starts with a ROM image's header: its CRC holds. An error when it cannot be read.
+core::result<bool> isrom(const region& r);
+// A ROM image (see isrom): its name and allocation tables must lie inside `r`.
+core::result<container> readrom(const region& r);
+// An archive ("NARC"); an error when `r` is none or its tables cannot be found.
+core::result<container> readarchive(const region& r);
 
 } // namespace tavrik::files

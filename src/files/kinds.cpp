@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/animkinds.h"
+#include "files/container.h"
 
 namespace tavrik::files
 {
@@ -20,25 +21,19 @@ constexpr kind filekind(core::animkind a)
 }
 static_assert(filekind(core::animkind::visibility) == kind::visibility);
 
-constexpr std::array<kindinfo, 3 + core::animkinds.size()> maketable()
+constexpr std::array<kindinfo, 4 + core::animkinds.size()> maketable()
 {
-    std::array<kindinfo, 3 + core::animkinds.size()> t{};
+    std::array<kindinfo, 4 + core::animkinds.size()> t{};
     std::size_t n = 0;
     t[n++] = {kind::model, "BMD0", "model", ".tavrik"};
     t[n++] = {kind::textures, "BTX0", "textures", ".nsbtx"};
     for (const core::animkindinfo& a : core::animkinds)
         t[n++] = {filekind(a.kind), a.magic, a.listing, a.extension};
-    t[n++] = {kind::archive, "NARC", "archive", ".narc"};
+    t[n++] = {kind::archive, "NARC", "archive", ".narc", nullptr, readarchive};
+    t[n++] = {kind::rom, "", "rom", ".nds", isrom, readrom};
     return t;
 }
 constexpr auto table = maketable();
-
-const kindinfo* infoof(kind k)
-{
-    for (const kindinfo& i : table)
-        if (i.k == k) return &i;
-    return nullptr;
-}
 
 std::uint32_t word(std::span<const std::uint8_t> b, std::size_t at)
 {
@@ -46,6 +41,13 @@ std::uint32_t word(std::span<const std::uint8_t> b, std::size_t at)
 }
 
 } // namespace
+
+const kindinfo* infoof(kind k)
+{
+    for (const kindinfo& i : table)
+        if (i.k == k) return &i;
+    return nullptr;
+}
 
 std::span<const kindinfo> kinds()
 {
@@ -56,13 +58,13 @@ kind kindof(std::span<const std::uint8_t> head)
 {
     if (head.size() >= 4)
         for (const kindinfo& i : table)
-            if (std::memcmp(head.data(), i.magic, 4) == 0) return i.k;
+            if (i.magic[0] && std::memcmp(head.data(), i.magic, 4) == 0) return i.k;
     return kind::other;
 }
 
 bool isds(kind k)
 {
-    return k != kind::archive && k != kind::other;
+    return k != kind::archive && k != kind::rom && k != kind::other;
 }
 
 bool isanim(kind k)

@@ -6,23 +6,45 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+
 namespace tavrik::files
 {
 
-// joint to visibility: the animation kinds, in the order of core::animkinds
-enum class kind { model, textures, joint, pattern, transform, colour, visibility, archive, other };
+struct container;
+struct region;
 
-// A kind known by its magic, with its words.
-struct kindinfo {
-    kind k = kind::other;
-    const char* magic = "";     // the file's first four bytes
-    const char* name = "other"; // in listings
-    const char* extension = ""; // when extracted
+// joint to visibility: the animation kinds, in the order of core::animkinds
+enum class kind {
+    model,
+    textures,
+    joint,
+    pattern,
+    transform,
+    colour,
+    visibility,
+    archive,
+    rom,
+    other
 };
 
-// Every kind known by its magic, one row each: the model and texture files, the animation
-// files of core::animkinds, the archive.
+// A kind with its words, and for one that holds other files (a container) its reader.
+struct kindinfo {
+    kind k = kind::other;
+    const char* magic = "";     // the file's first four bytes; "": known by its reader alone
+    const char* name = "other"; // in listings
+    const char* extension = ""; // when extracted
+    // a container's: whether bytes of no known magic are one (rows without a magic), and its
+    // reader, which the gate (opencontainer.h) calls
+    core::result<bool> (*recognize)(const region& r) = nullptr;
+    core::result<container> (*read)(const region& r) = nullptr;
+};
+
+// Every kind, one row each: the model and texture files, the animation files of
+// core::animkinds, the archive, the ROM image.
 std::span<const kindinfo> kinds();
+// Its row; null for other.
+const kindinfo* infoof(kind k);
 
 // The kind of a file from its first bytes; other when they are no known magic.
 kind kindof(std::span<const std::uint8_t> head);

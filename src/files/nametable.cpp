@@ -31,8 +31,11 @@ struct reader {
     }
     void damage(const std::string& path, const std::string& what)
     {
-        out.damage.push_back(path.empty() ? "name table: " + what
-                                          : "name table: '" + path + "': " + what);
+        out.damage.push_back(
+            {core::severity::warning,
+             "",
+             {},
+             path.empty() ? "name table: " + what : "name table: '" + path + "': " + what});
     }
     static std::string folderid(std::uint32_t id)
     {

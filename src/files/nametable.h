@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tavrik::files
 {
 
@@ -19,7 +21,7 @@ struct nametable {
     std::vector<namedfile> files;     // depth first, each folder's list in table order
     std::vector<std::string> folders; // the path of every folder reached; the root ("") first
     std::uint32_t firstfile = 0;      // the root's first file number; below it, ROM overlays
-    std::vector<std::string> damage;  // one line for each part of the table not read
+    core::diagnostics damage;         // a warning for each part of the table not read
 };
 
 // Reads the table of `table` bytes whose files number below `filecount`. A folder reached twice

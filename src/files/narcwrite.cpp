@@ -50,12 +50,12 @@ std::uint8_t gapbyte(const container& c, const std::vector<const entry*>& order)
 core::result<buffer> rebuildarchive(const container& c, const std::vector<change>& changes)
 {
     if (c.rom) return core::failure("is a ROM image, not an archive");
-    if (!c.damage.empty()) return core::failure("cannot be rebuilt: " + c.damage.front());
+    if (!c.damage.empty()) return core::failure("cannot be rebuilt: " + c.damage.front().text);
     const std::size_t count = c.entries.size();
     std::vector<const entry*> members(count, nullptr);
     for (const entry& e : c.entries) {
-        if (!e.damage.empty())
-            return core::failure("cannot be rebuilt: member " + e.path + " " + e.damage);
+        if (e.damage)
+            return core::failure("cannot be rebuilt: member " + e.path + " " + e.damage->text);
         if (e.number < count) members[e.number] = &e;
     }
     std::vector<const buffer*> changed(count, nullptr);

@@ -72,7 +72,7 @@ std::optional<int> companionrank(const std::string& model, const std::string& na
 
 } // namespace
 
-std::optional<neighbour> readneighbour(const resolved& r, std::string& error)
+core::result<neighbour> readneighbour(const resolved& r)
 {
     neighbour n;
     n.path = r.path;
@@ -80,8 +80,8 @@ std::optional<neighbour> readneighbour(const resolved& r, std::string& error)
     n.file = r.file;
     n.names.what = r.file.what;
     if (!holdsnames(r.file.what)) return n;
-    std::optional<buffer> bytes = loadfile(r.file, error);
-    if (!bytes) return std::nullopt;
+    core::result<buffer> bytes = loadfile(r.file);
+    if (!bytes) return bytes.error();
     n.names = readdsnames(*bytes);
     return n;
 }
@@ -97,16 +97,17 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
             return cache.recent.back().second;
         }
     auto found = std::make_shared<std::vector<neighbour>>();
-    std::string error;
     for (const resolved& s : siblings(r)) {
-        std::optional<neighbour> n = readneighbour(s, error);
-        if (!n) { // kept for its name, with none of the names inside it
-            n = neighbour{s.path, lastpart(s.path), s.file, {}};
-            n->names.what = s.file.what;
+        core::result<neighbour> n = readneighbour(s);
+        if (n) {
+            found->push_back(std::move(*n));
+            continue;
         }
-        found->push_back(std::move(*n));
+        // kept for its name, with none of the names inside it
+        found->push_back({s.path, lastpart(s.path), s.file, {}});
+        found->back().names.what = s.file.what;
     }
-    if (std::optional<neighbour> self = readneighbour(r, error)) found->push_back(*self);
+    if (core::result<neighbour> self = readneighbour(r)) found->push_back(*self);
     cache.recent.emplace_back(key, found);
     auto held = [&] {
         std::uint64_t n = 0;
@@ -121,7 +122,7 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
 
 std::optional<neighbour> findtextures(const resolved& r, const dsnames& model,
                                       const std::vector<neighbour>& given, neighbourcache& cache,
-                                      std::vector<std::string>& warnings)
+                                      core::diagnostics& notes)
 {
     if (model.texblock || (model.textures.empty() && model.palettes.empty())) return std::nullopt;
     const std::size_t all = model.textures.size() + model.palettes.size();
@@ -148,8 +149,11 @@ std::optional<neighbour> findtextures(const resolved& r, const dsnames& model,
         }
     if (companion) {
         if (companion->names.what != kind::textures || !companion->names.texblock)
-            warnings.push_back("its companion texture file " + companion->path +
-                               " cannot be read: its textures are looked for elsewhere");
+            notes.push_back({core::severity::warning,
+                             "",
+                             {},
+                             "its companion texture file " + companion->path +
+                                 " cannot be read: its textures are looked for elsewhere"});
         else if (consider(*companion))
             return best;
     }

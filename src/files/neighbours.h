@@ -30,8 +30,8 @@ struct neighbourcache {
 };
 
 // A neighbour from what a path resolves to, its names read when it is a texture or animation
-// file; none with why when its bytes cannot be read or decompressed.
-std::optional<neighbour> readneighbour(const resolved& r, std::string& error);
+// file; an error when its bytes cannot be read or decompressed.
+core::result<neighbour> readneighbour(const resolved& r);
 
 // The other files of the folder that holds `r`, in entry or name order.
 std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r,
@@ -41,10 +41,10 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r,
 // of its own and lists some name. Tried in this order: its companion beside it (its name, then
 // .nsbtx or .btx in any letter case), `given`, then the texture files among its neighbours; the
 // one holding the most of its texture and palette names is taken, the first on a tie, and only
-// when it holds one. A companion that is no texture file that reads adds a line to `warnings`.
+// when it holds one. A companion that is no texture file that reads adds a warning to `notes`.
 std::optional<neighbour> findtextures(const resolved& r, const dsnames& model,
                                       const std::vector<neighbour>& given, neighbourcache& cache,
-                                      std::vector<std::string>& warnings);
+                                      core::diagnostics& notes);
 
 // The animation files among the neighbours of the model file `r` whose names are `model` that
 // hold an animation named as one of its models, in entry or name order.

@@ -4,14 +4,11 @@
 namespace tavrik::files
 {
 
-std::optional<fileinfo> peekfile(const region& r, std::string& error)
+core::result<fileinfo> peekfile(const region& r)
 {
     std::uint8_t bytes[peekread];
     std::optional<std::size_t> read = readinto(r, 0, bytes);
-    if (!read) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!read) return core::failure("cannot be read");
     return peekhead(r, std::span<const std::uint8_t>(bytes, *read));
 }
 
@@ -26,7 +23,7 @@ fileinfo peekhead(const region& r, std::span<const std::uint8_t> head)
     if (!p || p->size < 4) return f;
     std::uint8_t first[peeklen];
     std::span<std::uint8_t> out(first, std::min<std::uint64_t>(peeklen, p->size));
-    if (!unpack(head, *p, out).empty()) return f;
+    if (!unpack(head, *p, out)) return f;
     const kind k = kindof(out);
     if (k == kind::other) return f;
     f.form = p->form;
@@ -36,39 +33,36 @@ fileinfo peekhead(const region& r, std::span<const std::uint8_t> head)
     return f;
 }
 
-std::optional<region> unpackfile(const fileinfo& f, std::string& error,
-                                 const std::shared_ptr<spares>& reuse)
+core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>& reuse)
 {
     if (f.form == stored::plain) return f.bytes;
     auto take = [&](std::size_t size) { return reuse ? sparebuffer(*reuse, size) : buffer(size); };
     buffer in = take(f.bytes.size);
-    if (!readinto(f.bytes, 0, in)) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!readinto(f.bytes, 0, in)) return core::failure("cannot be read");
     // a claim beyond what common data packs to is proven before it is allocated
-    std::string why = f.pack.size / 16 > in.size() ? checkstream(in, f.pack) : "";
+    core::result<void> decoded =
+        f.pack.size / 16 > in.size() ? checkstream(in, f.pack) : core::result<void>();
     buffer out;
-    if (why.empty()) {
+    if (decoded) {
         out = take(f.pack.size);
-        why = unpack(in, f.pack, out);
+        decoded = unpack(in, f.pack, out);
     }
     if (reuse) giveback(*reuse, std::move(in));
-    if (!why.empty()) {
+    if (!decoded) {
         if (reuse) giveback(*reuse, std::move(out));
-        error = std::string(storedname(f.form)) + ": " + why;
-        return std::nullopt;
+        return core::failure(std::string(storedname(f.form)) + ": " + decoded.error().text,
+                             decoded.error().offset);
     }
     return memoryregion(std::move(out), reuse);
 }
 
-std::optional<buffer> loadfile(const fileinfo& f, std::string& error)
+core::result<buffer> loadfile(const fileinfo& f)
 {
-    std::optional<region> r = unpackfile(f, error);
-    if (!r) return std::nullopt;
+    core::result<region> r = unpackfile(f);
+    if (!r) return r.error();
     std::optional<buffer> b = readat(*r, 0, r->size);
-    if (!b) error = "cannot be read";
-    return b;
+    if (!b) return core::failure("cannot be read");
+    return std::move(*b);
 }
 
 } // namespace tavrik::files

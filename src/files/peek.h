@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/result.h"
 #include "files/compression.h"
 #include "files/kinds.h"
 #include "files/source.h"
@@ -29,17 +30,17 @@ struct fileinfo {
     kind what = kind::other;     // by the magic of the decompressed bytes
 };
 
-// Reads the first bytes of `r` only. None when they cannot be read (`error` says why).
-std::optional<fileinfo> peekfile(const region& r, std::string& error);
+// Reads the first bytes of `r` only; an error when they cannot be read.
+core::result<fileinfo> peekfile(const region& r);
 // The same from those bytes read already: the first min(r.size, peekread) bytes of `r`.
 fileinfo peekhead(const region& r, std::span<const std::uint8_t> head);
-// The decompressed bytes, in memory, or the stored region itself when plain. None with why when
-// the stream of a file that peeked compressed does not decode to exactly its size; a size over
-// 16 times the stored bytes is proven by a pass over the stream before it is allocated. With
-// `reuse`, its buffers are spare ones and go back there.
-std::optional<region> unpackfile(const fileinfo& f, std::string& error,
-                                 const std::shared_ptr<spares>& reuse = nullptr);
+// The decompressed bytes, in memory, or the stored region itself when plain. An error, at the
+// byte of the stored stream where it shows, when the stream of a file that peeked compressed
+// does not decode to exactly its size; a size over 16 times the stored bytes is proven by a pass
+// over the stream before it is allocated. With `reuse`, its buffers are spare ones and go back
+// there.
+core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>& reuse = nullptr);
 // The decompressed bytes in memory, the plain ones read whole.
-std::optional<buffer> loadfile(const fileinfo& f, std::string& error);
+core::result<buffer> loadfile(const fileinfo& f);
 
 } // namespace tavrik::files

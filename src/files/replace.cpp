@@ -19,28 +19,22 @@ bool packedform(std::uint8_t first)
 
 // How `f` is stored. `members`: a member whose bytes only decode, with no magic (as 2D graphics
 // are stored), counts as compressed too; a container is as its peek says, since it was read so.
-std::optional<storage> readstorage(const fileinfo& f, bool members, std::string& error)
+core::result<storage> readstorage(const fileinfo& f, bool members)
 {
     storage s;
     std::uint8_t first[1] = {0};
-    if (!readinto(f.bytes, 0, first)) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!readinto(f.bytes, 0, first)) return core::failure("cannot be read");
     if (f.form == stored::plain && !(members && f.bytes.size > 0 && packedform(first[0]))) return s;
     std::optional<buffer> b = readat(f.bytes, 0, f.bytes.size);
-    if (!b || b->size() != f.bytes.size) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!b || b->size() != f.bytes.size) return core::failure("cannot be read");
     std::optional<packing> p = readpacking(*b, b->size());
     streamfacts facts;
-    const std::string why = p ? checkstream(*b, *p, &facts) : "its header does not hold";
-    if (f.form == stored::plain && (!why.empty() || b->size() - facts.end >= 4)) return s;
-    if (!why.empty()) {
-        error = std::string(storedname(f.form)) + ": " + why;
-        return std::nullopt;
-    }
+    const core::result<void> decodes =
+        p ? checkstream(*b, *p, &facts) : core::failure("its header does not hold");
+    if (f.form == stored::plain && (!decodes || b->size() - facts.end >= 4)) return s;
+    if (!decodes)
+        return core::failure(std::string(storedname(f.form)) + ": " + decodes.error().text,
+                             decodes.error().offset);
     s.form = p->form;
     s.pack = *p;
     s.rules.nearest = facts.nearest == 1 ? 1 : 2;
@@ -50,19 +44,17 @@ std::optional<storage> readstorage(const fileinfo& f, bool members, std::string&
 }
 
 // The bytes of `f` stored as `s`, decompressed.
-std::optional<buffer> contentof(const fileinfo& f, const storage& s, std::string& error)
+core::result<buffer> contentof(const fileinfo& f, const storage& s)
 {
     if (s.form == stored::plain) {
         std::optional<buffer> b = readat(f.bytes, 0, f.bytes.size);
-        if (!b || b->size() != f.bytes.size) error = "cannot be read";
-        return b && b->size() == f.bytes.size ? b : std::nullopt;
+        if (!b || b->size() != f.bytes.size) return core::failure("cannot be read");
+        return std::move(*b);
     }
     buffer out(s.pack.size);
-    const std::string why = unpack(s.bytes, s.pack, out);
-    if (!why.empty()) {
-        error = std::string(storedname(s.form)) + ": " + why;
-        return std::nullopt;
-    }
+    if (core::result<void> done = unpack(s.bytes, s.pack, out); !done)
+        return core::failure(std::string(storedname(s.form)) + ": " + done.error().text,
+                             done.error().offset);
     return out;
 }
 
@@ -124,22 +116,21 @@ const memberchange* inside(const replacenode& n, std::size_t index)
 core::result<replaceplan> planreplace(const std::vector<replacement>& list, bool force)
 {
     replaceplan plan;
-    std::string error;
     auto fail = [&](const std::string& path, const std::string& why) {
         return core::about(path, core::failure(why));
     };
     for (std::size_t k = 0; k < list.size(); ++k) {
         const replacement& rep = list[k];
         std::vector<resolved> way;
-        std::optional<resolved> r = resolve(rep.member, error, &way);
-        if (!r) return core::failure(error);
+        core::result<resolved> r = resolve(rep.member, &way);
+        if (!r) return r.error();
         if (!r->in) return fail(rep.member, "a file, not a member of a ROM image or archive");
         auto containerat = [&](std::size_t level) {
             return level + 1 < way.size() ? way[level + 1].in : r->in;
         };
         if (k == 0) {
-            std::optional<storage> s = readstorage(way[0].file, false, error);
-            if (!s) return fail(way[0].path, error);
+            core::result<storage> s = readstorage(way[0].file, false);
+            if (!s) return core::about(way[0].path, s.error());
             plan.root.at = way[0];
             plan.root.was = std::move(*s);
             plan.root.c = containerat(0);
@@ -157,8 +148,8 @@ core::result<replaceplan> planreplace(const std::vector<replacement>& list, bool
             if (inner == node->inner.end()) {
                 if (const memberchange* m = memberat(*node, index))
                     return fail(rep.member, "inside " + m->path + ", which is replaced as well");
-                std::optional<storage> s = readstorage(way[level].file, false, error);
-                if (!s) return fail(way[level].path, error);
+                core::result<storage> s = readstorage(way[level].file, false);
+                if (!s) return core::about(way[level].path, s.error());
                 node->inner.push_back(
                     {index, way[level], std::move(*s), containerat(level), {}, {}});
                 inner = node->inner.end() - 1;
@@ -168,18 +159,14 @@ core::result<replaceplan> planreplace(const std::vector<replacement>& list, bool
         if (memberat(*node, r->index)) return fail(rep.member, "replaced twice");
         if (const memberchange* m = inside(*node, r->index))
             return fail(rep.member, "holds " + m->path + ", which is replaced as well");
-        std::optional<storage> was = readstorage(r->file, true, error);
-        std::optional<buffer> old;
-        if (was) old = contentof(r->file, *was, error);
-        if (!old) return fail(rep.member, error);
-        std::optional<region> given = openfile(rep.file, error);
-        std::optional<fileinfo> f;
-        if (given) f = peekfile(*given, error);
-        std::optional<storage> fs;
-        if (f) fs = readstorage(*f, true, error);
-        std::optional<buffer> bytes;
-        if (fs) bytes = contentof(*f, *fs, error);
-        if (!bytes) return fail(rep.file, error);
+        core::result<storage> was = readstorage(r->file, true);
+        core::result<buffer> old = was ? contentof(r->file, *was) : was.error();
+        if (!old) return core::about(rep.member, old.error());
+        core::result<region> given = openfile(rep.file);
+        core::result<fileinfo> f = given ? peekfile(*given) : given.error();
+        core::result<storage> fs = f ? readstorage(*f, true) : f.error();
+        core::result<buffer> bytes = fs ? contentof(*f, *fs) : fs.error();
+        if (!bytes) return core::about(rep.file, bytes.error());
         if (!force && !samekind(*old, *bytes))
             return fail(rep.member, kindwords(*old) + ", and " + rep.file + " " +
                                         kindwords(*bytes) + " (--force replaces it all the same)");

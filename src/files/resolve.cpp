@@ -59,9 +59,9 @@ std::string missingpart(const container& c, const std::vector<std::string>& part
 
 } // namespace
 
-std::optional<resolved> resolve(const std::string& path, std::string& error,
-                                std::vector<resolved>* way)
+core::result<resolved> resolve(const std::string& path, std::vector<resolved>* way)
 {
+    using core::failure;
     if (way) way->clear();
     resolved r;
     r.path = path;
@@ -73,17 +73,13 @@ std::optional<resolved> resolve(const std::string& path, std::string& error,
     }
     if (cut == 0) {
         std::error_code ec;
-        error = fs::is_directory(path, ec) ? "is a folder" : "no such file";
-        return std::nullopt;
+        return failure(fs::is_directory(path, ec) ? "is a folder" : "no such file");
     }
     std::string current = path.substr(0, cut);
-    std::optional<region> bytes = openfile(current, error);
-    std::optional<fileinfo> f;
-    if (bytes) f = peekfile(*bytes, error);
-    if (!f) {
-        error = current + ": " + error;
-        return std::nullopt;
-    }
+    core::result<region> bytes = openfile(current);
+    if (!bytes) return failure(current + ": " + bytes.error().text);
+    core::result<fileinfo> f = peekfile(*bytes);
+    if (!f) return failure(current + ": " + f.error().text);
     r.file = *f;
     r.parent = fs::path(current).parent_path().string();
     std::vector<std::string> parts;
@@ -93,22 +89,14 @@ std::optional<resolved> resolve(const std::string& path, std::string& error,
         at = next;
     }
     while (!parts.empty()) {
-        std::optional<region> inner = unpackfile(r.file, error);
-        std::optional<container> c;
-        if (inner) c = opencontainer(*inner, error);
-        if (!c) {
-            error = current + ": " + error;
-            return std::nullopt;
-        }
+        core::result<container> c = opencontainer(r.file);
+        if (!c) return failure(current + ": " + c.error().text);
         auto in = std::make_shared<const container>(std::move(*c));
         const entry* e = nullptr;
         std::size_t used = parts.size();
         for (; used > 0 && !(e = findentry(*in, join(parts, 0, used))); --used) {
         }
-        if (!e) {
-            error = current + " has no '" + missingpart(*in, parts) + "'";
-            return std::nullopt;
-        }
+        if (!e) return failure(current + " has no '" + missingpart(*in, parts) + "'");
         const std::string name = join(parts, 0, used);
         if (way) {
             way->push_back(r);
@@ -116,20 +104,15 @@ std::optional<resolved> resolve(const std::string& path, std::string& error,
         }
         r.parent = current;
         current += "/" + name;
-        if (!e->damage.empty()) {
-            error = current + ": " + e->damage;
-            return std::nullopt;
-        }
-        f = peekfile(e->bytes, error);
-        if (!f) {
-            error = current + ": " + error;
-            return std::nullopt;
-        }
+        if (e->damage) return failure(current + ": " + e->damage->text);
+        f = peekfile(e->bytes);
+        if (!f) return failure(current + ": " + f.error().text);
         r.file = *f;
         r.in = in;
         r.index = static_cast<std::size_t>(e - in->entries.data());
         parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(used));
     }
+    settle(r.file);
     return r;
 }
 
@@ -146,14 +129,13 @@ bool memberpath(const std::string& path)
 std::vector<resolved> siblings(const resolved& r)
 {
     std::vector<resolved> out;
-    std::string error;
     if (r.in) {
         const std::string folder = folderof(r.in->entries[r.index].path);
         for (std::size_t k = 0; k < r.in->entries.size(); ++k) {
             const entry& e = r.in->entries[k];
-            if (k == r.index || !e.damage.empty() || folderof(e.path) != folder) continue;
-            std::optional<fileinfo> f = peekfile(e.bytes, error);
-            if (f) out.push_back({r.parent + "/" + e.path, *f, r.parent, r.in, k});
+            if (k == r.index || e.damage || folderof(e.path) != folder) continue;
+            if (core::result<fileinfo> f = peekfile(e.bytes))
+                out.push_back({r.parent + "/" + e.path, *f, r.parent, r.in, k});
         }
         return out;
     }
@@ -167,8 +149,8 @@ std::vector<resolved> siblings(const resolved& r)
         const std::string path = r.parent.empty() ? p.filename().string() : p.string();
         std::uint64_t size = fs::file_size(p, ec);
         if (ec) continue;
-        std::optional<fileinfo> f = peekfile(fileregion(path, size), error);
-        if (f) out.push_back({path, *f, r.parent, nullptr, 0});
+        if (core::result<fileinfo> f = peekfile(fileregion(path, size)))
+            out.push_back({path, *f, r.parent, nullptr, 0});
     }
     return out;
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "files/container.h"
+#include "files/opencontainer.h"
 #include "files/peek.h"
 
 namespace tavrik::files
@@ -23,12 +25,12 @@ struct resolved {
     std::size_t index = 0;               // its entry in `in`
 };
 
-// What `path` names. None with one line saying why: which part of the path was not found, or
-// which file on the way is no container or cannot be read. With `way`, also the containers it
-// lies in, each as resolve would give its path, the file on disk first: the `in` of each after
-// it, and at last the result's `in`, is what the one before holds.
-std::optional<resolved> resolve(const std::string& path, std::string& error,
-                                std::vector<resolved>* way = nullptr);
+// What `path` names, its kind settled (see settle). An error with one line saying why: which
+// part of the path was not found, or which file on the way is no container or cannot be read.
+// With `way`, also the containers it lies in, each as resolve would give its path, the file on
+// disk first: the `in` of each after it, and at last the result's `in`, is what the one before
+// holds.
+core::result<resolved> resolve(const std::string& path, std::vector<resolved>* way = nullptr);
 
 // True when `path` names nothing on disk but starts with a file and '/': a member path.
 bool memberpath(const std::string& path);

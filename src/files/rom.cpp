@@ -21,6 +21,12 @@ std::uint32_t u32(const buffer& b, std::size_t at)
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
 }
 
+bool crcholds(const buffer& head)
+{
+    return head.size() >= crcend + 2 &&
+           crc16(std::span(head).first(crcend)) == (head[crcend] | head[crcend + 1] << 8);
+}
+
 } // namespace
 
 std::uint16_t crc16(std::span<const std::uint8_t> data)
@@ -34,68 +40,55 @@ std::uint16_t crc16(std::span<const std::uint8_t> data)
     return crc;
 }
 
-std::optional<container> readrom(const region& r, std::string& error)
+core::result<bool> isrom(const region& r)
 {
-    error = "";
     std::optional<buffer> head = readat(r, 0, crcend + 2);
-    if (!head) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    if (head->size() < crcend + 2 ||
-        crc16(std::span(*head).first(crcend)) != ((*head)[crcend] | (*head)[crcend + 1] << 8))
-        return std::nullopt;
+    if (!head) return core::failure("cannot be read");
+    return crcholds(*head);
+}
+
+core::result<container> readrom(const region& r)
+{
+    std::optional<buffer> head = readat(r, 0, crcend + 2);
+    if (!head) return core::failure("cannot be read");
+    if (!crcholds(*head))
+        return core::failure("no ROM image: its header CRC does not hold", crcend);
     const std::uint32_t fntoff = u32(*head, 0x40), fntsize = u32(*head, 0x44);
     const std::uint32_t fatoff = u32(*head, 0x48), fatsize = u32(*head, 0x4C);
-    if (!fits(fntoff, fntsize, r.size) || !fits(fatoff, fatsize, r.size)) {
-        error = "its header CRC holds but its file tables lie past its end";
-        return std::nullopt;
-    }
+    if (!fits(fntoff, fntsize, r.size) || !fits(fatoff, fatsize, r.size))
+        return core::failure("its header CRC holds but its file tables lie past its end", 0x40);
     container c;
     c.rom = true;
     c.bytes = r;
     const std::uint32_t count = std::min(fatsize / 8, maxfiles);
     if (fatsize / 8 > maxfiles)
-        c.damage.push_back("allocation table: " + std::to_string(fatsize / 8) +
-                           " entries, more than file numbers reach");
+        c.damage.push_back({core::severity::warning, "", 0x4C,
+                            "allocation table: " + std::to_string(fatsize / 8) +
+                                " entries, more than file numbers reach"});
     std::optional<buffer> fat = readat(r, fatoff, std::uint64_t(count) * 8);
     std::optional<buffer> fnt = readat(r, fntoff, std::min<std::uint64_t>(fntsize, maxnames));
-    if (!fat || !fnt) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
+    if (!fat || !fnt) return core::failure("cannot be read");
     nametable names = readnames(*fnt, count);
     c.damage.insert(c.damage.end(), names.damage.begin(), names.damage.end());
     c.folders = std::move(names.folders);
     for (const namedfile& f : names.files) {
-        entry e{f.path, f.number, {}, ""};
+        entry e{f.path, f.number, {}, {}};
         const std::uint32_t start = u32(*fat, 8 * f.number), end = u32(*fat, 8 * f.number + 4);
+        const std::size_t at = fatoff + 8 * std::size_t(f.number);
         if (f.number < names.firstfile)
-            e.damage = "file number " + std::to_string(f.number) + " is an overlay's";
+            e.damage =
+                core::failure("file number " + std::to_string(f.number) + " is an overlay's", at);
         else if (start > end)
-            e.damage = "starts at " + core::hex(start) + ", after its end " + core::hex(end);
+            e.damage = core::failure(
+                "starts at " + core::hex(start) + ", after its end " + core::hex(end), at);
         else if (end > r.size)
-            e.damage = "bytes " + core::hex(start) + " to " + core::hex(end) +
-                       " lie outside the image's " + std::to_string(r.size);
+            e.damage = core::failure("bytes " + core::hex(start) + " to " + core::hex(end) +
+                                         " lie outside the image's " + std::to_string(r.size),
+                                     at);
         else
             e.bytes = subregion(r, start, end - start);
         c.entries.push_back(std::move(e));
     }
-    return c;
-}
-
-std::optional<container> opencontainer(const region& r, std::string& error)
-{
-    std::optional<buffer> head = readat(r, 0, 4);
-    if (!head) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    static const std::uint8_t narc[4] = {'N', 'A', 'R', 'C'};
-    if (head->size() == 4 && std::equal(head->begin(), head->end(), narc))
-        return readarchive(r, error);
-    std::optional<container> c = readrom(r, error);
-    if (!c && error.empty()) error = "neither an archive nor a ROM image";
     return c;
 }
 

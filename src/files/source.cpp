@@ -17,20 +17,15 @@ source::~source()
     if (fd >= 0) ::close(fd);
 }
 
-std::optional<region> openfile(const std::string& path, std::string& error)
+core::result<region> openfile(const std::string& path)
 {
     auto s = std::make_shared<source>();
     s->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {
     };
-    if (s->fd < 0 || ::fstat(s->fd, &st) != 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";
-        return std::nullopt;
-    }
+    if (s->fd < 0 || ::fstat(s->fd, &st) != 0) return core::failure(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return core::failure(S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
     s->size = static_cast<std::uint64_t>(st.st_size);
     return region{s, 0, s->size};
 }

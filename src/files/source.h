@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tavrik::files
 {
 
@@ -50,8 +52,8 @@ inline bool fits(std::uint64_t off, std::uint64_t len, std::uint64_t size)
     return off <= size && len <= size - off;
 }
 
-// The open file as one region; none with the system's reason when it cannot be opened.
-std::optional<region> openfile(const std::string& path, std::string& error);
+// The open file as one region; the system's reason when it cannot be opened.
+core::result<region> openfile(const std::string& path);
 // Buffers given back by the memory regions made of them, for new ones: so that a walk that reads
 // or decompresses one archive after another reuses its memory, where the system would clear new
 // pages for each. Shared by the threads of one walk.

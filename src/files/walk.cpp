@@ -9,6 +9,7 @@
 
 #include "core/cores.h"
 #include "files/entryheads.h"
+#include "files/opencontainer.h"
 #include "files/walkscheduler.h"
 
 namespace tavrik::files
@@ -43,6 +44,13 @@ struct walker {
     {
     }
 
+    // A problem met at the member path `path` of the part `p`.
+    static void note(part& p, const std::string& path, core::diagnostic d)
+    {
+        d.path = path;
+        p.pieces.back().problems.push_back(std::move(d));
+    }
+
     // Walks `p`, by a worker unless `mine`: a worker's archive has its room counted already.
     void walkpart(part& p, bool mine)
     {
@@ -63,31 +71,12 @@ struct walker {
             s.makeroom(cost);
             s.held->all += cost;
         }
-        std::string error;
-        std::optional<region> bytes;
-        std::uint64_t holds = 0;
-        if (f.form != stored::plain) {
-            bytes = unpackfile(f, error, s.spare);
-            holds = f.size;
-        } else if (cost > 0) {
-            buffer b = sparebuffer(*s.spare, f.bytes.size);
-            if (readinto(f.bytes, 0, b)) {
-                bytes = memoryregion(std::move(b), s.spare);
-                holds = f.size;
-            } else {
-                giveback(*s.spare, std::move(b));
-                bytes = f.bytes; // read in parts instead
-            }
-        } else {
-            bytes = f.bytes;
-        }
-        std::optional<container> c;
-        if (bytes) c = readarchive(*bytes, error);
+        core::result<container> c = opencontainer(f, {s.spare, cost > 0});
         // from now on only what the archive holds in memory counts
-        if (!c) holds = 0;
+        const std::uint64_t holds = c ? c->held : 0;
         s.held->all += holds;
         s.held->all -= cost;
-        if (!c) return p.pieces.back().problems.push_back({p.path, error});
+        if (!c) return note(p, p.path, c.error());
         const std::uint64_t unpacked = f.form == stored::plain ? 0 : f.size;
         walkarchive(p, s.keep(std::move(*c), holds), p.path, p.depth, p.alive + unpacked, mine,
                     fresh);
@@ -98,8 +87,8 @@ struct walker {
                      int depth, std::uint64_t alive, bool mine,
                      std::vector<std::shared_ptr<part>>& fresh)
     {
-        for (const std::string& d : c->damage)
-            p.pieces.back().problems.push_back({path, d});
+        for (const core::diagnostic& d : c->damage)
+            note(p, path, d);
         const std::string prefix = path.empty() ? "" : path + "/";
         const std::size_t n = c->entries.size();
         if (n <= chunk) return walkrange(p, c, 0, n, prefix, depth, alive, mine, fresh);
@@ -130,42 +119,39 @@ struct walker {
             it.path.assign(prefix).append(e.path);
             it.numbered = !c->rom && isnumber(e.path, e.number);
             it.index = k;
-            std::string error = e.damage;
-            std::optional<fileinfo> f;
-            if (error.empty()) {
-                if (std::optional<std::span<const std::uint8_t>> head = headof(h, *c, k, last))
-                    f = peekhead(e.bytes, *head);
-                else
-                    error = "cannot be read";
-            }
-            if (!f) {
-                p.pieces.back().problems.push_back({it.path, error});
+            if (e.damage) {
+                note(p, it.path, *e.damage);
                 continue;
             }
-            it.file = std::move(*f);
+            std::optional<std::span<const std::uint8_t>> head = headof(h, *c, k, last);
+            if (!head) {
+                note(p, it.path, core::failure("cannot be read"));
+                continue;
+            }
+            it.file = peekhead(e.bytes, *head);
             if (format)
                 (*format)(it, p.pieces.back().text);
             else
                 p.pieces.back().items.push_back(it);
             const fileinfo& a = it.file;
-            if (a.what != kind::archive) continue;
+            if (!iscontainer(a.what)) continue;
             if (depth >= maxdepth) {
-                p.pieces.back().problems.push_back({it.path, "archive nested deeper than " +
-                                                                 std::to_string(maxdepth) +
-                                                                 " levels, not opened"});
+                note(p, it.path,
+                     core::failure("archive nested deeper than " + std::to_string(maxdepth) +
+                                   " levels, not opened"));
                 continue;
             }
             const std::uint64_t unpacked = a.form == stored::plain ? 0 : a.size;
             if (unpacked > maxunpacked - alive) {
-                p.pieces.back().problems.push_back(
-                    {it.path, "archive not opened: with the archives around it, more than 1 GiB "
-                              "decompressed at once"});
+                note(p, it.path,
+                     core::failure("archive not opened: with the archives around it, more than "
+                                   "1 GiB decompressed at once"));
                 continue;
             }
             if (costof(a) == 0) { // in memory already, or read in parts: opened here
-                std::optional<container> inner = readarchive(a.bytes, error);
+                core::result<container> inner = opencontainer(a);
                 if (!inner) {
-                    p.pieces.back().problems.push_back({it.path, error});
+                    note(p, it.path, inner.error());
                     continue;
                 }
                 walkarchive(p, s.keep(std::move(*inner), 0), it.path, depth + 1, alive, mine,
@@ -198,7 +184,7 @@ struct walker {
 
 void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format,
               const std::function<void(const item&)>* visit,
-              const std::function<void(std::string_view)>* write, std::vector<problem>& problems,
+              const std::function<void(std::string_view)>* write, core::diagnostics& problems,
               int threads)
 {
     if (threads < 0) threads = int(core::usablecores());
@@ -215,14 +201,14 @@ void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format
 } // namespace
 
 void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
-          std::vector<problem>& problems, int threads)
+          core::diagnostics& problems, int threads)
 {
     walkwith(std::move(c), nullptr, &visit, nullptr, problems, threads);
 }
 
 void walk(std::shared_ptr<const container> c,
           const std::function<void(const item&, std::string&)>& format,
-          const std::function<void(std::string_view)>& write, std::vector<problem>& problems,
+          const std::function<void(std::string_view)>& write, core::diagnostics& problems,
           int threads)
 {
     walkwith(std::move(c), &format, nullptr, &write, problems, threads);

@@ -190,7 +190,7 @@ void scheduler::take(part& p)
 
 void scheduler::output(part& p, const std::function<void(const item&)>* visit,
                        const std::function<void(std::string_view)>* write,
-                       std::vector<problem>& problems)
+                       core::diagnostics& problems)
 {
     for (piece& pc : p.pieces) {
         if (write && !pc.text.empty()) (*write)(pc.text);

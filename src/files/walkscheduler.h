@@ -34,7 +34,7 @@ struct part;
 struct piece {
     std::string text;        // its items formatted
     std::vector<item> items; // or its items
-    std::vector<problem> problems;
+    core::diagnostics problems;
     std::shared_ptr<part> next;
 };
 
@@ -105,7 +105,7 @@ struct scheduler {
     // Gives the items, texts and problems of `p` and the parts inside it, in walk order, on the
     // calling thread.
     void output(part& p, const std::function<void(const item&)>* visit,
-                const std::function<void(std::string_view)>* write, std::vector<problem>& problems);
+                const std::function<void(std::string_view)>* write, core::diagnostics& problems);
 
   private:
     bool reserveahead(std::uint64_t bytes);

@@ -18,10 +18,9 @@ constexpr std::size_t alloc = 28;
 
 std::optional<container> archiveof(const bytes& b)
 {
-    std::string error;
-    std::optional<container> c = readarchive(inmemory(b), error);
-    EXPECT_TRUE(c) << error;
-    return c;
+    tavrik::core::result<container> c = readarchive(inmemory(b));
+    EXPECT_TRUE(c) << c.error().text;
+    return std::move(c).value();
 }
 
 // Where `pattern` first starts in `b`.
@@ -141,10 +140,10 @@ TEST(walk, largearchiveinafile)
     members = {};
     r = {};
     std::string error;
-    std::optional<region> file = openfile(path, error);
-    ASSERT_TRUE(file) << error;
-    std::optional<container> c = readrom(*file, error);
-    ASSERT_TRUE(c) << error;
+    tavrik::core::result<region> file = openfile(path);
+    ASSERT_TRUE(file) << file.error().text;
+    tavrik::core::result<container> c = readrom(*file);
+    ASSERT_TRUE(c) << c.error().text;
     const lines got = walklines(*c);
     ASSERT_EQ(got.size(), 701u);
     EXPECT_EQ(got[0], "archive 23914988 plain big.narc");
@@ -299,8 +298,8 @@ TEST(readarchive, unreadable)
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(readarchive(inmemory(c.file), error));
-        EXPECT_EQ(error, c.error);
+        tavrik::core::result<container> a = readarchive(inmemory(c.file));
+        ASSERT_FALSE(a);
+        EXPECT_EQ(a.error().text, c.error);
     }
 }

@@ -24,11 +24,11 @@ std::string decodesto(const buffer& file, const bytes& data, std::size_t nearest
     if (!p) return "no header";
     if (p->size != data.size()) return "states " + std::to_string(p->size) + " bytes";
     streamfacts facts;
-    std::string why = checkstream(file, *p, &facts);
-    if (!why.empty()) return why;
+    tavrik::core::result<void> done = checkstream(file, *p, &facts);
+    if (!done) return done.error().text;
     bytes out(p->size);
-    why = unpack(file, *p, out);
-    if (!why.empty()) return why;
+    done = unpack(file, *p, out);
+    if (!done) return done.error().text;
     if (out != data) return "decodes to other bytes";
     if (facts.nearest != 0 && facts.nearest < nearest)
         return "copies from " + std::to_string(facts.nearest) + " back";
@@ -231,8 +231,7 @@ TEST(compress, neverlongerthangreedy)
     // the real archives' members, when the samples are there
     for (const char* name : {"show.narc", "lobby.narc", "effects.narc"}) {
         const bytes archive = samplebytes(name);
-        std::string error;
-        std::optional<container> c = readarchive(inmemory(archive), error);
+        tavrik::core::result<container> c = readarchive(inmemory(archive));
         if (!c) continue;
         for (const entry& e : c->entries) {
             std::optional<buffer> b = readat(e.bytes, 0, e.bytes.size);

@@ -18,8 +18,8 @@ std::string decoded(const bytes& file)
     std::optional<packing> p = readpacking(file, file.size());
     if (!p) return "!header";
     bytes out(p->size);
-    std::string why = unpack(file, *p, out);
-    return why.empty() ? std::string(out.begin(), out.end()) : "!" + why;
+    tavrik::core::result<void> done = unpack(file, *p, out);
+    return done ? std::string(out.begin(), out.end()) : "!" + done.error().text;
 }
 
 } // namespace
@@ -189,18 +189,18 @@ TEST(peekfile, compressedornot)
     };
     for (const peekcase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        std::optional<fileinfo> f = peekfile(inmemory(c.file), error);
+        tavrik::core::result<fileinfo> f = peekfile(inmemory(c.file));
         ASSERT_TRUE(f);
         EXPECT_EQ(f->form, c.form);
         EXPECT_EQ(f->what, c.what);
         EXPECT_EQ(f->size, c.size);
-        std::optional<buffer> whole = loadfile(*f, error);
-        EXPECT_EQ(whole.has_value(), c.whole) << error;
+        tavrik::core::result<buffer> whole = loadfile(*f);
+        EXPECT_EQ(bool(whole), c.whole);
         if (whole) {
             EXPECT_EQ(whole->size(), c.size);
         } else {
-            EXPECT_EQ(error, "lz10: the compressed stream ends before its stated size");
+            EXPECT_EQ(whole.error().text,
+                      "lz10: the compressed stream ends before its stated size");
         }
     }
 }

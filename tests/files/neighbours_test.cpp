@@ -28,9 +28,8 @@ bytes animfile(const std::string& name)
 
 resolved at(const std::string& path)
 {
-    std::string error;
-    std::optional<resolved> r = resolve(path, error);
-    EXPECT_TRUE(r) << error;
+    tavrik::core::result<resolved> r = resolve(path);
+    EXPECT_TRUE(r) << r.error().text;
     return r ? *r : resolved{};
 }
 
@@ -39,13 +38,14 @@ std::string texturesfor(const std::string& path, const std::vector<neighbour>& g
                         lines* warnings = nullptr)
 {
     const resolved r = at(path);
-    std::string error;
-    std::optional<buffer> bytes = loadfile(r.file, error);
-    if (!bytes) return "! " + error;
+    tavrik::core::result<buffer> bytes = loadfile(r.file);
+    if (!bytes) return "! " + bytes.error().text;
     neighbourcache cache;
-    lines said;
+    tavrik::core::diagnostics said;
     std::optional<neighbour> n = findtextures(r, readdsnames(*bytes), given, cache, said);
-    if (warnings) *warnings = said;
+    if (warnings)
+        for (const tavrik::core::diagnostic& d : said)
+            warnings->push_back(d.text);
     return n ? n->path : "";
 }
 
@@ -129,9 +129,8 @@ TEST(findtextures, order)
         for (const auto& [name, data] : c.files)
             folder.put(name, data);
         std::vector<neighbour> given;
-        std::string error;
         for (const std::string& g : c.given)
-            given.push_back(*readneighbour(at(folder.path + "/" + g), error));
+            given.push_back(*readneighbour(at(folder.path + "/" + g)));
         const std::string found = texturesfor(folder.path + "/hero.tavrik", given);
         EXPECT_EQ(found, c.found.empty() ? "" : folder.path + "/" + c.found);
     }
@@ -182,8 +181,7 @@ TEST(findanims, bynameamongneighbours)
                                  lz10(animfile("robot")), texmodel("ship", {})}));
     neighbourcache cache;
     const resolved r = at(dir.path + "/a.narc/0");
-    std::string error;
-    const dsnames model = readdsnames(*loadfile(r.file, error));
+    const dsnames model = readdsnames(*loadfile(r.file));
     lines found;
     for (const neighbour& n : findanims(r, model, cache))
         found.push_back(n.path);
@@ -205,9 +203,8 @@ TEST(findanims, bymagicandnameinafolder)
     dir.put("robot.nsbta", {'B', 'T', 'A', '0'});
     neighbourcache cache;
     const resolved r = at(dir.path + "/robot.tavrik");
-    std::string error;
     lines found;
-    for (const neighbour& n : findanims(r, readdsnames(*loadfile(r.file, error)), cache))
+    for (const neighbour& n : findanims(r, readdsnames(*loadfile(r.file)), cache))
         found.push_back(n.path);
     EXPECT_EQ(found, (lines{odd, usual}));
     EXPECT_TRUE(findanims(r, namesof(texmodel("ship", {})), cache).empty());

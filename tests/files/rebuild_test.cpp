@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/numbers.h"
+#include "files/opencontainer.h"
 #include "files/rebuild.h"
 #include "support/filestest.h"
 #include "support/samples.h"
@@ -26,9 +27,9 @@ std::uint32_t word(const bytes& b, std::size_t at)
 
 container opened(const bytes& b)
 {
-    std::string error;
-    std::optional<container> c = opencontainer(inmemory(b), error);
-    EXPECT_TRUE(c) << error;
+    tavrik::core::result<fileinfo> f = peekfile(inmemory(b));
+    tavrik::core::result<container> c = f ? opencontainer(*f) : f.error();
+    EXPECT_TRUE(c) << c.error().text;
     return c ? *c : container{};
 }
 

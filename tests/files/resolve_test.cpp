@@ -66,8 +66,8 @@ TEST(resolve, memberpaths)
     for (const pathcase& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
-        std::optional<resolved> r = resolve(l.at(c.path), error);
-        ASSERT_TRUE(r) << error;
+        tavrik::core::result<resolved> r = resolve(l.at(c.path));
+        ASSERT_TRUE(r) << r.error().text;
         EXPECT_EQ(r->file.what, c.what);
         EXPECT_EQ(r->file.form, c.form);
         if (c.size) {
@@ -76,13 +76,12 @@ TEST(resolve, memberpaths)
         EXPECT_EQ(r->parent, l.at(c.parent));
         EXPECT_EQ(r->path, l.at(c.path));
     }
-    std::string error;
-    std::optional<resolved> r = resolve(l.at("game.nds/a/0/1/0"), error);
+    tavrik::core::result<resolved> r = resolve(l.at("game.nds/a/0/1/0"));
     ASSERT_TRUE(r);
-    EXPECT_EQ(loadfile(r->file, error), l.model);
-    r = resolve(l.at("game.nds/a/0/2"), error);
+    EXPECT_EQ(loadfile(r->file).value(), l.model);
+    r = resolve(l.at("game.nds/a/0/2"));
     ASSERT_TRUE(r);
-    EXPECT_EQ(loadfile(r->file, error), fakefile("BTX0", 100));
+    EXPECT_EQ(loadfile(r->file).value(), fakefile("BTX0", 100));
 }
 
 TEST(resolve, notfound)
@@ -104,11 +103,11 @@ TEST(resolve, notfound)
     };
     for (const failcase& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string error;
-        EXPECT_FALSE(resolve(l.at(c.path), error));
+        tavrik::core::result<resolved> r = resolve(l.at(c.path));
+        ASSERT_FALSE(r);
         std::string want = c.error;
         if (want.starts_with("@")) want = l.dir.path + want.substr(1);
-        EXPECT_EQ(error, want);
+        EXPECT_EQ(r.error().text, want);
     }
 }
 
@@ -129,14 +128,14 @@ TEST(siblings, besidethemember)
     for (const siblingcase& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
-        std::optional<resolved> r = resolve(l.at(c.path), error);
-        ASSERT_TRUE(r) << error;
+        tavrik::core::result<resolved> r = resolve(l.at(c.path));
+        ASSERT_TRUE(r) << r.error().text;
         lines got;
         for (const resolved& s : siblings(*r)) {
             got.push_back(s.path.substr(l.dir.path.size() + 1));
             // each one resolves to the same file again
-            std::optional<resolved> again = resolve(s.path, error);
-            ASSERT_TRUE(again) << error;
+            tavrik::core::result<resolved> again = resolve(s.path);
+            ASSERT_TRUE(again) << again.error().text;
             EXPECT_EQ(again->file.what, s.file.what);
             EXPECT_EQ(again->file.size, s.file.size);
         }

@@ -37,9 +37,17 @@ wrom smallrom()
     return r;
 }
 
+// The ROM image `b` is, as the gate reads one: none with "" in `error` when its header says it is
+// none, else with why it cannot be read.
 std::optional<container> romof(const bytes& b, std::string& error)
 {
-    return readrom(inmemory(b), error);
+    const region r = inmemory(b);
+    tavrik::core::result<bool> is = isrom(r);
+    error = is ? "" : is.error().text;
+    if (!is || !*is) return std::nullopt;
+    tavrik::core::result<container> c = readrom(r);
+    if (!c) error = c.error().text;
+    return std::move(c).value();
 }
 
 } // namespace

@@ -40,11 +40,11 @@ std::uint32_t word(const bytes& b, std::size_t at)
 std::map<std::string, int> census(const bytes& file)
 {
     std::string error;
-    std::optional<container> c = readarchive(inmemory(file), error);
-    EXPECT_TRUE(c) << error;
+    tavrik::core::result<container> c = readarchive(inmemory(file));
+    EXPECT_TRUE(c) << c.error().text;
     std::map<std::string, int> counts;
     if (!c) return counts;
-    std::vector<problem> problems;
+    tavrik::core::diagnostics problems;
     walk(
         std::make_shared<const container>(std::move(*c)),
         [&](const item& it) { ++counts[kindname(it.file.what)]; }, problems);
@@ -143,12 +143,12 @@ TEST(samples, romofthesamples)
                    dir.path, {}, childinput::devnull, 60);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string error;
-    std::optional<resolved> member =
-        resolve(samplesdir() + "/lobby.narc/" + std::to_string(0), error);
-    ASSERT_TRUE(member) << error;
-    std::optional<resolved> again = resolve(dir.path + "/samples.nds/arc/deep/lobby/0", error);
-    ASSERT_TRUE(again) << error;
-    EXPECT_EQ(loadfile(again->file, error), loadfile(member->file, error));
+    tavrik::core::result<resolved> member =
+        resolve(samplesdir() + "/lobby.narc/" + std::to_string(0));
+    ASSERT_TRUE(member) << member.error().text;
+    tavrik::core::result<resolved> again = resolve(dir.path + "/samples.nds/arc/deep/lobby/0");
+    ASSERT_TRUE(again) << again.error().text;
+    EXPECT_EQ(loadfile(again->file).value(), loadfile(member->file).value());
     std::ifstream extracted(dir.path + "/out/dragon.tavrik", std::ios::binary);
     std::stringstream text;
     text << extracted.rdbuf();
@@ -158,9 +158,9 @@ TEST(samples, romofthesamples)
         lobbyfiles += e.is_regular_file();
     EXPECT_EQ(lobbyfiles, 72u);
     // a numbered model is named after its first model too
-    std::optional<resolved> model = resolve(samplesdir() + "/show.narc/12", error);
-    ASSERT_TRUE(model) << error;
-    const std::string name = firstmodelname(*loadfile(model->file, error));
+    tavrik::core::result<resolved> model = resolve(samplesdir() + "/show.narc/12");
+    ASSERT_TRUE(model) << model.error().text;
+    const std::string name = firstmodelname(*loadfile(model->file));
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/out/12_" + name + ".tavrik"));
 }
@@ -178,16 +178,16 @@ TEST(samples, texturesandanimsinarchives)
     std::vector<std::string> missing;
     for (const char* name : {"show.narc", "lobby.narc"}) {
         std::string error;
-        std::optional<container> c = readarchive(inmemory(sample(name)), error);
-        ASSERT_TRUE(c) << error;
+        tavrik::core::result<container> c = readarchive(inmemory(sample(name)));
+        ASSERT_TRUE(c) << c.error().text;
         for (const entry& e : c->entries) {
             const std::string path = samplesdir() + "/" + name + "/" + e.path;
-            std::optional<resolved> r = resolve(path, error);
-            ASSERT_TRUE(r) << error;
+            tavrik::core::result<resolved> r = resolve(path);
+            ASSERT_TRUE(r) << r.error().text;
             if (r->file.what != kind::model) continue;
-            std::optional<tavrik::programs::loadedmodel> m =
-                tavrik::programs::loadmodel(*r, search, error);
-            ASSERT_TRUE(m) << path << ": " << error;
+            tavrik::core::result<tavrik::programs::loadedmodel> m =
+                tavrik::programs::loadmodel(*r, search);
+            ASSERT_TRUE(m) << path << ": " << m.error().text;
             if (!m->texturesfrom.empty()) ++textured[name];
             for (const tavrik::ds::animfile& f : m->anims)
                 found[std::string(name) + " " + tavrik::core::infoof(f.kind).name] += 1;

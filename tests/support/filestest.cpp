@@ -113,13 +113,13 @@ std::vector<std::string> walklines(const tavrik::files::container& c, int thread
                storedname(it.file.form) + " " + it.path;
     };
     std::vector<std::string> lines;
-    std::vector<problem> problems;
+    tavrik::core::diagnostics problems;
     walk(
         std::make_shared<const container>(c), [&](const item& it) { lines.push_back(line(it)); },
         problems, threads);
     // the same walk with its lines made on the threads that walk its parts
     std::string text;
-    std::vector<problem> again;
+    tavrik::core::diagnostics again;
     walk(
         std::make_shared<const container>(c),
         [&](const item& it, std::string& part) { part += line(it) + "\n"; },
@@ -132,7 +132,7 @@ std::vector<std::string> walklines(const tavrik::files::container& c, int thread
         EXPECT_TRUE(k < problems.size() && k < again.size() && problems[k].path == again[k].path &&
                     problems[k].text == again[k].text)
             << "problem " << k << " of the walk that makes lines, " << threads << " threads";
-    for (const problem& p : problems)
+    for (const tavrik::core::diagnostic& p : problems)
         lines.push_back("! " + p.path + ": " + p.text);
     return lines;
 }

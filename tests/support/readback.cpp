@@ -50,9 +50,9 @@ std::optional<tinygltf::Model> exportandread(const scene& s, const gltfoptions& 
     const pngset pngs = encodetextures(s, o, warnings);
     EXPECT_TRUE(warnings.empty());
     std::string error;
-    std::optional<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x", error);
+    tavrik::core::result<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x");
     if (!d) {
-        ADD_FAILURE() << error;
+        ADD_FAILURE() << d.error().text;
         return std::nullopt;
     }
     return readglb(glbbytes(*d));

@@ -28,8 +28,8 @@ std::vector<std::uint8_t> samplebytes(const std::string& path)
     const std::string dir = samplesdir();
     if (dir.empty()) return {};
     std::string error;
-    std::optional<tavrik::files::resolved> r = tavrik::files::resolve(dir + "/" + path, error);
+    tavrik::core::result<tavrik::files::resolved> r = tavrik::files::resolve(dir + "/" + path);
     if (!r) return {};
-    std::optional<tavrik::files::buffer> bytes = tavrik::files::loadfile(r->file, error);
+    tavrik::core::result<tavrik::files::buffer> bytes = tavrik::files::loadfile(r->file);
     return bytes ? *bytes : std::vector<std::uint8_t>{};
 }

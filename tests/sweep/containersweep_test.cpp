@@ -73,10 +73,10 @@ containersource fixture()
         wfolder("a",
                 {wfile("1", writenarc({model("hero", "skin"), textures("skin"), joints("hero")})),
                  wfile("2", lz10(writenarc({model("ship", "hull"), textures("hull")})))}),
-        wfile("named", lz11(writenarc(std::vector<wentry>{
-                           wfile("m.tavrik", rle(model("m", "t"))), wfile("m.NSBTX", textures("t")),
-                           wfolder("in", {wfile("deep",
-                                                writenarc({writenarc({model("d", "skin")})}))})}))),
+        wfile("named",
+              lz11(writenarc(std::vector<wentry>{
+                  wfile("m.tavrik", rle(model("m", "t"))), wfile("m.NSBTX", textures("t")),
+                  wfolder("in", {wfile("deep", writenarc({writenarc({model("d", "skin")})}))})}))),
         wfile("loose.tavrik", lz11(model("loose", "none"), true))};
     return {"fixture", writerom(r), true};
 }
@@ -112,20 +112,19 @@ std::vector<filebytes> copiesof(const containersource& s, std::size_t cuts, std:
 // beside it as the DS programs load it; how many took textures from another file.
 std::size_t walkcopy(const filebytes& copy)
 {
-    const files::region r = files::memoryregion(copy);
-    std::string error;
-    std::optional<files::container> c = files::opencontainer(r, error);
+    tavrik::core::result<files::fileinfo> f = files::peekfile(files::memoryregion(copy));
+    tavrik::core::result<files::container> c = f ? files::opencontainer(*f) : f.error();
     if (!c) return 0;
     std::size_t textured = 0;
     programs::modelsearch search;
     search.anims = true;
-    std::vector<files::problem> problems;
+    tavrik::core::diagnostics problems;
     files::walk(
         std::make_shared<const files::container>(std::move(*c)),
         [&](const files::item& it) {
             if (it.file.what != files::kind::model) return;
             const files::resolved m{it.path, it.file, it.parent, it.in, it.index};
-            std::optional<programs::loadedmodel> l = programs::loadmodel(m, search, error);
+            tavrik::core::result<programs::loadedmodel> l = programs::loadmodel(m, search);
             textured += l && !l->texturesfrom.empty();
         },
         problems);

@@ -86,8 +86,8 @@ std::string judgeexport(const filebytes& copy, const std::optional<filebytes>& c
     if (!s) return error.empty() ? "no scene and no message" : "";
     std::vector<std::string> warnings;
     const pngset pngs = encodetextures(*s, {}, warnings);
-    std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "x", error);
-    if (!d) return "no document: " + error;
+    tavrik::core::result<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "x");
+    if (!d) return "no document: " + d.error().text;
     const std::vector<std::uint8_t> glb = glbbytes(*d);
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;

@@ -73,14 +73,13 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x)
         v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
 }
 
-bool writebytes(const std::string& path, const void* data, std::size_t size, std::string& error)
+core::result<void> writebytes(const std::string& path, const void* data, std::size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
-    if (out) return true;
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+    if (out) return {};
+    return core::failure("cannot write " + path + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -177,14 +176,13 @@ std::vector<modelplan> planmodels(const scene& s, const std::vector<const scenem
 
 } // namespace
 
-std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
-                                     gltfform form, const std::string& base, std::string& error,
-                                     const std::vector<modelanims>& anims)
+core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
+                                    gltfform form, const std::string& base,
+                                    const std::vector<modelanims>& anims)
 {
     const std::vector<const scenemodel*> models = chosen(s, o);
     if (models.empty()) {
-        error = "it has no model " + std::to_string(o.model);
-        return std::nullopt;
+        return core::failure("it has no model " + std::to_string(o.model));
     }
     gltfbuild b;
     b.scale = o.scale;
@@ -347,7 +345,7 @@ std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
     return out;
 }
 
-bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, std::string& error)
+core::result<void> writegltf(const gltfdocument& d, const std::string& path, gltfform form)
 {
     if (form == gltfform::binary) {
         const glblayout l(d);
@@ -368,15 +366,15 @@ bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, st
             }
         }
         out.close();
-        if (out) return true;
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+        if (out) return {};
+        return core::failure("cannot write " + path + ": " + std::strerror(errno));
     }
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     for (const gltffile& f : d.files)
-        if (!writebytes(dir + f.name, f.bytes.data(), f.bytes.size(), error)) return false;
-    return writebytes(path, d.json.data(), d.json.size(), error);
+        if (core::result<void> w = writebytes(dir + f.name, f.bytes.data(), f.bytes.size()); !w)
+            return w;
+    return writebytes(path, d.json.data(), d.json.size());
 }
 
 } // namespace tavrik::ds

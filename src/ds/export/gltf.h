@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
 
@@ -50,10 +51,10 @@ pngset encodetextures(const scene& s, const gltfoptions& o, std::vector<std::str
 // animations of their name; the others one per name). Material animations drive the materials
 // through KHR_animation_pointer; a patterned material shows an atlas of its textures, whose PNG
 // is encoded here.
-// None, with `error` set, when the chosen model is not in the scene.
-std::optional<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
-                                     gltfform form, const std::string& base, std::string& error,
-                                     const std::vector<modelanims>& anims = {});
+// An error when the chosen model is not in the scene.
+core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gltfoptions& o,
+                                    gltfform form, const std::string& base,
+                                    const std::vector<modelanims>& anims = {});
 
 // The warning line of what glTF cannot carry of the document's animations; "" when it carries
 // them all.
@@ -62,7 +63,7 @@ std::string leftoutline(const gltfdocument& d);
 // A binary document's .glb file.
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d);
 
-// Writes the document to `path` (its files beside it); false, with `error` set, on failure.
-bool writegltf(const gltfdocument& d, const std::string& path, gltfform form, std::string& error);
+// Writes the document to `path` (its files beside it); an error when it cannot.
+core::result<void> writegltf(const gltfdocument& d, const std::string& path, gltfform form);
 
 } // namespace tavrik::ds

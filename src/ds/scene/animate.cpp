@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/diagnostic.h"
+#include "ds/anim/animfiles.h"
 #include "ds/anim/evaluate.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/materials.h"
@@ -207,6 +208,33 @@ std::vector<visibility> visibilityat(const scenemodel& m, const modelanims& a, i
         for (std::size_t n = 0; n < out.size(); ++n)
             if (const std::optional<bool> shown = evaluatevisibility(*v, n, frame))
                 out[n] = *shown ? visibility::shown : visibility::hidden;
+    return out;
+}
+
+bool bindsbyfit(const scene& s, bool given, bool onefile)
+{
+    return given && onefile && s.models.size() == 1;
+}
+
+std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bool byfit,
+                                std::vector<std::string>& warnings, int only, bool idle)
+{
+    std::vector<modelanims> out;
+    for (const scenemodel& m : s.models)
+        out.push_back(only < 0 || m.index == only ? bindanims(s, m, files, byfit, warnings)
+                                                  : modelanims{});
+    if (!idle) return out;
+    for (const animfile& f : files) {
+        bool plays = false;
+        eachlist(f, [&](const auto& list) {
+            for (const auto& a : list)
+                for (const scenemodel& m : s.models)
+                    plays = plays || matchof(m, a, byfit) != match::none;
+        });
+        // a file whose every animation was skipped has its lines already
+        if (!animnames(f).empty() && !plays)
+            warnings.push_back("no animation of " + f.path + " plays on a model of this file");
+    }
     return out;
 }
 

@@ -64,6 +64,17 @@ match matchof(const scenemodel& m, const visibilityanim& a, bool byfit);
 modelanims bindanims(scene& s, const scenemodel& m, const std::vector<animfile>& files, bool byfit,
                      std::vector<std::string>& warnings);
 
+// The binding rule of every program: animations of other names bind by fit only when the user
+// gave them, in a run of one model file, on a file of one model.
+bool bindsbyfit(const scene& s, bool given, bool onefile);
+// bindanims for every model of `s`, one entry each (with `only` 0 or more, every other model's
+// entry is left empty and says nothing), then with `idle` one line in `warnings` for each file of
+// which nothing plays on any model (none for a file whose every animation was skipped as
+// damaged). The result points into `files`, which must outlive it.
+std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bool byfit,
+                                std::vector<std::string>& warnings, int only = -1,
+                                bool idle = true);
+
 // The nodes' local transforms at `frame` of `a`: parts that the animation leaves to the model,
 // and nodes that it does not list, keep their rest values.
 std::vector<nodetransform> jointpose(const scenemodel& m, const jointanim& a, int frame);

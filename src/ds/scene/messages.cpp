@@ -39,15 +39,17 @@ std::optional<diagnostic> damagenote(const scenemodel& m, const std::string& pat
     return diagnostic{severity::warning, path, m.damaged->offset, damageline(m)};
 }
 
-std::vector<diagnostic> notes(const scene& s, const std::string& path, const char* shown)
+std::vector<diagnostic> notes(const scene& s, const std::string& path, const char* shown, int only)
 {
     std::vector<diagnostic> out;
     for (const scenewarning& w : s.warnings)
         out.push_back({severity::warning, path, {}, warningline(w, shown)});
-    for (const std::string& f : s.failures)
-        out.push_back({severity::error, path, {}, f});
+    if (only < 0)
+        for (const std::string& f : s.failures)
+            out.push_back({severity::error, path, {}, f});
     for (const scenemodel& m : s.models)
-        if (std::optional<diagnostic> d = damagenote(m, path)) out.push_back(*d);
+        if (std::optional<diagnostic> d = damagenote(m, path); d && (only < 0 || m.index == only))
+            out.push_back(*d);
     return out;
 }
 

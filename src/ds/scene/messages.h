@@ -26,7 +26,9 @@ std::string nothingtodraw(const scene& s);
 std::optional<core::diagnostic> damagenote(const scenemodel& m, const std::string& path);
 // What building `s` from the file at `path` met: its warnings (as warningline gives them with
 // `shown`), then an error for each model that could not be read, then each damaged model's
-// warning.
-std::vector<core::diagnostic> notes(const scene& s, const std::string& path, const char* shown);
+// warning (at the byte where the damage is). With `only` 0 or more, of the models only model
+// `only` is spoken of.
+std::vector<core::diagnostic> notes(const scene& s, const std::string& path, const char* shown,
+                                    int only = -1);
 
 } // namespace tavrik::ds

@@ -1,47 +1,12 @@
-// Binding animation files to a file's models and the cycle of what plays on one.
+// What plays on the model shown, and the cycle of it.
 #include "gl/ds/play.h"
 
 #include <algorithm>
 
-#include "ds/anim/animfiles.h"
-
 namespace tavrik::gl
 {
 
-using ds::animfile;
 using ds::modelanims;
-using ds::scene;
-using ds::scenemodel;
-
-namespace
-{
-
-// Whether some animation of `f` plays on some model of `s`.
-bool playsonany(const scene& s, const animfile& f, bool byfit)
-{
-    bool plays = false;
-    eachlist(f, [&](const auto& list) {
-        for (const auto& a : list)
-            for (const scenemodel& m : s.models)
-                plays = plays || matchof(m, a, byfit) != ds::match::none;
-    });
-    return plays;
-}
-
-} // namespace
-
-std::vector<modelanims> bindall(scene& s, const std::vector<animfile>& files, bool byfit,
-                                std::vector<std::string>& warnings)
-{
-    std::vector<modelanims> out;
-    for (const scenemodel& m : s.models)
-        out.push_back(bindanims(s, m, files, byfit, warnings));
-    // a file whose every animation was skipped has its lines already
-    for (const animfile& f : files)
-        if (!animnames(f).empty() && !playsonany(s, f, byfit))
-            warnings.push_back("no animation of " + f.path + " plays on a model of this file");
-    return out;
-}
 
 const modelanims* playing(const dsview& v)
 {

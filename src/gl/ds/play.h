@@ -1,5 +1,6 @@
-// What plays in the DS view: the animations bound to each model, the joint animation shown and
-// the length of a cycle. Used by tavrik-view's keys and tavrik-render --ds's frames.
+// What plays in the DS view: the animations bound to the model shown (see ds::bindall), the
+// joint animation shown and the length of a cycle. Used by tavrik-view's keys and tavrik-render
+// --ds's frames.
 #pragma once
 
 #include <string>
@@ -10,13 +11,6 @@
 
 namespace tavrik::gl
 {
-
-// The animations of `files` bound to every model of `s` (by fit too with `byfit`, for a run of
-// one model), one entry per model, with bindanims' warnings and one line for each file of which
-// nothing plays on any model (none for a file whose every animation was skipped as damaged).
-// The result points into `files`, which must outlive it.
-std::vector<ds::modelanims> bindall(ds::scene& s, const std::vector<ds::animfile>& files,
-                                    bool byfit, std::vector<std::string>& warnings);
 
 // The animations that play on the model shown; null when none does.
 const ds::modelanims* playing(const dsview& v);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/printable.h"
+#include "files/opencontainer.h"
 #include "files/resolve.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/outnames.h"
@@ -65,15 +66,14 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
     bool renamed = false;
     const bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
     if (isds(f.what) && (!extract.empty() || pictured)) {
-        std::string error;
-        std::optional<buffer> bytes = loadfile(f, error);
-        if (!bytes) return fail(r.path, error);
+        core::result<buffer> bytes = loadfile(f);
+        if (!bytes) return fail(r.path, bytes.error().text);
         const std::string name = withfirstmodel(out, *bytes, numbered && f.what == kind::model);
         if (!extract.empty()) {
             const std::string ext = kindextension(f.what);
             target = claim(written, extract + name, ext);
             renamed = target != extract + name + ext;
-            if (!write(target, *bytes, error)) return fail(r.path, error);
+            if (std::string error; !write(target, *bytes, error)) return fail(r.path, error);
         }
         if (pictured) pictures(r, *bytes, images + name);
     }
@@ -96,7 +96,7 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
 
 void listing::walkcontainer(container c, const std::string& path, const std::string& out)
 {
-    std::vector<problem> problems;
+    core::diagnostics problems;
     auto walked = std::make_shared<const container>(std::move(c));
     if (extract.empty() && images.empty() && !json) {
         // lines only: made on the threads that walk the container's parts
@@ -128,18 +128,17 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
             },
             problems);
     }
-    for (const problem& p : problems)
+    for (const core::diagnostic& p : problems)
         fail(p.path.empty() ? path : path + "/" + p.path, p.text);
 }
 
 void listing::file(const resolved& r, const std::string& out, bool given, bool numbered)
 {
-    std::string error;
     if (r.file.what == kind::archive && !given) list(r, out, numbered);
-    if (std::optional<container> c = openinside(r, error))
-        return walkcontainer(std::move(*c), r.path, out);
-    if (!error.empty()) return fail(r.path, error);
-    list(r, out, numbered);
+    if (!iscontainer(r.file.what)) return list(r, out, numbered);
+    core::result<container> c = opencontainer(r.file);
+    if (!c) return fail(r.path, c.error().text);
+    walkcontainer(std::move(*c), r.path, out);
 }
 
 void listing::folder(const std::string& path, const std::string& out)
@@ -154,9 +153,8 @@ void listing::argument(const std::string& path)
     std::error_code ec;
     const std::string top = topname(path);
     if (fs::is_directory(path, ec)) return folder(path, "/" + safename(top));
-    std::string error;
-    std::optional<resolved> r = resolve(path, error);
-    if (!r) return fail(path, error);
+    core::result<resolved> r = resolve(path);
+    if (!r) return fail(path, r.error().text);
     const bool numbered = isnumbered(*r);
     file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
 }

@@ -127,8 +127,7 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
         if (n.names.what != kind::model || n.path == r.path) continue;
         auto known = models.find(n.path);
         if (known == models.end()) {
-            std::string error;
-            std::optional<buffer> model = loadfile(n.file, error);
+            core::result<buffer> model = loadfile(n.file);
             known = models.emplace(n.path, model ? readdsnames(*model) : dsnames{}).first;
         }
         pairs.insert(pairs.end(), known->second.pairs.begin(), known->second.pairs.end());

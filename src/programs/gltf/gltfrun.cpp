@@ -8,23 +8,16 @@
 #include <mutex>
 #include <set>
 
-#include "ds/anim/animfiles.h"
-#include "ds/anim/readanim.h"
 #include "ds/export/bake.h"
 #include "ds/scene/messages.h"
-#include "files/container.h"
-#include "programs/shared/batch.h"
-#include "programs/shared/loadinput.h"
-#include "programs/shared/workers.h"
+#include "programs/shared/modelrun.h"
 
 namespace tavrik::programs
 {
 
 using core::counted;
-using core::diagnostic;
 using core::severity;
 using ds::animfile;
-using ds::damageline;
 using ds::gltfdocument;
 using ds::gltffile;
 using ds::gltfform;
@@ -33,8 +26,6 @@ using ds::makegltf;
 using ds::modelanims;
 using ds::pngset;
 using ds::scene;
-using ds::scenemodel;
-using ds::skipnotes;
 using ds::writegltf;
 
 namespace
@@ -52,37 +43,19 @@ std::string lowerextension(const std::string& path)
 
 const reporter lines{"tavrik-gltf", true}; // warnings labelled as such
 
-// The animations of the run's animation files, and the ones that played on some model.
-struct runanims {
-    bool given = false;  // --anim was given: the lines written count the animations
-    bool onefile = true; // one model file is exported: an animation of another name may fit
-    std::vector<animfile> files;
-    std::mutex lock; // of `played`, which the models exported at once add to
-    std::set<const void*> played;
+// The animations that played on some model exported.
+struct played {
+    std::mutex lock; // the models exported at once add to `anims`
+    std::set<const void*> anims;
 };
 
-// Reads the animation files, with a warning for each animation skipped; false, with a line per
-// file on standard error, when one is no animation file or cannot be read.
-bool readanims(const gltfrun& run, runanims& a)
+// A warning for each animation given that played on no model exported.
+void warnunplayed(const std::vector<animfile>& given, const played& a)
 {
-    std::vector<diagnostic> errors;
-    a.given = !run.anims.empty();
-    a.onefile = run.files.size() == 1;
-    a.files = readanimations(run.anims, errors);
-    lines.report(errors);
-    if (!errors.empty()) return false;
-    for (const animfile& f : a.files)
-        lines.report(skipnotes(f));
-    return true;
-}
-
-// A warning for each animation that played on no model exported.
-void warnunplayed(const runanims& a)
-{
-    for (const animfile& f : a.files)
+    for (const animfile& f : given)
         eachlist(f, [&](const auto& list) {
             for (const auto& anim : list)
-                if (!a.played.count(&anim))
+                if (!a.anims.count(&anim))
                     lines.report({severity::warning,
                                   f.path,
                                   {},
@@ -92,18 +65,18 @@ void warnunplayed(const runanims& a)
 }
 
 // The animations that play on the models of `m`, for warnunplayed.
-void markplayed(runanims& a, const std::vector<modelanims>& anims)
+void markplayed(played& a, const std::vector<modelanims>& anims)
 {
     std::lock_guard<std::mutex> lock(a.lock);
     for (const modelanims& m : anims) {
-        a.played.insert(m.joints.begin(), m.joints.end());
-        a.played.insert(m.visibilities.begin(), m.visibilities.end());
+        a.anims.insert(m.joints.begin(), m.joints.end());
+        a.anims.insert(m.visibilities.begin(), m.visibilities.end());
         for (const auto& b : m.patterns)
-            a.played.insert(b.anim);
+            a.anims.insert(b.anim);
         for (const auto& b : m.srts)
-            a.played.insert(b.anim);
+            a.anims.insert(b.anim);
         for (const auto& b : m.colours)
-            a.played.insert(b.anim);
+            a.anims.insert(b.anim);
     }
 }
 
@@ -115,16 +88,15 @@ bool samefile(const fs::path& a, const fs::path& b)
     return !ec && ca == cb;
 }
 
-// The first of the problems met while building what was exported, and how many more.
-std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::string> problems)
+// The first of the problems met while building what was exported (the scene's notes, with the
+// textures that could not be encoded after its warnings), and how many more.
+std::string warningof(const scene& s, const gltfoptions& o, const std::vector<std::string>& pngs)
 {
-    for (std::size_t i = 0; i < s.warnings.size(); ++i)
-        problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(i),
-                        ds::warningline(s.warnings[i], "exported"));
-    if (o.model < 0) problems.insert(problems.end(), s.failures.begin(), s.failures.end());
-    for (const scenemodel& m : s.models)
-        if (m.damaged && (o.model < 0 || m.index == o.model))
-            problems.push_back(damageline(m) + "; exported as far as it could be built");
+    std::vector<std::string> problems;
+    for (const core::diagnostic& d : ds::notes(s, "", "exported", o.model))
+        problems.push_back(d.offset ? d.text + "; exported as far as it could be built" : d.text);
+    problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(s.warnings.size()), pngs.begin(),
+                    pngs.end());
     if (problems.empty()) return "";
     std::string text = problems[0];
     if (problems.size() > 1) text += " (and " + std::to_string(problems.size() - 1) + " more)";
@@ -135,92 +107,65 @@ std::string warningof(const scene& s, const gltfoptions& o, std::vector<std::str
 // textures found nowhere), the warning for a file exported from damaged data, then one for
 // each node or material that an animation names and a model lacks. Without --anim, the joint
 // animations found beside it play.
-outcome exportfile(const std::string& model, modelbytes bytes, const std::string& out,
-                   const gltfoptions& o, runanims& a)
+outcome exportfile(buildjob job, const gltfoptions& o, played& a)
 {
     outcome r;
-    std::string& error = r.error;
+    const std::string& out = job.output;
     const gltfform form = lowerextension(out) == ".gltf" ? gltfform::separate : gltfform::binary;
-    if (samefile(out, model)) {
-        error = "the output " + out + " is the model file itself";
+    if (samefile(out, job.input)) {
+        r.done = core::failure("the output " + out + " is the model file itself");
         return r;
     }
-    std::optional<loadedmodel> l = buildmodel(std::move(bytes), error);
-    if (!l) return r;
+    core::result<loadedmodel> l = buildmodel(std::move(job.bytes));
+    if (!l) {
+        r.done = l.error();
+        return r;
+    }
     scene& s = l->s;
-    const std::vector<animfile>& played = a.given ? a.files : l->anims;
+    const bool given = !job.anims.empty();
+    const std::vector<animfile>& plays = given ? job.anims : l->anims;
     std::vector<modelanims> anims;
     std::vector<std::string> animwarnings;
-    if (!played.empty())
-        for (const scenemodel& m : s.models) {
-            anims.emplace_back();
-            if (o.model >= 0 && m.index != o.model) continue;
-            // animations of other names fit only the files given, in a run of one model
-            anims.back() =
-                bindanims(s, m, played, a.given && a.onefile && s.models.size() == 1, animwarnings);
-        }
+    // animations of other names fit only the files given, in a run of one model
+    if (!plays.empty())
+        anims = ds::bindall(s, plays, ds::bindsbyfit(s, given, job.onefile), animwarnings, o.model,
+                            false);
     const std::vector<std::string> baked = ds::bakeuvs(s, o);
     std::vector<std::string> problems;
     const pngset pngs = encodetextures(s, o, problems);
     const std::string base = fs::path(out).stem().string();
-    std::optional<gltfdocument> d = makegltf(s, pngs, o, form, base, error, anims);
-    if (!d) return r;
+    core::result<gltfdocument> d = makegltf(s, pngs, o, form, base, anims);
+    if (!d) {
+        r.done = d.error();
+        return r;
+    }
     const fs::path dir = fs::path(out).parent_path();
     for (const gltffile& f : d->files)
-        if (samefile(dir / f.name, model)) {
-            error = "the output " + (dir / f.name).string() + " is the model file itself";
+        if (samefile(dir / f.name, job.input)) {
+            r.done = core::failure("the output " + (dir / f.name).string() +
+                                   " is the model file itself");
             return r;
         }
-    if (!writegltf(*d, out, form, error)) return r;
+    if (core::result<void> w = writegltf(*d, out, form); !w) {
+        r.done = w;
+        return r;
+    }
     std::string line = out + ": " + counted(d->models, "model", "models") + ", " +
                        counted(d->meshes, "mesh", "meshes") + ", " +
                        counted(d->textures, "texture", "textures");
-    if (a.given || !played.empty())
-        line += ", " + counted(d->animations, "animation", "animations");
+    if (given || !plays.empty()) line += ", " + counted(d->animations, "animation", "animations");
     r.written.push_back(line);
     r.notes = std::move(l->notes);
     if (std::string w = warningof(s, o, problems); !w.empty())
-        r.notes.push_back({severity::warning, model, {}, w});
+        r.notes.push_back({severity::warning, job.input, {}, w});
     for (const std::string& w : animwarnings)
-        r.notes.push_back({severity::warning, model, {}, w});
+        r.notes.push_back({severity::warning, job.input, {}, w});
     for (const std::string& w : baked)
-        r.notes.push_back({severity::warning, model, {}, w});
+        r.notes.push_back({severity::warning, job.input, {}, w});
     if (std::string w = ds::leftoutline(*d); !w.empty())
-        r.notes.push_back({severity::warning, model, {}, w});
-    if (a.given) markplayed(a, anims);
-    r.ok = true;
+        r.notes.push_back({severity::warning, job.input, {}, w});
+    if (given) markplayed(a, anims);
     return r;
-}
-
-// The --textures files, each a failure of the run when it cannot be read.
-bool readtextures(const gltfrun& run, modelsearch& search)
-{
-    bool ok = true;
-    for (const std::string& path : run.textures) {
-        std::string error;
-        if (std::optional<files::neighbour> n = readtexturefile(path, error))
-            search.textures.push_back(std::move(*n));
-        else
-            ok = false, lines.report({severity::error, path, {}, error});
-    }
-    return ok;
-}
-
-// A single input that is a ROM image, an archive or a folder asks for a batch.
-bool containerinput(const std::string& path, std::string& error)
-{
-    std::error_code ec;
-    std::string kind = fs::is_directory(path, ec) ? "a folder" : "";
-    if (kind.empty()) {
-        std::optional<files::resolved> r = openinput(path, error);
-        std::string why;
-        if (r && r->file.what == files::kind::archive) kind = "an archive";
-        if (r && r->file.what == files::kind::other && files::readrom(r->file.bytes, why))
-            kind = "a ROM image";
-    }
-    if (!kind.empty())
-        error = "is " + kind + ": its models go to an output folder (FOLDER last, or -o DIR)";
-    return !kind.empty();
 }
 
 } // namespace
@@ -264,29 +209,23 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
 
 int runall(const gltfrun& run)
 {
-    runanims a;
-    modelsearch search;
-    const bool anims = readanims(run, a);
-    if (!readtextures(run, search) || !anims) return 1;
-    search.anims = !a.given && !run.noanim;
-    const buildfn build = [&](const std::string& model, modelbytes bytes, const std::string& out) {
-        return exportfile(model, std::move(bytes), out, run.options, a);
+    played a;
+    modelrun m;
+    m.inputs = run.files;
+    m.out = run.out;
+    m.batch = run.batch;
+    m.makeout = !run.output.empty();
+    m.extension = ".glb";
+    m.jobs = run.jobs;
+    m.textures = run.textures;
+    m.anims = run.anims;
+    m.noanim = run.noanim;
+    m.refusecontainers = true;
+    m.after = [&](bool ok, const std::vector<animfile>& given) {
+        if (run.batch || ok) warnunplayed(given, a);
     };
-    if (!run.batch) {
-        std::string error;
-        if (containerinput(run.files[0], error)) {
-            lines.report({severity::error, run.files[0], {}, error});
-            return 1;
-        }
-        const int status = runmodel(run.files[0], run.out, search, lines, build);
-        if (status == 0) warnunplayed(a);
-        return status;
-    }
-    if (!run.output.empty() && !makefolder(run.output, lines)) return 1;
-    const batchcount c = runmodels(
-        {run.files, run.out, ".glb", run.jobs ? run.jobs : defaultjobs()}, search, lines, build);
-    warnunplayed(a);
-    return endmodels(c, lines);
+    return runmodels(m, lines,
+                     [&](buildjob job) { return exportfile(std::move(job), run.options, a); });
 }
 
 } // namespace tavrik::programs

@@ -26,9 +26,8 @@ struct gltfrun {
 // that can be done.
 bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& error);
 
-// Writes every file of `run`, with the lines that tavrik-gltf prints; gives the exit status.
-// An animation or texture file given that cannot be read fails the run before anything is
-// written.
+// Writes every file of `run` through the model runner, with the lines that tavrik-gltf prints;
+// gives the exit status.
 int runall(const gltfrun& run);
 
 } // namespace tavrik::programs

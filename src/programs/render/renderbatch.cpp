@@ -1,45 +1,27 @@
-// renderall: the animation files, then the one picture or the batch through the batch runner.
+// renderall: tavrik's picture through the classic batch, the DS view's through the model runner.
 #include "programs/render/renderbatch.h"
 
 #include <cstdio>
 #include <string>
 
-#include "ds/anim/animfiles.h"
 #include "programs/render/renderds.h"
 #include "programs/render/renderfile.h"
-#include "programs/shared/batch.h"
-#include "programs/shared/loadinput.h"
-#include "programs/shared/workers.h"
+#include "programs/shared/modelrun.h"
 
 namespace tavrik::programs
 {
 
-using ds::animfile;
 using gl::dscontext;
 using gl::offscreenptr;
 
 namespace
 {
 
-// A batch worker's own offscreen context and DS program, made on its thread and ended there.
+// An offscreen context and DS program: a batch worker's own, made on its thread and ended there.
 struct workergl {
     offscreenptr context;
     std::unique_ptr<dscontext> gl; // made in `context`, so ended before it
 };
-
-// The --textures files; false, with a line each, when one cannot be read.
-bool readtextures(const renderopts& opts, modelsearch& search, const reporter& r)
-{
-    bool ok = true;
-    for (const std::string& path : opts.textures) {
-        std::string error;
-        if (std::optional<files::neighbour> n = readtexturefile(path, error))
-            search.textures.push_back(std::move(*n));
-        else
-            ok = false, r.report({core::severity::error, path, {}, error});
-    }
-    return ok;
-}
 
 // One line for each --hide name that no model drawn has, when some model was.
 void saynothidden(const renderopts& opts, const hidefound& hidden, const reporter& r)
@@ -59,50 +41,38 @@ void saynothidden(const renderopts& opts, const hidefound& hidden, const reporte
 int renderall(const renderopts& opts)
 {
     const reporter r{"tavrik-render"};
-    // the animation files, read once for every model file; without them no picture asked for
-    // can be drawn
-    std::vector<core::diagnostic> errors;
-    const std::vector<animfile> anims = readanimations(opts.anims, errors);
-    r.report(errors);
-    if (!errors.empty()) return 1;
-    for (const animfile& f : anims)
-        r.report(ds::skipnotes(f));
-    offscreenptr context;
-    std::unique_ptr<dscontext> gl; // the DS view's program, made in `context` and kept with it
     if (!opts.ds) {
+        offscreenptr context;
         std::FILE* dump = opts.dump ? stderr : nullptr;
         const convertfn render = [&](const std::string& file, const std::string& png) {
             outcome o;
-            o.ok = renderfile(file, png, opts, context, dump, o.error);
+            std::string error;
+            if (!renderfile(file, png, opts, context, dump, error)) o.done = core::failure(error);
             return o;
         };
         if (!opts.batch) return runone(opts.files[0], opts.out, r, render);
         const batch b{opts.files, opts.out, ".png", "picture"};
         return endbatch(runbatch(b, r, render), b.inputs.size(), r);
     }
-    modelsearch search;
-    if (!readtextures(opts, search, r)) return 1;
-    search.anims = anims.empty() && !opts.noanim;
     hidefound hidden;
-    if (!opts.batch) {
-        const int status = runmodel(
-            opts.files[0], opts.out, search, r,
-            [&](const std::string& file, modelbytes bytes, const std::string& png) {
-                return renderdsfile(file, std::move(bytes), png, opts, anims, context, gl, hidden);
-            });
-        saynothidden(opts, hidden, r);
-        return status;
-    }
-    if (!opts.output.empty() && !makefolder(opts.output, r)) return 1;
-    const batchcount c =
-        runmodels({opts.files, opts.out, ".png", opts.jobs ? opts.jobs : defaultjobs()}, search, r,
-                  [&](const std::string& file, modelbytes bytes, const std::string& png) {
-                      thread_local workergl mine;
-                      return renderdsfile(file, std::move(bytes), png, opts, anims, mine.context,
-                                          mine.gl, hidden);
-                  });
-    saynothidden(opts, hidden, r);
-    return endmodels(c, r);
+    modelrun m;
+    m.inputs = opts.files;
+    m.out = opts.out;
+    m.batch = opts.batch;
+    m.makeout = !opts.output.empty();
+    m.extension = ".png";
+    m.jobs = opts.jobs;
+    m.textures = opts.textures;
+    m.anims = opts.anims;
+    m.noanim = opts.noanim;
+    m.after = [&](bool, const std::vector<ds::animfile>&) { saynothidden(opts, hidden, r); };
+    workergl single; // the one picture's, ended here
+    return runmodels(m, r, [&](buildjob job) {
+        if (!opts.batch)
+            return renderdsfile(std::move(job), opts, single.context, single.gl, hidden);
+        thread_local workergl mine;
+        return renderdsfile(std::move(job), opts, mine.context, mine.gl, hidden);
+    });
 }
 
 } // namespace tavrik::programs

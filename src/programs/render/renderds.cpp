@@ -26,7 +26,6 @@ using ds::modelanims;
 using ds::nothingtodraw;
 using ds::scene;
 using ds::scenemodel;
-using gl::bindall;
 using gl::drawview;
 using gl::dscontext;
 using gl::dsview;
@@ -76,33 +75,42 @@ int timeof(const framerange& frames, long frame)
 
 } // namespace
 
-outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
-                     const renderopts& opts, const std::vector<animfile>& given,
-                     offscreenptr& context, std::unique_ptr<dscontext>& gl, hidefound& hidden)
+outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context,
+                     std::unique_ptr<dscontext>& gl, hidefound& hidden)
 {
     outcome o;
-    std::string& error = o.error;
+    std::string error;
+    const std::string& file = job.input;
+    const std::string& png = job.output;
+    auto failed = [&] {
+        o.done = core::failure(error);
+        return o;
+    };
     const framerange frames = framesof(opts);
     for (long f = frames.first; f <= frames.last; f += frames.step) {
         const std::string name = picturename(opts, png, f);
         std::error_code ec;
         if (std::filesystem::equivalent(file, name, ec)) {
             error = "its picture " + name + " would overwrite the model file itself";
-            return o;
+            return failed();
         }
     }
     try {
-        std::optional<loadedmodel> l = buildmodel(std::move(bytes), error);
-        if (!l) return o;
+        core::result<loadedmodel> l = buildmodel(std::move(job.bytes));
+        if (!l) {
+            o.done = l.error();
+            return o;
+        }
         o.notes = std::move(l->notes);
         std::optional<scene> s = std::move(l->s);
-        const std::vector<animfile>& anims = given.empty() ? l->anims : given;
+        const bool given = !job.anims.empty();
+        const std::vector<animfile>& anims = given ? job.anims : l->anims;
         error = nothingtodraw(*s);
-        if (!error.empty()) return o;
+        if (!error.empty()) return failed();
         if (static_cast<std::size_t>(opts.model) >= s->models.size()) {
             error = "has " + counted(s->models.size(), "model", "models") + ", so no model " +
                     std::to_string(opts.model);
-            return o;
+            return failed();
         }
         const scenemodel& drawn = s->models[static_cast<std::size_t>(opts.model)];
         for (const ds::scenewarning& w : s->warnings)
@@ -110,9 +118,8 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         if (std::optional<diagnostic> d = damagenote(drawn, file)) o.notes.push_back(*d);
         std::vector<std::string> warnings;
         // animations of other names fit only the files given, in a run of one model
-        const bool byfit =
-            !given.empty() && !opts.batch && opts.files.size() == 1 && s->models.size() == 1;
-        std::vector<modelanims> bound = bindall(*s, anims, byfit, warnings);
+        const bool byfit = ds::bindsbyfit(*s, given, job.onefile);
+        std::vector<modelanims> bound = ds::bindall(*s, anims, byfit, warnings);
         for (const std::string& w : warnings)
             o.notes.push_back({severity::warning, file, {}, w});
         const std::size_t joints = bound[static_cast<std::size_t>(opts.model)].joints.size();
@@ -120,12 +127,12 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
             error = "model " + std::to_string(drawn.index) + " '" + drawn.name + "' plays " +
                     counted(joints, "joint animation", "joint animations") +
                     ", so no joint animation " + std::to_string(opts.joint);
-            return o;
+            return failed();
         }
         if (!context) context = makeoffscreen(opts.width, opts.height, error);
-        if (!context) return o;
+        if (!context) return failed();
         if (!gl) gl = makedscontext(error);
-        if (!gl) return o;
+        if (!gl) return failed();
         const std::string what = "model " + std::to_string(drawn.index) + " '" + drawn.name +
                                  "', " + std::to_string(opts.width) + "x" +
                                  std::to_string(opts.height);
@@ -143,27 +150,27 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         setview(v, opts);
         setjoint(v, opts.joint);
         webpanimptr anim;
-        if (opts.webp && !(anim = startwebp(opts.width, opts.height, error))) return o;
+        if (opts.webp && !(anim = startwebp(opts.width, opts.height, error))) return failed();
         long f = frames.first;
         for (; f <= frames.last; f += frames.step) {
             v.frame = static_cast<int>(f);
             drawview(*gl, v, opts.width, opts.height);
             const image pic = readpicture(opts);
             if (anim) {
-                if (!addwebp(*anim, pic, timeof(frames, f), error)) return o;
+                if (!addwebp(*anim, pic, timeof(frames, f), error)) return failed();
                 continue;
             }
             const std::string name = picturename(opts, png, f);
             if (!writepng(name, pic, error)) {
                 error = "cannot write " + name + ": " + error;
-                return o;
+                return failed();
             }
             o.written.push_back(name + ": " + what +
                                 (playing(v) ? ", frame " + std::to_string(f) : ""));
         }
         // the last frame shows until the next one would be drawn
         if (anim) {
-            if (!writewebp(*anim, timeof(frames, f), png, error)) return o;
+            if (!writewebp(*anim, timeof(frames, f), png, error)) return failed();
             o.written.push_back(png + ": " + what + ", frames " + std::to_string(frames.first) +
                                 " to " + std::to_string(frames.last) +
                                 (frames.step > 1 ? " every " + std::to_string(frames.step) : ""));
@@ -173,9 +180,8 @@ outcome renderdsfile(const std::string& file, modelbytes bytes, const std::strin
         context.reset(); // its state is not known any more; the next file gets a fresh one
         error = "not enough memory for a " + std::to_string(opts.width) + "x" +
                 std::to_string(opts.height) + " picture";
-        return o;
+        return failed();
     }
-    o.ok = true;
     return o;
 }
 

@@ -11,8 +11,7 @@
 #include "gl/ds/context.h"
 #include "gl/egl/offscreen.h"
 #include "programs/render/renderopts.h"
-#include "programs/shared/batch.h"
-#include "programs/shared/loadinput.h"
+#include "programs/shared/modelrun.h"
 
 namespace tavrik::programs
 {
@@ -24,15 +23,13 @@ struct hidefound {
     bool drawing = false;    // some model reached the drawing
 };
 
-// Builds the scene of the model file `file` from what was gathered for it, plays `anims` on the
-// model drawn (without any, those found beside it), draws, writes the PNG (with --frames, each
-// frame's, or one animated WebP of them) and notes it as written ("PATH: model 0 'name',
-// 512x512", with the frame when animations play). `context` and `gl` are made when null, else
-// reused. What the load met, the drawn model's damage, and what an animation names that the
+// Builds the scene of the model file of `job` from what was gathered for it, plays the
+// animations given on the model drawn (without any, those found beside it), draws, writes the PNG
+// (with --frames, each frame's, or one animated WebP of them) and notes it as written ("PATH: model
+// 0 'name', 512x512", with the frame when animations play). `context` and `gl` are made when null,
+// else reused. What the load met, the drawn model's damage, and what an animation names that the
 // models lack, are its notes. The --hide names that the model drawn has are marked in `hidden`.
-outcome renderdsfile(const std::string& file, modelbytes bytes, const std::string& png,
-                     const renderopts& opts, const std::vector<ds::animfile>& anims,
-                     gl::offscreenptr& context, std::unique_ptr<gl::dscontext>& gl,
-                     hidefound& hidden);
+outcome renderdsfile(buildjob job, const renderopts& opts, gl::offscreenptr& context,
+                     std::unique_ptr<gl::dscontext>& gl, hidefound& hidden);
 
 } // namespace tavrik::programs

@@ -8,6 +8,7 @@
 #include "programs/scene/printjson.h"
 #include "programs/scene/printscene.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/givenfiles.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 
@@ -42,52 +43,34 @@ int main(int argc, char** argv)
 
     const programs::reporter r{"tavrik-scene"};
     programs::modelsearch search;
-    std::vector<core::diagnostic> notes;
-    std::vector<std::string> animations;
-    for (const std::string& path : textures) {
-        std::string error;
-        if (std::optional<files::neighbour> n = programs::readtexturefile(path, error))
-            search.textures.push_back(std::move(*n));
-        else
-            notes.push_back({core::severity::error, path, {}, error});
-    }
-    for (const std::string& path : others) {
-        std::string error;
-        std::optional<files::resolved> f = programs::openinput(path, error);
-        std::optional<files::neighbour> n;
-        if (f && f->file.what == files::kind::textures) n = programs::readtexturefile(path, error);
-        if (n)
-            search.textures.push_back(std::move(*n));
-        else
-            animations.push_back(path); // read below, or said to be none
-    }
-    std::string error;
-    std::optional<files::resolved> in = programs::openinput(file, error);
-    std::optional<programs::loadedmodel> l;
-    if (in) l = programs::loadmodel(*in, search, error);
+    core::diagnostics notes;
+    programs::readtextures(textures, search, notes);
+    programs::sortedinputs given = programs::sortinputs(others, false, search);
+    core::result<files::resolved> in = programs::openinput(file);
+    core::result<programs::loadedmodel> l = in ? programs::loadmodel(*in, search) : in.error();
     if (!l) {
         r.report(notes);
-        r.report({core::severity::error, file, {}, error});
+        r.report(core::about(file, l.error()));
         return 1;
     }
     ds::scene& s = l->s;
     if (!json)
         for (const ds::scenemodel& m : s.models)
             programs::printmodel(stdout, s, m, vertices, l->texturesfrom);
-    const std::vector<ds::animfile> anims = programs::readanimations(animations, notes);
-    // animations of other names fit only a file of one model
-    const bool byfit = s.models.size() == 1;
+    notes.insert(notes.end(), given.errors.begin(), given.errors.end());
+    const std::vector<ds::animfile>& anims = given.anims;
+    // tavrik-scene lists one model file: animations of other names fit a file of one model
+    const bool byfit = ds::bindsbyfit(s, true, true);
     if (json)
         programs::printjson(stdout, s, anims, vertices, l->texturesfrom, byfit);
-    else if (!animations.empty())
+    else if (!anims.empty() || !given.errors.empty()) // some FILE was no texture file
         programs::printanims(stdout, s, anims, byfit);
     for (const ds::animfile& f : anims) {
         const std::vector<core::diagnostic> skipped = ds::skipnotes(f);
         notes.insert(notes.end(), skipped.begin(), skipped.end());
     }
     std::vector<std::string> unbound;
-    for (const ds::scenemodel& m : s.models)
-        bindanims(s, m, anims, byfit, unbound);
+    ds::bindall(s, anims, byfit, unbound, -1, false);
     for (const std::string& w : unbound) // tavrik-scene's lines for these name no file
         notes.push_back({core::severity::warning, "", {}, w});
     notes.insert(notes.end(), l->notes.begin(), l->notes.end());

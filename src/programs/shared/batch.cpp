@@ -1,5 +1,5 @@
-// The batch runner: one output name per input, each claimed once, and each input's lines
-// printed as one block when it is done.
+// The folder rule, the output folder, and the classic batch: one output name per input, each
+// claimed once, and each input's lines printed as one block when it is done.
 #include "programs/shared/batch.h"
 
 #include <cstdio>
@@ -13,10 +13,6 @@ namespace tavrik::programs
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-// What an input wrote, on standard output, before its lines on standard error.
 void printwritten(const outcome& o)
 {
     for (const std::string& line : o.written)
@@ -24,7 +20,17 @@ void printwritten(const outcome& o)
     std::fflush(stdout);
 }
 
-} // namespace
+bool makefolder(const std::string& folder, const reporter& r)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec); // another run may make it at the same time
+    if (fs::is_directory(folder)) return true;
+    r.report({core::severity::error,
+              folder,
+              {},
+              "cannot make the output folder" + (ec ? ": " + ec.message() : "")});
+    return false;
+}
 
 bool isbatch(const std::vector<std::string>& args)
 {
@@ -47,14 +53,15 @@ std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert
         const std::string output = outputof(b, input);
         outcome o;
         if (!claimed.insert(output).second)
-            o.error = "its " + b.noun + " " + output + " was already written for an earlier file";
+            o.done = core::failure("its " + b.noun + " " + output +
+                                   " was already written for an earlier file");
         else
             o = convert(input, output);
         printwritten(o);
         const std::string at = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
-        r.say(at + input + (o.ok ? " -> " + output : ": FAILED: " + o.error));
+        r.say(at + input + (o.done ? " -> " + output : ": FAILED: " + o.done.error().text));
         r.report(o.notes);
-        failed += o.ok ? 0 : 1;
+        failed += o.done ? 0 : 1;
     }
     return failed;
 }
@@ -72,8 +79,8 @@ int runone(const std::string& input, const std::string& output, const reporter& 
     const outcome o = convert(input, output);
     printwritten(o);
     r.report(o.notes);
-    if (o.ok) return 0;
-    r.report({core::severity::error, input, {}, o.error});
+    if (o.done) return 0;
+    r.report(core::about(input, o.done.error()));
     return 1;
 }
 

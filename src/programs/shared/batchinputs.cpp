@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/kinds.h"
+#include "files/opencontainer.h"
 #include "files/walk.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/outnames.h"
@@ -17,18 +18,6 @@ using files::kind;
 using files::resolved;
 namespace fs = std::filesystem;
 
-std::optional<container> openinside(const resolved& r, std::string& error)
-{
-    error.clear();
-    if (r.file.what == kind::archive) {
-        std::optional<files::region> bytes = files::unpackfile(r.file, error);
-        if (!bytes) return std::nullopt;
-        return files::readarchive(*bytes, error);
-    }
-    if (r.file.what == kind::other) return files::readrom(r.file.bytes, error);
-    return std::nullopt;
-}
-
 namespace
 {
 
@@ -36,7 +25,7 @@ namespace
 void walkmodels(container c, const std::string& path, const std::string& out,
                 const std::function<void(batchinput)>& model, const problemfn& problem)
 {
-    std::vector<files::problem> problems;
+    core::diagnostics problems;
     files::walk(
         std::make_shared<const container>(std::move(c)),
         [&](const files::item& it) {
@@ -50,7 +39,7 @@ void walkmodels(container c, const std::string& path, const std::string& out,
             model(std::move(in));
         },
         problems);
-    for (const files::problem& p : problems)
+    for (const core::diagnostic& p : problems)
         problem(p.path.empty() ? path : path + "/" + p.path, p.text);
 }
 
@@ -59,12 +48,13 @@ void visitfile(const resolved& r, const std::string& out, bool given,
                const std::function<void(batchinput)>& model,
                const std::function<void(files::neighbour)>& textures, const problemfn& problem)
 {
-    std::string error;
-    if (std::optional<container> c = openinside(r, error))
+    if (files::iscontainer(r.file.what)) {
+        core::result<container> c = files::opencontainer(r.file);
+        if (!c) return problem(r.path, c.error().text);
         return walkmodels(std::move(*c), r.path, out, model, problem);
-    if (!error.empty()) return problem(r.path, error);
+    }
     if (r.file.what == kind::textures && given) {
-        if (std::optional<files::neighbour> n = files::readneighbour(r, error))
+        if (core::result<files::neighbour> n = files::readneighbour(r))
             return textures(std::move(*n));
     }
     if (r.file.what != kind::model && !given) return;
@@ -97,46 +87,54 @@ void walkfolder(const std::string& path, const std::string& out, const filefn& f
             continue;
         }
         if (!d.is_regular_file(ec)) continue;
-        std::string error;
-        std::optional<files::region> bytes = files::openfile(sub, error);
-        std::optional<files::fileinfo> f;
-        if (bytes) f = files::peekfile(*bytes, error);
+        core::result<files::region> bytes = files::openfile(sub);
+        core::result<files::fileinfo> f = bytes ? files::peekfile(*bytes) : bytes.error();
         if (!f) {
-            problem(sub, error);
+            problem(sub, f.error().text);
             continue;
         }
+        files::settle(*f);
         file({sub, *f, path, nullptr, 0}, out + "/" + safename(stemof(name)));
     }
 }
 
-void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures,
-              const std::function<void(const std::string&, const std::string&)>& problem)
+void forinput(const std::string& arg, const std::optional<core::result<resolved>>& r,
+              const std::function<void(batchinput)>& model,
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem)
 {
-    for (const std::string& arg : args) {
-        std::error_code ec;
-        if (fs::is_directory(arg, ec)) {
-            walkfolder(
-                arg, safename(topname(arg)),
-                [&](const resolved& r, const std::string& out) {
-                    visitfile(r, out, false, model, {}, problem);
-                },
-                problem);
-            continue;
-        }
-        std::string error;
-        std::optional<resolved> r = openinput(arg, error);
-        if (!r) {
-            batchinput in;
-            in.path = arg;
-            in.out = safename(stemof(topname(arg)));
-            in.error = error;
-            model(std::move(in));
-            continue;
-        }
-        const std::string top = topname(arg);
-        visitfile(*r, safename(isnumbered(*r) ? top : stemof(top)), true, model, textures, problem);
+    if (!r) {
+        walkfolder(
+            arg, safename(topname(arg)),
+            [&](const resolved& f, const std::string& out) {
+                visitfile(f, out, false, model, {}, problem);
+            },
+            problem);
+        return;
     }
+    if (!*r) {
+        batchinput in;
+        in.path = arg;
+        in.out = safename(stemof(topname(arg)));
+        in.error = r->error().text;
+        model(std::move(in));
+        return;
+    }
+    const std::string top = topname(arg);
+    visitfile(**r, safename(isnumbered(**r) ? top : stemof(top)), true, model, textures, problem);
+}
+
+std::optional<core::result<resolved>> openargument(const std::string& arg)
+{
+    std::error_code ec;
+    if (fs::is_directory(arg, ec)) return std::nullopt;
+    return openinput(arg);
+}
+
+void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem)
+{
+    for (const std::string& arg : args)
+        forinput(arg, openargument(arg), model, textures, problem);
 }
 
 std::string outname(const batchinput& in, const files::buffer& model)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "files/container.h"
 #include "files/neighbours.h"
 
@@ -35,9 +36,12 @@ struct batchinput {
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
               const std::function<void(files::neighbour)>& textures, const problemfn& problem);
 
-// The container `r` is (a ROM image or an archive), opened; none when it is none ("" in `error`)
-// or cannot be read.
-std::optional<files::container> openinside(const files::resolved& r, std::string& error);
+// One argument of forbatch, opened once: a folder (none), or what openinput made of it.
+std::optional<core::result<files::resolved>> openargument(const std::string& arg);
+// forbatch on one argument opened already.
+void forinput(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
+              const std::function<void(batchinput)>& model,
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem);
 
 // Every regular file of the folder `path` and its folders (not through links), in name order:
 // `file` gets it with its output path under `out` (its name without extension, made safe); a

@@ -12,6 +12,7 @@
 #include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
+#include "files/opencontainer.h"
 
 namespace tavrik::programs
 {
@@ -23,22 +24,16 @@ using files::resolved;
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-std::optional<buffer> loadbytes(const files::fileinfo& f, std::string& error)
+core::result<buffer> loadbytes(const files::fileinfo& f)
 {
     // no model comes near this; a larger file is refused before it is read
-    if (f.size > core::maxfilesize) {
-        error = "cannot be read: larger than " + std::to_string(core::maxfilesize >> 20) + " MiB";
-        return std::nullopt;
-    }
-    std::optional<buffer> bytes = files::loadfile(f, error);
-    if (!bytes) error = "cannot be read: " + error;
+    if (f.size > core::maxfilesize)
+        return core::failure("cannot be read: larger than " +
+                             std::to_string(core::maxfilesize >> 20) + " MiB");
+    core::result<buffer> bytes = files::loadfile(f);
+    if (!bytes) return core::failure("cannot be read: " + bytes.error().text, bytes.error().offset);
     return bytes;
 }
-
-} // namespace
 
 std::uint64_t bytesof(const modelbytes& b)
 {
@@ -48,63 +43,64 @@ std::uint64_t bytesof(const modelbytes& b)
     return n;
 }
 
-std::optional<resolved> openinput(const std::string& path, std::string& error)
+core::result<resolved> openinput(const std::string& path)
 {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st) && files::memberpath(path)) return files::resolve(path, error);
+    if (!fs::exists(st) && files::memberpath(path)) return files::resolve(path);
     resolved r;
     r.path = path;
     r.parent = fs::path(path).parent_path().string();
-    std::optional<files::region> bytes;
-    std::string why;
+    core::result<files::region> bytes = core::failure("");
     if (fs::is_regular_file(st)) {
-        bytes = files::openfile(path, why);
-    } else if (std::optional<std::vector<std::uint8_t>> all = core::readfile(path, &why)) {
-        bytes = files::memoryregion(std::move(*all));
+        bytes = files::openfile(path);
+    } else {
+        std::string why;
+        if (std::optional<std::vector<std::uint8_t>> all = core::readfile(path, &why))
+            bytes = files::memoryregion(std::move(*all));
+        else
+            bytes = core::failure(why);
     }
-    std::optional<files::fileinfo> f;
-    if (bytes) f = files::peekfile(*bytes, why);
-    if (!f) {
-        error = "cannot be read: " + why;
-        return std::nullopt;
-    }
+    if (!bytes) return core::failure("cannot be read: " + bytes.error().text);
+    core::result<files::fileinfo> f = files::peekfile(*bytes);
+    if (!f) return core::failure("cannot be read: " + f.error().text);
     r.file = *f;
+    files::settle(r.file);
     return r;
 }
 
-std::optional<modelbytes> gathermodel(const resolved& r, modelsearch& search, std::string& error)
+core::result<modelbytes> gathermodel(const resolved& r, modelsearch& search)
 {
-    std::optional<buffer> bytes = loadbytes(r.file, error);
-    if (!bytes) return std::nullopt;
+    core::result<buffer> bytes = loadbytes(r.file);
+    if (!bytes) return bytes.error();
     modelbytes out;
     out.path = r.path;
     out.model = std::move(*bytes);
     const files::dsnames names = files::readdsnames(out.model);
     if (names.what != files::kind::model) return out;
-    std::string why;
-    std::vector<std::string> warnings;
+    core::diagnostics warnings;
     std::optional<neighbour> t =
         files::findtextures(r, names, search.textures, search.cache, warnings);
-    for (const std::string& w : warnings)
-        out.notes.push_back({core::severity::warning, r.path, {}, w});
+    for (const core::diagnostic& w : warnings)
+        out.notes.push_back(core::about(r.path, w));
     if (t) {
-        out.textures = loadbytes(t->file, why);
+        out.textures = loadbytes(t->file).value();
         if (out.textures) out.texturesfrom = t->path;
     }
     if (search.anims)
         for (const neighbour& n : files::findanims(r, names, search.cache))
-            if (std::optional<buffer> b = loadbytes(n.file, why))
+            if (core::result<buffer> b = loadbytes(n.file))
                 out.anims.emplace_back(n.path, std::move(*b));
     return out;
 }
 
-std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error)
+core::result<loadedmodel> buildmodel(modelbytes bytes)
 {
     loadedmodel out;
+    std::string error;
     std::optional<ds::scene> s = ds::loadscene(
         bytes.model, [&] { return bytes.textures; }, error);
-    if (!s) return std::nullopt;
+    if (!s) return core::failure(error);
     out.s = std::move(*s);
     if (bytes.textures && out.s.table) out.texturesfrom = bytes.texturesfrom;
     out.notes = std::move(bytes.notes);
@@ -122,50 +118,29 @@ std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error)
     return out;
 }
 
-std::optional<loadedmodel> loadmodel(const resolved& r, modelsearch& search, std::string& error)
+core::result<loadedmodel> loadmodel(const resolved& r, modelsearch& search)
 {
-    std::optional<modelbytes> bytes = gathermodel(r, search, error);
-    if (!bytes) return std::nullopt;
-    return buildmodel(std::move(*bytes), error);
+    core::result<modelbytes> bytes = gathermodel(r, search);
+    if (!bytes) return bytes.error();
+    return buildmodel(std::move(*bytes));
 }
 
-std::optional<neighbour> readtexturefile(const std::string& path, std::string& error)
+core::result<neighbour> readtexturefile(const resolved& r)
 {
-    std::optional<resolved> r = openinput(path, error);
-    std::optional<neighbour> n;
-    if (r) n = files::readneighbour(*r, error);
-    if (!n) return std::nullopt;
-    if (n->names.what != files::kind::textures || !n->names.texblock) {
-        error = n->names.what == files::kind::textures ? "its texture block cannot be read"
-                                                       : "not a texture file (it does not start "
-                                                         "with BTX0)";
-        return std::nullopt;
-    }
+    core::result<neighbour> n = files::readneighbour(r);
+    if (!n) return n;
+    if (n->names.what != files::kind::textures || !n->names.texblock)
+        return core::failure(n->names.what == files::kind::textures
+                                 ? "its texture block cannot be read"
+                                 : "not a texture file (it does not start with BTX0)");
     return n;
 }
 
-std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
-                                         std::vector<core::diagnostic>& errors)
+core::result<neighbour> readtexturefile(const std::string& path)
 {
-    std::vector<ds::animfile> out;
-    for (const std::string& path : paths) {
-        std::string error;
-        std::optional<resolved> r = openinput(path, error);
-        std::optional<buffer> bytes;
-        if (r) bytes = loadbytes(r->file, error);
-        if (!bytes) {
-            errors.push_back({core::severity::error, path, {}, error});
-            continue;
-        }
-        core::result<ds::animfile> f = ds::readanimfile(*bytes);
-        if (!f) {
-            errors.push_back(core::about(path, f.error()));
-            continue;
-        }
-        f->path = path;
-        out.push_back(std::move(*f));
-    }
-    return out;
+    core::result<resolved> r = openinput(path);
+    if (!r) return r.error();
+    return readtexturefile(*r);
 }
 
 std::string missingline(const ds::scene& s, const ds::scenemodel& m)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/diagnostic.h"
+#include "core/result.h"
 #include "ds/anim/records.h"
 #include "ds/scene/records.h"
 #include "files/neighbours.h"
@@ -17,9 +18,13 @@
 namespace tavrik::programs
 {
 
-// A file on disk (a pipe or device read whole, up to core::maxfilesize) or a member path. None
-// with one line saying why: the system's reason, or the part of a member path not found.
-std::optional<files::resolved> openinput(const std::string& path, std::string& error);
+// A file on disk (a pipe or device read whole, up to core::maxfilesize) or a member path, its
+// kind settled (a ROM image is known as one). An error with one line saying why: the system's
+// reason, or the part of a member path not found.
+core::result<files::resolved> openinput(const std::string& path);
+
+// The bytes of `f` decompressed, up to core::maxfilesize; an error "cannot be read: WHY".
+core::result<files::buffer> loadbytes(const files::fileinfo& f);
 
 // Where a model's textures and animations are looked for beyond its own file.
 struct modelsearch {
@@ -53,24 +58,18 @@ struct loadedmodel {
 };
 
 // The bytes of the model file `r`, the texture file for it when it has no texture block of its
-// own, and its animation files. None with one line when it cannot be read.
-std::optional<modelbytes> gathermodel(const files::resolved& r, modelsearch& search,
-                                      std::string& error);
-// The scene of what gathermodel gave; none with one line when there is no model to build.
+// own, and its animation files. An error with one line when it cannot be read.
+core::result<modelbytes> gathermodel(const files::resolved& r, modelsearch& search);
+// The scene of what gathermodel gave; an error with one line when there is no model to build.
 // Safe to call on several threads at once.
-std::optional<loadedmodel> buildmodel(modelbytes bytes, std::string& error);
+core::result<loadedmodel> buildmodel(modelbytes bytes);
 // Both.
-std::optional<loadedmodel> loadmodel(const files::resolved& r, modelsearch& search,
-                                     std::string& error);
+core::result<loadedmodel> loadmodel(const files::resolved& r, modelsearch& search);
 
-// A texture file given by path or member path, its names read. None with one line when it
-// cannot be read or is no texture file that reads.
-std::optional<files::neighbour> readtexturefile(const std::string& path, std::string& error);
-
-// Reads every animation file of `paths`, each with its path, as ds::readanimfiles does, with
-// member paths too: a file that cannot be read or is no animation file is an error.
-std::vector<ds::animfile> readanimations(const std::vector<std::string>& paths,
-                                         std::vector<core::diagnostic>& errors);
+// A texture file given by path or member path (or opened already), its names read. An error
+// with one line when it cannot be read or is no texture file that reads.
+core::result<files::neighbour> readtexturefile(const std::string& path);
+core::result<files::neighbour> readtexturefile(const files::resolved& r);
 
 // "model 0 'name': found nowhere: texture 'a', palette 'b'"; empty when every texture and
 // palette its materials name was found.

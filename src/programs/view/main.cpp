@@ -4,11 +4,11 @@
 
 #include "ds/anim/animfiles.h"
 #include "ds/scene/messages.h"
-#include "files/container.h"
 #include "files/dsnames.h"
 #include "gl/ds/play.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/givenfiles.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 #include "programs/view/display.h"
@@ -25,46 +25,43 @@ using namespace tavrik;
 struct viewinputs {
     std::vector<programs::batchinput> models; // their paths and why they cannot be read
     std::vector<programs::panelfile> list;    // the same files, with their models' names
-    std::vector<std::string> animations;
+    programs::sortedinputs given;             // the animation files, and those that are none
     programs::modelsearch search;
 };
+
+// A model file, member path, ROM image, archive or folder, opened already (a folder: none):
+// every model file it gives joins the list.
+void addmodels(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
+               viewinputs& in)
+{
+    programs::forinput(
+        arg, r,
+        [&](programs::batchinput b) {
+            // the part below the argument makes the panel's tree
+            const bool below = b.path.size() > arg.size() && b.path.starts_with(arg);
+            programs::panelfile f{
+                b.path, {}, below ? arg.size() : std::string::npos, b.r.in != nullptr};
+            if (b.error.empty() && b.r.file.what == files::kind::model)
+                if (core::result<files::buffer> bytes = files::loadfile(b.r.file))
+                    f.models = files::readdsnames(*bytes).models;
+            in.list.push_back(std::move(f));
+            in.models.push_back({b.path, {}, "", false, b.error});
+        },
+        [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
+        [](const std::string&, const std::string&) {});
+}
 
 // The first argument is a model file, a member path, or a ROM image, archive or folder of them;
 // each later one is one of those, a texture file, or else an animation file.
 void sortinputs(const std::vector<std::string>& args, viewinputs& in)
 {
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        std::string error;
-        std::optional<files::resolved> r;
-        std::error_code ec;
-        if (k > 0 && !std::filesystem::is_directory(args[k], ec)) {
-            r = programs::openinput(args[k], error);
-            const files::kind what = r ? r->file.what : files::kind::joint;
-            std::string why;
-            const bool rom = what == files::kind::other && files::readrom(r->file.bytes, why);
-            if (what != files::kind::model && what != files::kind::archive && !rom &&
-                what != files::kind::textures) {
-                in.animations.push_back(args[k]); // read below, or said to be none
-                continue;
-            }
-        }
-        programs::forbatch(
-            {args[k]},
-            [&](programs::batchinput b) {
-                // the part below the argument makes the panel's tree
-                const bool below = b.path.size() > args[k].size() && b.path.starts_with(args[k]);
-                programs::panelfile f{
-                    b.path, {}, below ? args[k].size() : std::string::npos, b.r.in != nullptr};
-                std::string why;
-                if (b.error.empty() && b.r.file.what == files::kind::model)
-                    if (std::optional<files::buffer> bytes = files::loadfile(b.r.file, why))
-                        f.models = files::readdsnames(*bytes).models;
-                in.list.push_back(std::move(f));
-                in.models.push_back({b.path, {}, "", false, b.error});
-            },
-            [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
-            [](const std::string&, const std::string&) {});
-    }
+    if (args.empty()) return;
+    addmodels(args[0], programs::openargument(args[0]), in);
+    in.given = programs::sortinputs({args.begin() + 1, args.end()}, true, in.search);
+    for (auto& [arg, r] : in.given.models)
+        addmodels(arg,
+                  r ? std::optional<core::result<files::resolved>>(std::move(*r)) : std::nullopt,
+                  in);
 }
 
 } // namespace
@@ -123,18 +120,14 @@ int main(int argc, char** argv)
             return 1;
         }
     viewinputs in;
-    for (const std::string& path : textures) {
-        std::string error;
-        if (std::optional<files::neighbour> n = programs::readtexturefile(path, error))
-            in.search.textures.push_back(std::move(*n));
-        else
-            r.report({core::severity::error, path, {}, error});
-    }
+    core::diagnostics unread;
+    programs::readtextures(textures, in.search, unread);
+    r.report(unread);
     sortinputs(args, in);
     // an animation file that cannot be played leaves the model to show without it
-    std::vector<core::diagnostic> errors;
-    const std::vector<ds::animfile> given = programs::readanimations(in.animations, errors);
-    in.search.anims = in.animations.empty() && !noanim;
+    const std::vector<ds::animfile>& given = in.given.anims;
+    const bool animsgiven = !given.empty() || !in.given.errors.empty();
+    in.search.anims = !animsgiven && !noanim;
 
     bool first = true; // the first file's load says what the given animation files met
     std::vector<char> found(hide.size()); // per --hide name: some model of the files shown has it
@@ -150,19 +143,19 @@ int main(int argc, char** argv)
     };
     const programs::viewloader load = [&](std::size_t k) -> std::optional<programs::viewfile> {
         const programs::batchinput& b = in.models[k];
-        std::string error = b.error;
-        std::optional<files::resolved> f;
-        if (error.empty()) f = programs::openinput(b.path, error);
-        std::optional<programs::loadedmodel> l;
-        if (f) l = programs::loadmodel(*f, in.search, error);
-        if (l && error.empty()) error = ds::nothingtodraw(l->s);
-        if (!l || !error.empty()) {
-            r.report({core::severity::error, b.path, {}, error});
+        core::result<files::resolved> f =
+            b.error.empty() ? programs::openinput(b.path) : core::failure(b.error);
+        core::result<programs::loadedmodel> l = f ? programs::loadmodel(*f, in.search) : f.error();
+        if (l)
+            if (const std::string why = ds::nothingtodraw(l->s); !why.empty())
+                l = core::failure(why);
+        if (!l) {
+            r.report(core::about(b.path, l.error()));
             return std::nullopt;
         }
         r.report(ds::notes(l->s, b.path, "drawn"));
         if (first) {
-            r.report(errors);
+            r.report(in.given.errors);
             for (const ds::animfile& f : given)
                 r.report(ds::skipnotes(f));
             first = false;
@@ -171,17 +164,13 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < hide.size(); ++i)
             for (const ds::scenemodel& m : l->s.models)
                 found[i] = found[i] || gl::hasname(m, hide[i]);
-        programs::viewfile v{std::move(l->s),
-                             in.animations.empty() ? std::move(l->anims) : given,
-                             {},
-                             b.path,
-                             l->texturesfrom};
+        programs::viewfile v{
+            std::move(l->s), animsgiven ? given : std::move(l->anims), {}, b.path, l->texturesfrom};
         std::vector<std::string> warnings;
         // the animations point into the files, which keep their place when moved; those of
         // other names fit only the files given, shown on one file of one model
-        const bool byfit =
-            !in.animations.empty() && in.models.size() == 1 && v.s.models.size() == 1;
-        v.anims = gl::bindall(v.s, v.files, byfit, warnings);
+        const bool byfit = ds::bindsbyfit(v.s, animsgiven, in.models.size() == 1);
+        v.anims = ds::bindall(v.s, v.files, byfit, warnings);
         for (const std::string& w : warnings)
             r.report({core::severity::warning, b.path, {}, w});
         return v;

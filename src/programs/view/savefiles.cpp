@@ -76,12 +76,13 @@ std::optional<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t mode
     const ds::pngset pngs = ds::encodetextures(one, o, warnings);
     std::vector<ds::modelanims> played;
     if (anims) played.push_back(*anims);
-    std::optional<ds::gltfdocument> d =
-        ds::makegltf(one, pngs, o, ds::gltfform::binary, "", error, played);
-    if (d) {
-        if (std::string w = ds::leftoutline(*d); !w.empty()) warnings.push_back(w);
+    core::result<ds::gltfdocument> d = ds::makegltf(one, pngs, o, ds::gltfform::binary, "", played);
+    if (!d) {
+        error = d.error().text;
+        return std::nullopt;
     }
-    return d;
+    if (std::string w = ds::leftoutline(*d); !w.empty()) warnings.push_back(w);
+    return std::move(*d);
 }
 
 } // namespace tavrik::programs

@@ -30,9 +30,9 @@ std::optional<tinygltf::Model> exportwith(scene& s, const std::vector<animfile>&
     o.scale = scale;
     const pngset pngs = encodetextures(s, o, warnings);
     std::string error;
-    std::optional<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x", error, bound);
+    tavrik::core::result<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x", bound);
     if (!d) {
-        ADD_FAILURE() << error;
+        ADD_FAILURE() << d.error().text;
         return std::nullopt;
     }
     return readglb(glbbytes(*d));

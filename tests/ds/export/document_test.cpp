@@ -60,9 +60,9 @@ TEST(makegltf, onescenepermodel)
     EXPECT_EQ(one->scenes[0].name, "second");
 
     o.model = 2;
-    std::string error;
-    EXPECT_FALSE(makegltf(s, {}, o, gltfform::binary, "x", error));
-    EXPECT_EQ(error, "it has no model 2");
+    tavrik::core::result<gltfdocument> none = makegltf(s, {}, o, gltfform::binary, "x");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text, "it has no model 2");
 }
 
 TEST(makegltf, separatefiles)
@@ -73,15 +73,15 @@ TEST(makegltf, separatefiles)
     textured.models[0].materials[0].texture = 0;
     std::vector<std::string> warnings;
     const pngset pngs = encodetextures(textured, {}, warnings);
-    std::string error;
-    std::optional<gltfdocument> d = makegltf(textured, pngs, {}, gltfform::separate, "a b%", error);
-    ASSERT_TRUE(d) << error;
+    tavrik::core::result<gltfdocument> d = makegltf(textured, pngs, {}, gltfform::separate, "a b%");
+    ASSERT_TRUE(d) << d.error().text;
     ASSERT_EQ(d->files.size(), 2u);
     EXPECT_EQ(d->files[0].name, "a b%.bin");
     EXPECT_EQ(d->files[1].name, "a b%_0_my_tex.png");
     EXPECT_NE(d->json.find("\"uri\": \"a%20b%25.bin\""), std::string::npos);
     scratchdir dir;
-    ASSERT_TRUE(writegltf(*d, dir.path("a b%.gltf"), gltfform::separate, error)) << error;
+    tavrik::core::result<void> written = writegltf(*d, dir.path("a b%.gltf"), gltfform::separate);
+    ASSERT_TRUE(written) << written.error().text;
     std::optional<tinygltf::Model> g = readgltffile(dir.path("a b%.gltf"));
     ASSERT_TRUE(g);
     expectsamedrawing(textured, *g);

@@ -24,9 +24,10 @@ std::vector<std::string> exportboth(const scene& s, const std::string& dir, cons
     for (gltfform form : {gltfform::binary, gltfform::separate}) {
         const std::string path = dir + "/" + name + (form == gltfform::binary ? ".glb" : ".gltf");
         std::string error;
-        std::optional<gltfdocument> d = makegltf(s, pngs, {}, form, name, error, anims);
-        if (!d || !writegltf(*d, path, form, error)) {
-            ADD_FAILURE() << name << ": " << error;
+        tavrik::core::result<gltfdocument> d = makegltf(s, pngs, {}, form, name, anims);
+        tavrik::core::result<void> w = d ? writegltf(*d, path, form) : d.error();
+        if (!w) {
+            ADD_FAILURE() << name << ": " << w.error().text;
             continue;
         }
         paths.push_back(path);

@@ -130,8 +130,8 @@ std::optional<exported> exportfixture(const fixture& f, bool animated = true)
     if (animated) e.bound.push_back(bindanims(e.s, e.s.models[0], e.files, false, warnings));
     EXPECT_TRUE(warnings.empty());
     const pngset pngs = encodetextures(e.s, {}, warnings);
-    std::optional<gltfdocument> d = makegltf(e.s, pngs, {}, gltfform::binary, "m", error, e.bound);
-    EXPECT_TRUE(d) << error;
+    tavrik::core::result<gltfdocument> d = makegltf(e.s, pngs, {}, gltfform::binary, "m", e.bound);
+    EXPECT_TRUE(d) << d.error().text;
     if (!d) return std::nullopt;
     e.d = std::move(*d);
     return e;
@@ -378,24 +378,23 @@ TEST(materialanims, samples)
         const bool archive = std::string(input).ends_with(".narc");
         for (int k = 0;; ++k) {
             const std::string member = archive ? path + "/" + std::to_string(k) : path;
-            std::string error;
-            std::optional<tavrik::files::resolved> at = tavrik::programs::openinput(member, error);
+            tavrik::core::result<tavrik::files::resolved> at = tavrik::programs::openinput(member);
             if (!at || (!archive && k > 0)) break;
             if (at->file.what != tavrik::files::kind::model) continue;
             SCOPED_TRACE(member);
             tavrik::programs::modelsearch search;
             search.anims = true;
-            std::optional<tavrik::programs::loadedmodel> l =
-                tavrik::programs::loadmodel(*at, search, error);
-            ASSERT_TRUE(l) << error;
+            tavrik::core::result<tavrik::programs::loadedmodel> l =
+                tavrik::programs::loadmodel(*at, search);
+            ASSERT_TRUE(l) << l.error().text;
             std::vector<modelanims> bound;
             std::vector<std::string> warnings;
             for (const scenemodel& m : l->s.models)
                 bound.push_back(bindanims(l->s, m, l->anims, false, warnings));
             const pngset pngs = encodetextures(l->s, {}, warnings);
-            std::optional<gltfdocument> d =
-                makegltf(l->s, pngs, {}, gltfform::binary, "x", error, bound);
-            ASSERT_TRUE(d) << error;
+            tavrik::core::result<gltfdocument> d =
+                makegltf(l->s, pngs, {}, gltfform::binary, "x", bound);
+            ASSERT_TRUE(d) << d.error().text;
             const std::vector<std::uint8_t> glb = glbbytes(*d);
             const std::optional<readexport> r = readexportof(glb);
             ASSERT_TRUE(r);

@@ -122,9 +122,9 @@ TEST(validator, damagedcopies)
             const std::string name = f.name + "-" + std::to_string(k);
             std::vector<std::string> warnings;
             const pngset pngs = encodetextures(*s, {}, warnings);
-            std::optional<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, name, error);
-            ASSERT_TRUE(d) << error;
-            ASSERT_TRUE(writegltf(*d, dir.path(name + ".glb"), gltfform::binary, error));
+            tavrik::core::result<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, name);
+            ASSERT_TRUE(d) << d.error().text;
+            ASSERT_TRUE(writegltf(*d, dir.path(name + ".glb"), gltfform::binary));
             files.push_back(dir.path(name + ".glb"));
         }
     }

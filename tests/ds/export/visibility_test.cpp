@@ -105,9 +105,9 @@ std::optional<tinygltf::Model> exportwith(scene& s, const std::vector<animfile>&
     EXPECT_TRUE(warnings.empty());
     const pngset pngs = encodetextures(s, {}, warnings);
     std::string error;
-    std::optional<gltfdocument> d = makegltf(s, pngs, {}, gltfform::binary, "x", error, {bound});
+    tavrik::core::result<gltfdocument> d = makegltf(s, pngs, {}, gltfform::binary, "x", {bound});
     if (!d) {
-        ADD_FAILURE() << error;
+        ADD_FAILURE() << d.error().text;
         return std::nullopt;
     }
     return readglb(glbbytes(*d));

@@ -36,29 +36,24 @@ childrun runfiles(const std::vector<std::string>& args, const std::string& dir)
 std::map<std::string, std::pair<std::string, bytes>> contents(const std::string& path)
 {
     std::map<std::string, std::pair<std::string, bytes>> out;
-    std::string error;
-    std::optional<region> file = openfile(path, error);
-    std::optional<fileinfo> f;
-    if (file) f = peekfile(*file, error);
-    std::optional<region> inner;
-    if (f) inner = unpackfile(*f, error);
-    std::optional<container> c;
-    if (inner) c = opencontainer(*inner, error);
+    tavrik::core::result<region> file = openfile(path);
+    tavrik::core::result<fileinfo> f = file ? peekfile(*file) : file.error();
+    if (f) settle(*f);
+    tavrik::core::result<container> c = f ? opencontainer(*f) : f.error();
     if (!c) {
-        out["!"] = {error, {}};
+        out["!"] = {c.error().text, {}};
         return out;
     }
-    std::vector<problem> problems;
+    tavrik::core::diagnostics problems;
     walk(
         std::make_shared<const container>(*c),
         [&](const item& it) {
-            std::string why;
             out[it.path] = {std::string(kindname(it.file.what)) + " " +
                                 std::to_string(it.file.size) + " " + storedname(it.file.form),
-                            loadfile(it.file, why).value_or(bytes{})};
+                            loadfile(it.file).value().value_or(bytes{})};
         },
         problems);
-    for (const problem& p : problems)
+    for (const tavrik::core::diagnostic& p : problems)
         out["! " + p.path] = {p.text, {}};
     return out;
 }
@@ -177,10 +172,9 @@ TEST(replace, archivesondisk)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(splitlines(runfiles({"out.narc"}, l.dir.path).out).at(0).substr(0, 17),
                   "model 904 plain o");
-        std::string error;
-        std::optional<region> was = openfile(l.dir.path + "/" + name, error),
-                              now = openfile(l.dir.path + "/out.narc", error);
-        EXPECT_EQ(peekfile(*now, error)->form, peekfile(*was, error)->form);
+        tavrik::core::result<region> was = openfile(l.dir.path + "/" + name),
+                                     now = openfile(l.dir.path + "/out.narc");
+        EXPECT_EQ(peekfile(*now)->form, peekfile(*was)->form);
     }
 }
 

@@ -43,9 +43,8 @@ TEST(forbatch, inputsandnames)
         {d + "game.nds", d + "loose", d + "m.tavrik", d + "tex.nsbtx", d + "none.tavrik",
          d + "game.nds/a/0/1/0"},
         [&](batchinput in) {
-            std::string error;
             std::optional<files::buffer> bytes;
-            if (in.error.empty()) bytes = files::loadfile(in.r.file, error);
+            if (in.error.empty()) bytes = files::loadfile(in.r.file).value();
             inputs.push_back(in.path.substr(d.size()) + " -> " +
                              (bytes ? programs::outname(in, *bytes) : in.out + " ! " + in.error));
         },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "animwriter.h"
+#include "programs/shared/givenfiles.h"
 #include "programs/shared/loadinput.h"
 #include "support/filestest.h"
 
@@ -22,11 +23,11 @@ bytes animfile(const std::string& name)
     return writeanimfile("BCA0", "JNT0", {{name, writejoint(j)}});
 }
 
-std::optional<loadedmodel> load(const std::string& path, modelsearch& search, std::string& error)
+tavrik::core::result<loadedmodel> load(const std::string& path, modelsearch& search)
 {
-    std::optional<files::resolved> r = programs::openinput(path, error);
-    if (!r) return std::nullopt;
-    return programs::loadmodel(*r, search, error);
+    tavrik::core::result<files::resolved> r = programs::openinput(path);
+    if (!r) return r.error();
+    return programs::loadmodel(*r, search);
 }
 
 // "PATH: TEXT" of each note.
@@ -62,10 +63,9 @@ TEST(openinput, pathsandmessages)
     };
     for (const opencase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        std::optional<files::resolved> r = programs::openinput(dir.path + "/" + c.path, error);
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(r.has_value(), c.error.empty());
+        tavrik::core::result<files::resolved> r = programs::openinput(dir.path + "/" + c.path);
+        EXPECT_EQ(r ? "" : r.error().text, c.error);
+        EXPECT_EQ(bool(r), c.error.empty());
         if (r) {
             EXPECT_EQ(r->file.what, c.what);
         }
@@ -81,28 +81,28 @@ TEST(loadmodel, texturesandanimsbeside)
     dir.put("more.nsbtx", texfile({"skin", "eye"}, {"skin_pl"}));
     modelsearch search;
     search.anims = true;
-    std::string error;
-    std::optional<loadedmodel> m = load(dir.path + "/a.narc/0", search, error);
-    ASSERT_TRUE(m) << error;
+    tavrik::core::result<loadedmodel> m = load(dir.path + "/a.narc/0", search);
+    ASSERT_TRUE(m) << m.error().text;
     EXPECT_EQ(m->texturesfrom, dir.path + "/a.narc/1");
     ASSERT_EQ(m->anims.size(), 1u);
     EXPECT_EQ(m->anims[0].path, dir.path + "/a.narc/2");
     EXPECT_EQ(textsof(m->notes),
               lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: texture 'eye'"});
     // a texture file given holds more of its names
-    std::optional<files::neighbour> more =
-        programs::readtexturefile(dir.path + "/more.nsbtx", error);
-    ASSERT_TRUE(more) << error;
+    tavrik::core::result<files::neighbour> more =
+        programs::readtexturefile(dir.path + "/more.nsbtx");
+    ASSERT_TRUE(more) << more.error().text;
     search.textures = {*more};
     search.anims = false;
-    m = load(dir.path + "/a.narc/0", search, error);
-    ASSERT_TRUE(m) << error;
+    m = load(dir.path + "/a.narc/0", search);
+    ASSERT_TRUE(m) << m.error().text;
     EXPECT_EQ(m->texturesfrom, dir.path + "/more.nsbtx");
     EXPECT_TRUE(m->anims.empty());
     EXPECT_EQ(textsof(m->notes),
               lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: palette 'eye_pl'"});
-    EXPECT_FALSE(programs::readtexturefile(dir.path + "/a.narc/2", error));
-    EXPECT_EQ(error, "not a texture file (it does not start with BTX0)");
+    tavrik::core::result<files::neighbour> anim = programs::readtexturefile(dir.path + "/a.narc/2");
+    ASSERT_FALSE(anim);
+    EXPECT_EQ(anim.error().text, "not a texture file (it does not start with BTX0)");
 }
 
 TEST(readanimations, memberpaths)

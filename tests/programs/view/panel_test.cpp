@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ds/anim/readanim.h"
+#include "ds/scene/animate.h"
 #include "ds/scene/loadscene.h"
 #include "gl/ds/play.h"
 #include "programs/view/panel.h"
@@ -74,7 +75,7 @@ struct panelrun {
         ImGui_ImplOpenGL2_Init();
         files = std::move(anims);
         std::vector<std::string> warnings;
-        bound = gl::bindall(s, files, true, warnings);
+        bound = ds::bindall(s, files, true, warnings);
         gl::startview(v, std::move(s), 0, bound);
         return gl != nullptr;
     }

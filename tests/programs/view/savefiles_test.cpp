@@ -102,8 +102,8 @@ TEST(exportmodel, atrestwithwhatplays)
     ASSERT_TRUE(loaded) << error;
     ds::scene rest = *loaded, shown = *loaded;
     std::vector<std::string> warnings;
-    const std::vector<ds::modelanims> restanims = gl::bindall(rest, files, true, warnings);
-    const std::vector<ds::modelanims> shownanims = gl::bindall(shown, files, true, warnings);
+    const std::vector<ds::modelanims> restanims = ds::bindall(rest, files, true, warnings);
+    const std::vector<ds::modelanims> shownanims = ds::bindall(shown, files, true, warnings);
     ASSERT_EQ(shownanims[0].joints.size(), 1u);
     ds::showframe(shown, shown.models[0], shownanims[0], 0, 40, glm::mat4(1.0f));
     ASSERT_NE(shown.models[0].materials[1].alpha, rest.models[0].materials[1].alpha);

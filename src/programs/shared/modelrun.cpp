@@ -1,0 +1,222 @@
+// The model programs' runner: the files given read once, then the one input resolved once and
+// built, or in batch use the inputs counted, gathered in order on this thread and built by the
+// workers, each output name claimed once, the lines and the bar in input order.
+#include "programs/shared/modelrun.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "ds/anim/animfiles.h"
+#include "files/opencontainer.h"
+#include "programs/shared/batchinputs.h"
+#include "programs/shared/givenfiles.h"
+#include "programs/shared/outnames.h"
+#include "programs/shared/progress.h"
+#include "programs/shared/workers.h"
+
+namespace tavrik::programs
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The lines of a batch on standard error, with the bar below them on a terminal.
+struct progress {
+    explicit progress(const reporter& to) : r(to) {}
+    const reporter& r;
+    std::size_t total = 0, done = 0;
+    bool bar = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::string shown; // the bar as last drawn; "" when none is on the screen
+};
+
+std::size_t columns()
+{
+    struct winsize w {
+    };
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 ? w.ws_col : 80;
+}
+
+// Takes the bar off the screen before other lines are written.
+void clearbar(progress& p)
+{
+    if (p.shown.empty()) return;
+    std::fputs("\r\033[K", stderr);
+    p.shown.clear();
+}
+
+void drawbar(progress& p, const std::string& text)
+{
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - p.start).count();
+    p.shown = p.r.line(
+        progressbar(p.done, p.total, seconds, text, columns() - 1 - p.r.program.size() - 2));
+    std::fprintf(stderr, "\r\033[K%s", p.shown.c_str());
+    std::fflush(stderr);
+}
+
+// What one input's build gave, for its lines.
+struct result {
+    std::string input, output;
+    std::string wanted; // the output name it would have had, when an earlier input took it
+    outcome o;
+};
+
+struct batchcount {
+    std::size_t inputs = 0, failed = 0;
+    std::size_t unread = 0; // parts of the containers that could not be read
+};
+
+void finish(progress& p, const result& res, batchcount& c)
+{
+    ++p.done;
+    clearbar(p);
+    printwritten(res.o);
+    const bool ok = bool(res.o.done);
+    std::string line = res.input + " -> " + res.output;
+    if (!res.wanted.empty()) line += ", as " + res.wanted + " was written for an earlier file";
+    if (!ok) line = res.input + ": FAILED: " + res.o.done.error().text;
+    if (!p.bar || !ok)
+        p.r.say("[" + std::to_string(p.done) + "/" + std::to_string(p.total) + "] " + line);
+    p.r.report(res.o.notes);
+    if (p.bar) drawbar(p, ok ? line : res.input + ": FAILED");
+    c.failed += ok ? 0 : 1;
+}
+
+// Every model file of the inputs into the folder, each gathered here and built by the workers.
+batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
+                    const std::vector<ds::animfile>& anims, const buildfn& build)
+{
+    batchcount c;
+    forbatch(
+        run.inputs, [&](const batchinput&) { ++c.inputs; },
+        [&](files::neighbour n) { search.textures.push_back(std::move(n)); },
+        [](const std::string&, const std::string&) {});
+    progress p(r);
+    p.total = c.inputs;
+    p.bar = isatty(STDERR_FILENO) != 0;
+    std::set<std::string> claimed;
+    const bool onefile = c.inputs == 1;
+    workers w(run.jobs ? run.jobs : defaultjobs());
+    forbatch(
+        run.inputs,
+        [&](batchinput in) {
+            auto res = std::make_shared<result>();
+            res->input = in.path;
+            auto bytes = std::make_shared<std::optional<modelbytes>>();
+            if (in.error.empty()) {
+                if (core::result<modelbytes> b = gathermodel(in.r, search))
+                    *bytes = std::move(*b);
+                else
+                    res->o.done = b.error();
+            } else {
+                res->o.done = core::failure(in.error);
+            }
+            task t;
+            if (*bytes) {
+                const std::string base =
+                    (fs::path(run.out) / outname(in, (*bytes)->model)).string();
+                res->output = claim(claimed, base, run.extension);
+                if (res->output != base + run.extension) res->wanted = base + run.extension;
+                std::error_code ec;
+                fs::create_directories(fs::path(res->output).parent_path(), ec);
+                t.bytes = bytesof(**bytes);
+                t.run = [&build, &anims, onefile, res, bytes] {
+                    res->o = build({res->input, std::move(**bytes), res->output, anims, onefile});
+                    bytes->reset();
+                };
+            } else {
+                t.run = [] {};
+            }
+            t.finish = [&, res] { finish(p, *res, c); };
+            addtask(w, std::move(t));
+        },
+        [](files::neighbour) {},
+        [&](const std::string& path, const std::string& text) {
+            addtask(w, {[] {},
+                        [&, path, text] {
+                            clearbar(p);
+                            r.report({core::severity::error, path, {}, text});
+                            ++c.unread;
+                        },
+                        0});
+        });
+    finishtasks(w);
+    if (!p.shown.empty()) std::fputs("\n", stderr);
+    return c;
+}
+
+// Why a single input that holds model files is refused; "" when it is not refused.
+std::string refusal(const modelrun& run, const core::result<files::resolved>& in)
+{
+    std::error_code ec;
+    const char* what = !run.refusecontainers                       ? nullptr
+                       : fs::is_directory(run.inputs[0], ec)       ? "a folder"
+                       : !in || !files::iscontainer(in->file.what) ? nullptr
+                       : in->file.what == files::kind::rom         ? "a ROM image"
+                                                                   : "an archive";
+    if (!what) return "";
+    return std::string("is ") + what +
+           ": its models go to an output folder (FOLDER last, or -o DIR)";
+}
+
+// The one input: resolved once, gathered and built.
+int runone(const modelrun& run, modelsearch& search, const reporter& r,
+           const std::vector<ds::animfile>& anims, const buildfn& build)
+{
+    const std::string& input = run.inputs[0];
+    core::result<files::resolved> in = openinput(input);
+    if (const std::string why = refusal(run, in); !why.empty()) {
+        r.report({core::severity::error, input, {}, why});
+        return 1;
+    }
+    outcome o;
+    core::result<modelbytes> bytes = in ? gathermodel(*in, search) : in.error();
+    if (bytes)
+        o = build({input, std::move(*bytes), run.out, anims, true});
+    else
+        o.done = bytes.error();
+    printwritten(o);
+    r.report(o.notes);
+    if (!o.done) r.report(core::about(input, o.done.error()));
+    if (run.after) run.after(bool(o.done), anims);
+    return o.done ? 0 : 1;
+}
+
+} // namespace
+
+int runmodels(const modelrun& run, const reporter& r, const buildfn& build)
+{
+    // the animation files, read once for every model file; without them no output asked for can
+    // be built
+    core::diagnostics errors;
+    std::vector<ds::animfile> anims = readanimations(run.anims, errors);
+    r.report(errors);
+    for (const ds::animfile& f : anims)
+        r.report(ds::skipnotes(f));
+    modelsearch search;
+    core::diagnostics unread;
+    readtextures(run.textures, search, unread);
+    r.report(unread);
+    if (!errors.empty() || !unread.empty()) return 1;
+    search.anims = run.anims.empty() && !run.noanim;
+    if (!run.batch) return runone(run, search, r, anims, build);
+    if (run.makeout && !makefolder(run.out, r)) return 1;
+    const batchcount c = runbatch(run, search, r, anims, build);
+    if (run.after) run.after(c.failed == 0, anims);
+    if (c.failed)
+        r.say(std::to_string(c.failed) + " of " + std::to_string(c.inputs) + " files failed");
+    if (c.unread)
+        r.say(core::counted(c.unread, "part", "parts") + " of the inputs could not be read");
+    return c.failed || c.unread ? 1 : 0;
+}
+
+} // namespace tavrik::programs
