@@ -10,12 +10,13 @@ int main(int argc, char** argv)
     using namespace tavrik::programs;
     renderopts opts;
     std::string error;
-    switch (parserenderopts(argc, argv, opts, error)) {
+    std::string help;
+    switch (parserenderopts(argc, argv, opts, error, &help)) {
     case parseresult::usage:
-        renderusage(stdout);
+        std::fputs(help.c_str(), stdout);
         return 1;
     case parseresult::help:
-        renderusage(stdout);
+        std::fputs(help.c_str(), stdout);
         return 0;
     case parseresult::version:
         std::printf("%s\n", versionline("tavrik-render").c_str());

@@ -17,80 +17,6 @@ namespace
 
 constexpr int maxside = 8192; // pixels; a larger picture would need gigabytes in memory
 
-const char* const usagelines[] = {
-    "tavrik-render: draws what the tavrik viewer shows of a model file into a PNG, with no",
-    "window and no X server; with --ds, what tavrik-view shows.",
-    "",
-    "usage:   tavrik-render [options] MODEL OUT.png",
-    "         tavrik-render [options] MODEL... FOLDER",
-    "",
-    "When the last argument is an existing folder, every model file before it is drawn to",
-    "FOLDER/NAME.png (NAME: the model file's name without its extension), one progress line",
-    "each on standard error, going on past files that fail. Otherwise exactly one model file",
-    "and a picture name ending in .png are expected. The exit status is 0 when every picture",
-    "was written, else 1. With --ds each picture written gets one line on standard output,",
-    "PATH: model N 'NAME', WxH (and the frame when animations play).",
-    "",
-    "With --ds a MODEL may also be a member path (CONTAINER/MEMBER), and in batch use a ROM",
-    "image, archive or folder, whose every model file is drawn, recursively, to",
-    "FOLDER/TOP/PATH.png; no picture is written over one written before in the run (NAME-2).",
-    "A model without a texture block takes its textures from its companion file, the",
-    "--textures files, the texture files named as inputs, or one beside it, whichever holds",
-    "the most of its names; without --anim, the animations beside it that name it play.",
-    "",
-    "options (the viewer control each one stands for in brackets):",
-    "  --size W[xH]      picture size in pixels, 1 to 8192 (default 512x512) [window size]",
-    "  --model N         draw model N of the file, from 0 (default 0) [Home, End]",
-    "  --rotx DEG        rotation about X in degrees, -360 to 360 (default 0) [left drag]",
-    "  --roty DEG        rotation about Y in degrees (default 0) [left drag]",
-    "  --zoom D          camera distance, 0 or more (default 2.5) [right drag]",
-    "  --no-textures     draw without textures [T]",
-    "  --no-colours      draw every polygon white, without vertex colours [C]",
-    "  --wireframe       draw outlines, without textures [W]",
-    "  --no-culling      draw back faces too [B]",
-    "  --filter          linear texture filtering [F]",
-    "  --poly N          polygon mode: only polygon N of the model [P, Page Up, Page Down]",
-    "  --vertex N        vertex mode: each list stops after its first N + 1 groups; with",
-    "                    --poly for one polygon only [V, F1, F2]",
-    "  --axes            draw the axes [F5]",
-    "  --dump            print tavrik's dump of each model file on standard error",
-    "  --keep-alpha      write the framebuffer's alpha (transparent background) instead of",
-    "                    an opaque picture like the window's",
-    "  --ds              draw the DS view, what tavrik-view shows: the model as the DS draws",
-    "                    it, framed from the front and 30 degrees above. --rotx and --roty",
-    "                    then turn it about its box's centre from that view, and --zoom is a",
-    "                    factor of that view's distance (default 1); --poly, --vertex, --axes",
-    "                    and --dump do not apply",
-    "  --no-lighting     with --ds: draw without the materials' lighting [L]",
-    "  --anim FILE       with --ds: play the animations of FILE (joint, texture pattern,",
-    "                    texture transform, material colour, visibility) that apply to the",
-    "                    model;",
-    "                    repeatable. The first joint animation that applies plays",
-    "  --joint N         with --ds: play joint animation N of those that apply, from 0 [A]",
-    "  --frame N         with --ds: draw frame N, 0 or more (default 0); each animation",
-    "                    shows it wrapped at its own frame count [, and .]",
-    "  --frames A:B[:S]  with --ds: draw frames A to B, every S-th (default 1), one picture",
-    "                    each: the picture name holds %d once, replaced by the frame number",
-    "                    (with printf's flags and width too: %05d gives 00012); or into one",
-    "                    animated WebP, lossless, each frame shown at its time (frame / 30 s),",
-    "                    when the picture name ends in .webp",
-    "  --no-anim         with --ds: play no animations found beside the model",
-    "  --hide NAME       with --ds: leave out the polygons of the node or material NAME",
-    "                    (its name's bytes exactly) in every model drawn that has one, and",
-    "                    frame what is left; repeatable. A name that no model drawn has gets",
-    "                    a warning line",
-    "  --fit WHAT        with --ds: what the camera frames: 'rest', the model at rest",
-    "                    (default), or 'all', the box swept over every frame of the joint",
-    "                    animation played and the others, so that nothing leaves the picture",
-    "  --textures FILE   with --ds: look for the textures of a model without a texture",
-    "                    block in texture file FILE too; repeatable",
-    "  -o, --output DIR  with --ds: draw every MODEL into folder DIR, made when missing",
-    "  --jobs N          with --ds: draw N models of a batch at once (default: one per core)",
-    "  --help            print this text",
-    "  --version         print the program's name and version, and end",
-    "Options take their value as the next argument or after '='; '--' ends the options.",
-};
-
 bool readint(const std::string& text, long lo, long hi, int& out)
 {
     char* end = nullptr;
@@ -178,91 +104,6 @@ framefield fieldof(const std::string& name)
     return f;
 }
 
-struct flagopt {
-    const char* name;
-    std::function<void(renderopts&)> set;
-};
-const flagopt flags[] = {
-    {"no-textures", [](renderopts& o) { o.texturing = 0; }},
-    {"no-colours", [](renderopts& o) { o.colouring = 0; }},
-    {"wireframe", [](renderopts& o) { o.wireframe = 1; }},
-    {"no-culling", [](renderopts& o) { o.culling = 0; }},
-    {"filter", [](renderopts& o) { o.filtering = 1; }},
-    {"axes", [](renderopts& o) { o.showaxes = 1; }},
-    {"dump", [](renderopts& o) { o.dump = true; }},
-    {"keep-alpha", [](renderopts& o) { o.keepalpha = true; }},
-    {"ds", [](renderopts& o) { o.ds = true; }},
-    {"no-lighting", [](renderopts& o) { o.lighting = 0; }},
-    {"no-anim", [](renderopts& o) { o.noanim = true; }},
-};
-
-struct valueopt {
-    const char* name;
-    const char* expects; // completes "--name needs ..."
-    std::function<bool(renderopts&, const std::string&)> set;
-};
-// An option given once for each name, kept in `list` in the order given; an empty name is none.
-std::function<bool(renderopts&, const std::string&)>
-repeated(std::vector<std::string> renderopts::*list)
-{
-    return [list](renderopts& o, const std::string& v) {
-        (o.*list).push_back(v);
-        return !v.empty();
-    };
-}
-
-const valueopt values[] = {
-    {"size", "a size of 1 to 8192 pixels, as W or WxH",
-     [](renderopts& o, const std::string& v) { return readsize(v, o.width, o.height); }},
-    {"model", "a model index of 0 or more",
-     [](renderopts& o, const std::string& v) { return readint(v, 0, 1L << 30, o.model); }},
-    {"rotx", "an angle from -360 to 360 degrees",
-     [](renderopts& o, const std::string& v) { return readfloat(v, -360, 360, o.rotx); }},
-    {"roty", "an angle in degrees",
-     [](renderopts& o, const std::string& v) { return readfloat(v, -1e9f, 1e9f, o.roty); }},
-    {"poly", "a polygon index of 0 or more",
-     [](renderopts& o, const std::string& v) {
-         o.polymode = 1;
-         return readint(v, 0, 1L << 30, o.poly);
-     }},
-    {"vertex", "a group count of 0 or more",
-     [](renderopts& o, const std::string& v) {
-         o.vertexmode = 1;
-         return readint(v, 0, 1L << 30, o.vertex);
-     }},
-    {"anim", "an animation file", repeated(&renderopts::anims)},
-    {"textures", "a texture file", repeated(&renderopts::textures)},
-    {"hide", "a node or material name", repeated(&renderopts::hide)},
-    {"fit", "'rest' or 'all'",
-     [](renderopts& o, const std::string& v) {
-         o.fitgiven = true;
-         o.fitall = v == "all";
-         return v == "rest" || v == "all";
-     }},
-    {"jobs", "a number of jobs from 1 to 1024",
-     [](renderopts& o, const std::string& v) {
-         int jobs = 0;
-         if (!readint(v, 1, 1024, jobs)) return false;
-         o.jobs = static_cast<unsigned>(jobs);
-         return true;
-     }},
-    {"joint", "a joint animation index of 0 or more",
-     [](renderopts& o, const std::string& v) {
-         o.jointgiven = true;
-         return readint(v, 0, 1L << 30, o.joint);
-     }},
-    {"frame", "a frame of 0 or more",
-     [](renderopts& o, const std::string& v) {
-         o.framegiven = true;
-         return readint(v, 0, 1L << 30, o.frame);
-     }},
-    {"frames", "frames A:B or A:B:S, with A <= B and a step S of 1 or more",
-     [](renderopts& o, const std::string& v) {
-         o.sequence = true;
-         return readframes(v, o);
-     }},
-};
-
 // "--name needs EXPECTS, not 'VALUE'"; without the value when none was given.
 commandlineerror needs(const std::string& name, const std::string& expects,
                        const std::string& value)
@@ -271,43 +112,200 @@ commandlineerror needs(const std::string& name, const std::string& expects,
                             (value.empty() ? "" : ", not '" + value + "'"));
 }
 
-// The options, each read as CLI11 meets it, so that the first wrong one is the one named. A
-// flag gets "true" from CLI11 unless given a value; an option that is last gets "".
-void addoptions(CLI::App& app, renderopts& opts, std::string& zoom)
+// A switch, read as CLI11 meets it: CLI11 gives "true" unless it was given a value.
+void addswitch(CLI::App& app, const std::string& name, const std::string& help,
+               std::function<void()> set)
 {
-    for (const flagopt& f : flags)
-        app.add_option_function<std::string>(
-               "--" + std::string(f.name),
-               [&opts, &f](const std::string& v) {
-                   if (v != "true")
-                       throw commandlineerror("--" + std::string(f.name) + " takes no value");
-                   f.set(opts);
-               })
-            ->expected(0)
-            ->trigger_on_parse();
-    for (const valueopt& o : values)
-        app.add_option_function<std::string>("--" + std::string(o.name),
-                                             [&opts, &o](const std::string& v) {
-                                                 if (v.empty() || !o.set(opts, v))
-                                                     throw needs(o.name, o.expects, v);
-                                             })
-            ->expected(0, 1)
-            ->trigger_on_parse();
-    app.add_option_function<std::string>("-o,--output",
-                                         [&opts](const std::string& v) {
-                                             if (v.empty()) throw needs("output", "a folder", v);
-                                             opts.output = v;
-                                         })
+    app.add_option_function<std::string>(
+           "--" + name,
+           [name, set](const std::string& v) {
+               if (v != "true") throw commandlineerror("--" + name + " takes no value");
+               set();
+           },
+           help)
+        ->type_name("")
+        ->expected(0)
+        ->trigger_on_parse();
+}
+
+// An option with a value, given as the next argument or after '=' ("" when it is last), read by
+// `set` as CLI11 meets it, so that the first wrong one is the one named: a value it refuses
+// ends the parse with "--NAME needs EXPECTS, not 'VALUE'".
+CLI::Option* addvalue(CLI::App& app, const std::string& name, const std::string& type,
+                      const std::string& help, const std::string& expects,
+                      std::function<bool(const std::string&)> set)
+{
+    return app
+        .add_option_function<std::string>(
+            "--" + name,
+            [name, expects, set](const std::string& v) {
+                if (v.empty() || !set(v)) throw needs(name, expects, v);
+            },
+            help)
+        ->type_name(type)
         ->expected(0, 1)
         ->trigger_on_parse();
-    // read once --ds is known: what the number means depends on it
-    app.add_option_function<std::string>("--zoom",
-                                         [&opts, &zoom](const std::string& v) {
-                                             opts.zoomgiven = true;
-                                             zoom = v;
-                                         })
+}
+
+// A value option given once for each name, kept in `list` in the order given; an empty name is
+// none.
+void addlist(CLI::App& app, const std::string& name, const std::string& type,
+             const std::string& help, const std::string& expects, std::vector<std::string>& list)
+{
+    addvalue(app, name, type, help, expects, [&list](const std::string& v) {
+        list.push_back(v);
+        return true;
+    });
+}
+
+const char* const description =
+    "tavrik-render: draws what the tavrik viewer shows of a model file into a PNG, with no\n"
+    "window and no X server; with --ds, what tavrik-view shows.\n"
+    "  tavrik-render [options] MODEL OUT.png\n"
+    "  tavrik-render [options] MODEL... FOLDER\n"
+    "When the last argument is an existing folder, every model file before it is drawn to\n"
+    "FOLDER/NAME.png (NAME: the model file's name without its extension), one progress line\n"
+    "each on standard error, going on past files that fail. Otherwise exactly one model file\n"
+    "and a picture name ending in .png are expected. The exit status is 0 when every picture\n"
+    "was written, else 1. With --ds each picture written gets one line on standard output,\n"
+    "PATH: model N 'NAME', WxH (and the frame when animations play).\n"
+    "With --ds a MODEL may also be a member path (CONTAINER/MEMBER), and in batch use a ROM\n"
+    "image, archive or folder, whose every model file is drawn, recursively, to\n"
+    "FOLDER/TOP/PATH.png; no picture is written over one written before in the run (NAME-2).\n"
+    "A model without a texture block takes its textures from its companion file, the\n"
+    "--textures files, the texture files named as inputs, or one beside it, whichever holds\n"
+    "the most of its names; without --anim, the animations beside it that name it play.\n"
+    "The viewer control each option stands for is in brackets. Options take their value as\n"
+    "the next argument or after '='; '--' ends the options.";
+
+// Every option of tavrik-render, into `opts`; the --zoom value into `zoom`, read once --ds is
+// known, since what the number means depends on it; the model files and the picture or folder
+// into `args`.
+void addoptions(CLI::App& app, renderopts& opts, std::string& zoom, std::vector<std::string>& args)
+{
+    app.description(description);
+    addvalue(app, "size", "W[xH]",
+             "picture size in pixels, 1 to 8192 (default 512x512) [window size]",
+             "a size of 1 to 8192 pixels, as W or WxH",
+             [&](const std::string& v) { return readsize(v, opts.width, opts.height); });
+    addvalue(app, "model", "N", "draw model N of the file, from 0 (default 0) [Home, End]",
+             "a model index of 0 or more",
+             [&](const std::string& v) { return readint(v, 0, 1L << 30, opts.model); });
+    addvalue(app, "rotx", "DEG", "rotation about X in degrees, -360 to 360 (default 0) [left drag]",
+             "an angle from -360 to 360 degrees",
+             [&](const std::string& v) { return readfloat(v, -360, 360, opts.rotx); });
+    addvalue(app, "roty", "DEG", "rotation about Y in degrees (default 0) [left drag]",
+             "an angle in degrees",
+             [&](const std::string& v) { return readfloat(v, -1e9f, 1e9f, opts.roty); });
+    app.add_option_function<std::string>(
+           "--zoom",
+           [&](const std::string& v) {
+               opts.zoomgiven = true;
+               zoom = v;
+           },
+           "camera distance, 0 or more (default 2.5) [right drag]")
+        ->type_name("D")
         ->expected(0, 1)
         ->trigger_on_parse();
+    addswitch(app, "no-textures", "draw without textures [T]", [&] { opts.texturing = 0; });
+    addswitch(app, "no-colours", "draw every polygon white, without vertex colours [C]",
+              [&] { opts.colouring = 0; });
+    addswitch(app, "wireframe", "draw outlines, without textures [W]", [&] { opts.wireframe = 1; });
+    addswitch(app, "no-culling", "draw back faces too [B]", [&] { opts.culling = 0; });
+    addswitch(app, "filter", "linear texture filtering [F]", [&] { opts.filtering = 1; });
+    addvalue(app, "poly", "N", "polygon mode: only polygon N of the model [P, Page Up, Page Down]",
+             "a polygon index of 0 or more", [&](const std::string& v) {
+                 opts.polymode = 1;
+                 return readint(v, 0, 1L << 30, opts.poly);
+             });
+    addvalue(app, "vertex", "N",
+             "vertex mode: each list stops after its first N + 1 groups; with --poly for one "
+             "polygon only [V, F1, F2]",
+             "a group count of 0 or more", [&](const std::string& v) {
+                 opts.vertexmode = 1;
+                 return readint(v, 0, 1L << 30, opts.vertex);
+             });
+    addswitch(app, "axes", "draw the axes [F5]", [&] { opts.showaxes = 1; });
+    addswitch(app, "dump", "print tavrik's dump of each model file on standard error",
+              [&] { opts.dump = true; });
+    addswitch(app, "keep-alpha",
+              "write the framebuffer's alpha (transparent background) instead of an opaque "
+              "picture like the window's",
+              [&] { opts.keepalpha = true; });
+    addswitch(app, "ds",
+              "draw the DS view, what tavrik-view shows: the model as the DS draws it, framed "
+              "from the front and 30 degrees above. --rotx and --roty then turn it about its "
+              "box's centre from that view, and --zoom is a factor of that view's distance "
+              "(default 1); --poly, --vertex, --axes and --dump do not apply",
+              [&] { opts.ds = true; });
+    addswitch(app, "no-lighting", "with --ds: draw without the materials' lighting [L]",
+              [&] { opts.lighting = 0; });
+    addlist(app, "anim", "FILE",
+            "with --ds: play the animations of FILE (joint, texture pattern, texture transform, "
+            "material colour, visibility) that apply to the model; repeatable. The first joint "
+            "animation that applies plays",
+            "an animation file", opts.anims);
+    addvalue(app, "joint", "N", "with --ds: play joint animation N of those that apply, from 0 [A]",
+             "a joint animation index of 0 or more", [&](const std::string& v) {
+                 opts.jointgiven = true;
+                 return readint(v, 0, 1L << 30, opts.joint);
+             });
+    addvalue(app, "frame", "N",
+             "with --ds: draw frame N, 0 or more (default 0); each animation shows it wrapped "
+             "at its own frame count [, and .]",
+             "a frame of 0 or more", [&](const std::string& v) {
+                 opts.framegiven = true;
+                 return readint(v, 0, 1L << 30, opts.frame);
+             });
+    addvalue(app, "frames", "A:B[:S]",
+             "with --ds: draw frames A to B, every S-th (default 1), one picture each: the "
+             "picture name holds %d once, replaced by the frame number (with printf's flags and "
+             "width too: %05d gives 00012); or into one animated WebP, lossless, each frame "
+             "shown at its time (frame / 30 s), when the picture name ends in .webp",
+             "frames A:B or A:B:S, with A <= B and a step S of 1 or more",
+             [&](const std::string& v) {
+                 opts.sequence = true;
+                 return readframes(v, opts);
+             });
+    addswitch(app, "no-anim", "with --ds: play no animations found beside the model",
+              [&] { opts.noanim = true; });
+    addlist(app, "hide", "NAME",
+            "with --ds: leave out the polygons of the node or material NAME (its name's bytes "
+            "exactly) in every model drawn that has one, and frame what is left; repeatable. A "
+            "name that no model drawn has gets a warning line",
+            "a node or material name", opts.hide);
+    addvalue(app, "fit", "WHAT",
+             "with --ds: what the camera frames: 'rest', the model at rest (default), or 'all', "
+             "the box swept over every frame of the joint animation played and the others, so "
+             "that nothing leaves the picture",
+             "'rest' or 'all'", [&](const std::string& v) {
+                 opts.fitgiven = true;
+                 opts.fitall = v == "all";
+                 return v == "rest" || v == "all";
+             });
+    addlist(app, "textures", "FILE",
+            "with --ds: look for the textures of a model without a texture block in texture "
+            "file FILE too; repeatable",
+            "a texture file", opts.textures);
+    app.add_option_function<std::string>(
+           "-o,--output",
+           [&opts](const std::string& v) {
+               if (v.empty()) throw needs("output", "a folder", v);
+               opts.output = v;
+           },
+           "with --ds: draw every MODEL into folder DIR, made when missing")
+        ->type_name("DIR")
+        ->expected(0, 1)
+        ->trigger_on_parse();
+    addvalue(app, "jobs", "N",
+             "with --ds: draw N models of a batch at once (default: one per core)",
+             "a number of jobs from 1 to 1024", [&](const std::string& v) {
+                 int jobs = 0;
+                 if (!readint(v, 1, 1024, jobs)) return false;
+                 opts.jobs = static_cast<unsigned>(jobs);
+                 return true;
+             });
+    app.add_option("MODEL", args, "the model files, then OUT.png or FOLDER");
 }
 
 // The options of tavrik's view that the DS view has no use for, and the ones it adds.
@@ -395,21 +393,17 @@ bool checkoutputs(std::vector<std::string> args, renderopts& opts, std::string& 
 
 } // namespace
 
-void renderusage(std::FILE* to)
+parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error,
+                            std::string* help)
 {
-    for (const char* line : usagelines)
-        std::fprintf(to, "%s\n", line);
-}
-
-parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error)
-{
-    if (argc < 2) return parseresult::usage;
     CLI::App app{"", "tavrik-render"};
     std::vector<std::string> args;
     std::string zoom;
-    addoptions(app, opts, zoom);
-    app.add_option("FILE", args);
-    const parseresult r = readcommandline(app, argc, argv, error);
+    addoptions(app, opts, zoom, args);
+    // with no arguments at all, the usage: the help, once the parse has added --version
+    const parseresult r = readcommandline(app, argc < 2 ? 1 : argc, argv, error);
+    if (help) *help = app.help();
+    if (argc < 2) return parseresult::usage;
     if (r != parseresult::run) return r;
     if (opts.zoomgiven && !readfloat(zoom, 0, 1e9f, opts.zoom)) {
         error = needs("zoom",

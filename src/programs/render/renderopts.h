@@ -56,8 +56,9 @@ struct renderopts {
 };
 
 // Fills `opts`; usage: no arguments at all; on fail `error` holds one line saying what is wrong.
-parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error);
-void renderusage(std::FILE* to);
+// `help`, when given, gets the help, which --help and no arguments print.
+parseresult parserenderopts(int argc, char** argv, renderopts& opts, std::string& error,
+                            std::string* help = nullptr);
 // The picture name of `frame` in a sequence: `out` with its "%d" replaced by the number, as
 // printf writes it with the field's flags and width ("%05d": 00012).
 std::string framename(const std::string& out, int frame);

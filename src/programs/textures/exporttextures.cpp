@@ -1,10 +1,5 @@
-// tavrik-textures: arguments, loading as tavrik does, and one PNG per textured material.
+// tavrik-textures' run: loading as tavrik does, and one PNG per textured material.
 #include "programs/textures/exporttextures.h"
-
-#include "classic/loadmodel.h"
-#include "core/decode.h"
-#include "core/writepng.h"
-#include "programs/version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +8,9 @@
 #include <fstream>
 #include <new>
 
-#include "programs/shared/cli.h"
+#include "classic/loadmodel.h"
+#include "core/decode.h"
+#include "core/writepng.h"
 #include "programs/shared/report.h"
 
 namespace tavrik::programs
@@ -29,17 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-const char* const usagetext =
-    "tavrik-textures: writes the textures of a DS model file as PNG images.\n"
-    "usage:   tavrik-textures MODEL OUTDIR\n"
-    "         tavrik-textures --help\n"
-    "         tavrik-textures --version\n"
-    "MODEL is read as tavrik reads it, with its companion texture file (.nsbtx or .btx) when\n"
-    "it has no textures of its own. Every textured material's image, decoded and mirrored as\n"
-    "tavrik uploads it, is written to OUTDIR (made when missing) as an RGBA PNG named\n"
-    "m<model>_mat<material>_<texture name>.png, rows in the order of the texel data.\n"
-    "One line is printed for each file written. Exit status 0 on success, 1 on any failure.\n";
 
 const reporter lines{"tavrik-textures"};
 
@@ -69,31 +55,10 @@ std::string texturefilename(std::size_t model, std::size_t material, const std::
     return name + ".png";
 }
 
-int exporttextures(int argc, char** argv)
+int exporttextures(const std::string& modelfile, const std::string& folder)
 {
-    CLI::App app{"", "tavrik-textures"};
-    std::vector<std::string> args;
-    app.add_option("MODEL", args);
-    std::string error;
-    switch (argc < 2 ? parseresult::usage : readcommandline(app, argc, argv, error)) {
-    case parseresult::help:
-        std::fputs(usagetext, stdout);
-        return 0;
-    case parseresult::version:
-        std::printf("%s\n", versionline("tavrik-textures").c_str());
-        return 0;
-    case parseresult::fail:
-        return fail(error);
-    case parseresult::usage:
-    case parseresult::run:
-        break;
-    }
-    if (args.size() != 2) {
-        std::fputs(usagetext, stderr);
-        return 1;
-    }
-    const char* model = args[0].c_str();
-    const fs::path outdir = args[1];
+    const char* model = modelfile.c_str();
+    const fs::path outdir = folder;
 
     if (fs::is_directory(model))
         return fail("cannot open '" + std::string(model) + "': it is a directory");

@@ -1,5 +1,5 @@
 // tavrik-textures: the model file's textures, as tavrik would upload them, written as PNG
-// files; its main calls exporttextures.
+// files; its main reads the command line and calls exporttextures.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@ namespace tavrik::programs
 // name, with every character but letters, digits, '.', '-' and '_' made '_'.
 std::string texturefilename(std::size_t model, std::size_t material, const std::string& texname);
 
-// The whole program; returns its exit status.
-int exporttextures(int argc, char** argv);
+// Writes the textures of the model file `model` into `folder`, made when missing, with a line for
+// each file written on standard output and one for a failure on standard error; the exit
+// status.
+int exporttextures(const std::string& model, const std::string& folder);
 
 } // namespace tavrik::programs
