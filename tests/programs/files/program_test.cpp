@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/animkinds.h"
+#include "files/kinds.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/filestest.h"
@@ -358,4 +360,46 @@ TEST(tavrikfiles, json)
               R"("path":"one/x.narc/0","written":"out/x/0.nsbva"},)"
               R"({"kind":"visibility-anim","bytes":12,"stored":"plain","path":"two/x.narc/0",)"
               R"("written":"out/x/0-2.nsbva"}]})");
+}
+
+// Every kind of the one table of kinds, listed and extracted as its row says: a ROM image (the
+// row known by its reader alone) holding an archive (a row known by its magic) of one member of
+// each kind known by its magic and one of none. The animations' rows are core's.
+TEST(tavrikfiles, everykindasitsrowsays)
+{
+    using tavrik::files::kind;
+    using tavrik::files::kindinfo;
+    std::vector<bytes> members;
+    std::vector<const kindinfo*> rows;
+    for (const kindinfo& k : tavrik::files::kinds())
+        if (k.magic[0] && k.k != kind::archive) {
+            members.push_back(fakefile(k.magic, 8));
+            rows.push_back(&k);
+        }
+    members.push_back(fakefile("RGCN", 8)); // no kind's magic
+    const bytes narc = writenarc(members);
+    wrom r;
+    r.root = {wfile("all.narc", narc)};
+    tempdir dir;
+    dir.put("game.nds", writerom(r));
+    childrun run = runfiles({"--all", "--extract", "out", "game.nds"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    lines listed{"archive " + std::to_string(narc.size()) + " plain game.nds/all.narc"}, written;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        listed.push_back(std::string(rows[k]->name) + " 12 plain game.nds/all.narc/" +
+                         std::to_string(k));
+        written.push_back("game/all.narc/" + std::to_string(k) + rows[k]->extension);
+    }
+    listed.push_back("other 12 plain game.nds/all.narc/" + std::to_string(rows.size()));
+    EXPECT_EQ(splitlines(run.out), listed);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(filesunder(dir.path + "/out"), written);
+    for (const tavrik::core::animkindinfo& a : tavrik::core::animkinds)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const kindinfo* k) {
+            return std::string(k->magic) == a.magic && std::string(k->name) == a.listing &&
+                   std::string(k->extension) == a.extension;
+        })) << a.magic;
+    const kindinfo* rom = tavrik::files::infoof(kind::rom);
+    ASSERT_TRUE(rom);
+    EXPECT_TRUE(rom->read && rom->recognize && !rom->magic[0]);
 }
