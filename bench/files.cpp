@@ -73,7 +73,6 @@ void decompress(benchmark::State& state)
     const bytes packed = state.range(0) == 0   ? lz10(plain())
                          : state.range(0) == 1 ? lz11(plain())
                                                : rle(plain());
-    std::string error;
     tavrik::core::result<fileinfo> f = peekfile(memoryregion(packed));
     if (!f || f->form == stored::plain) {
         state.SkipWithError("not read as compressed");
@@ -137,7 +136,6 @@ void listrom(benchmark::State& state)
     bigrom();
     std::size_t items = 0;
     for (auto _ : state) {
-        std::string error;
         tavrik::core::result<region> r = openfile(bigrom());
         tavrik::core::result<container> c = readrom(*r);
         tavrik::core::diagnostics problems;

@@ -51,10 +51,9 @@ std::vector<std::string> samples(const std::string& extension)
 
 void encode(modelfile& f)
 {
-    std::string error;
     std::optional<bytespan> companion;
     if (f.companion) companion = bytespan(*f.companion);
-    if (std::optional<scene> s = loadscenebytes(f.model, companion, error)) {
+    if (tavrik::core::result<scene> s = loadscenebytes(f.model, companion)) {
         std::vector<std::string> warnings;
         f.pngs = encodetextures(*s, {}, warnings);
     }
@@ -123,10 +122,9 @@ const std::vector<modelfile>& everything()
 
 std::optional<scene> build(const modelfile& f)
 {
-    std::string error;
     std::optional<bytespan> companion;
     if (f.companion) companion = bytespan(*f.companion);
-    return loadscenebytes(f.model, companion, error);
+    return loadscenebytes(f.model, companion).value();
 }
 
 // The animations of `f` bound to each model of `s`, by name as in a batch unless `byfit`.

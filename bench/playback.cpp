@@ -48,8 +48,7 @@ std::string largestsample()
         if (e.path().extension() != ".tavrik" ||
             !fs::exists(fs::path(e.path()).replace_extension(".nsbca")))
             continue;
-        std::string error;
-        std::optional<scene> s = loadscenefile(e.path().string(), error);
+        tavrik::core::result<scene> s = loadscenefile(e.path().string());
         if (s && !s->models.empty() && s->models[0].counted.vertices > most) {
             most = s->models[0].counted.vertices;
             best = e.path().string();
@@ -114,7 +113,7 @@ int main(int argc, char** argv)
     }
     bench b;
     std::string error;
-    std::optional<scene> s = loadscenefile(model, error);
+    tavrik::core::result<scene> s = loadscenefile(model);
     b.context = makeoffscreen(side, side, error);
     if (b.context) b.gl = makedscontext(error);
     if (!s || !b.gl) {

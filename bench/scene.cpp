@@ -55,8 +55,7 @@ void buildscenes(benchmark::State& state)
 {
     for (auto _ : state)
         for (const std::string& name : samples()) {
-            std::string error;
-            std::optional<scene> s = loadscenefile(name, error);
+            tavrik::core::result<scene> s = loadscenefile(name);
             benchmark::DoNotOptimize(s);
         }
 }

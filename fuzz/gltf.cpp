@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bytespan rest{data + 4, size - 4};
     n = std::min(n, rest.size());
     std::string error;
-    std::optional<scene> s = loadscenebytes(rest.first(n), rest.subspan(n), error);
+    tavrik::core::result<scene> s = loadscenebytes(rest.first(n), rest.subspan(n));
     if (!s) return 0;
     std::vector<std::string> warnings;
     std::vector<animfile> files;

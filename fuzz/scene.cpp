@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::size_t>(data[3]) << 24;
     bytespan rest{data + 4, size - 4};
     n = std::min(n, rest.size());
-    std::string error;
-    std::optional<scene> s = loadscenebytes(rest.first(n), rest.subspan(n), error);
+    tavrik::core::result<scene> s = loadscenebytes(rest.first(n), rest.subspan(n));
     if (!s) return 0;
     const glm::mat4 view = glm::rotate(glm::mat4(1.0f), 0.5f, glm::vec3(1, 1, 0));
     for (scenemodel& m : s->models) {

@@ -139,7 +139,6 @@ TEST(walk, largearchiveinafile)
     const std::string path = dir.put("big.nds", writerom(r));
     members = {};
     r = {};
-    std::string error;
     tavrik::core::result<region> file = openfile(path);
     ASSERT_TRUE(file) << file.error().text;
     tavrik::core::result<container> c = readrom(*file);

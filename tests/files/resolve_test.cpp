@@ -65,7 +65,6 @@ TEST(resolve, memberpaths)
     };
     for (const pathcase& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string error;
         tavrik::core::result<resolved> r = resolve(l.at(c.path));
         ASSERT_TRUE(r) << r.error().text;
         EXPECT_EQ(r->file.what, c.what);
@@ -127,7 +126,6 @@ TEST(siblings, besidethemember)
     };
     for (const siblingcase& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string error;
         tavrik::core::result<resolved> r = resolve(l.at(c.path));
         ASSERT_TRUE(r) << r.error().text;
         lines got;

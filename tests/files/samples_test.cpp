@@ -39,7 +39,6 @@ std::uint32_t word(const bytes& b, std::size_t at)
 // How many members of each kind the walk gives, by kind name, and "damage" for problems.
 std::map<std::string, int> census(const bytes& file)
 {
-    std::string error;
     tavrik::core::result<container> c = readarchive(inmemory(file));
     EXPECT_TRUE(c) << c.error().text;
     std::map<std::string, int> counts;
@@ -142,7 +141,6 @@ TEST(samples, romofthesamples)
                     "samples.nds/arc/deep/lobby", "samples.nds/named/more/show/12"},
                    dir.path, {}, childinput::devnull, 60);
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string error;
     tavrik::core::result<resolved> member =
         resolve(samplesdir() + "/lobby.narc/" + std::to_string(0));
     ASSERT_TRUE(member) << member.error().text;
@@ -177,7 +175,6 @@ TEST(samples, texturesandanimsinarchives)
     std::map<std::string, int> textured, found;
     std::vector<std::string> missing;
     for (const char* name : {"show.narc", "lobby.narc"}) {
-        std::string error;
         tavrik::core::result<container> c = readarchive(inmemory(sample(name)));
         ASSERT_TRUE(c) << c.error().text;
         for (const entry& e : c->entries) {

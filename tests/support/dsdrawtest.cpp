@@ -25,10 +25,9 @@ rgba frame::at(glm::vec3 p) const
 
 std::optional<scene> loadfixture(const bytes& file)
 {
-    std::string error;
-    std::optional<scene> s = loadscenebytes(file, std::nullopt, error);
-    EXPECT_TRUE(s) << error;
-    return s;
+    tavrik::core::result<scene> s = loadscenebytes(file, std::nullopt);
+    EXPECT_TRUE(s) << s.error().text;
+    return std::move(s).value();
 }
 
 frame drawscene(scene s, const std::function<void(dsview&)>& setup)

@@ -49,7 +49,6 @@ std::optional<tinygltf::Model> exportandread(const scene& s, const gltfoptions& 
     std::vector<std::string> warnings;
     const pngset pngs = encodetextures(s, o, warnings);
     EXPECT_TRUE(warnings.empty());
-    std::string error;
     tavrik::core::result<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x");
     if (!d) {
         ADD_FAILURE() << d.error().text;

@@ -27,7 +27,6 @@ std::vector<std::uint8_t> samplebytes(const std::string& path)
 {
     const std::string dir = samplesdir();
     if (dir.empty()) return {};
-    std::string error;
     tavrik::core::result<tavrik::files::resolved> r = tavrik::files::resolve(dir + "/" + path);
     if (!r) return {};
     tavrik::core::result<tavrik::files::buffer> bytes = tavrik::files::loadfile(r->file);

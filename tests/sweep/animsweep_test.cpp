@@ -58,10 +58,9 @@ TEST(animsweep, samples)
     if (!fs::is_directory(TAVRIK_SAMPLES)) GTEST_SKIP() << "no samples at " << TAVRIK_SAMPLES;
     int files = 0;
     for (const animsample& a : animsamples()) {
-        std::string error;
-        std::optional<scene> s = a.modelpath.empty() ? loadscenebytes(a.model, std::nullopt, error)
-                                                     : loadscenefile(a.modelpath, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = a.modelpath.empty() ? loadscenebytes(a.model, std::nullopt)
+                                                            : loadscenefile(a.modelpath);
+        ASSERT_TRUE(s) << s.error().text;
         int faults = 0;
         auto judge = [&](const filebytes& copy, const std::string& label) {
             startbound(boundseconds, "playing " + a.name + " " + label);

@@ -79,11 +79,10 @@ int trianglesof(const tinygltf::Model& g)
 // Empty when the export of one copy is sound, else what is wrong with it.
 std::string judgeexport(const filebytes& copy, const std::optional<filebytes>& companion)
 {
-    std::string error;
     std::optional<bytespan> c;
     if (companion) c = bytespan(*companion);
-    std::optional<scene> s = loadscenebytes(copy, c, error);
-    if (!s) return error.empty() ? "no scene and no message" : "";
+    tavrik::core::result<scene> s = loadscenebytes(copy, c);
+    if (!s) return s.error().text.empty() ? "no scene and no message" : "";
     std::vector<std::string> warnings;
     const pngset pngs = encodetextures(*s, {}, warnings);
     tavrik::core::result<gltfdocument> d = makegltf(*s, pngs, {}, gltfform::binary, "x");
@@ -91,7 +90,7 @@ std::string judgeexport(const filebytes& copy, const std::optional<filebytes>& c
     const std::vector<std::uint8_t> glb = glbbytes(*d);
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;
-    std::string warning;
+    std::string error, warning;
     if (!loader.LoadBinaryFromMemory(&g, &error, &warning, glb.data(),
                                      static_cast<unsigned>(glb.size())))
         return "tinygltf refuses the export: " + error;

@@ -28,10 +28,9 @@ std::string judgescene(const filebytes& model, const std::optional<filebytes>& c
 {
     std::optional<bytespan> c;
     if (companion) c = bytespan(*companion);
-    std::string error;
-    std::optional<scene> s = loadscenebytes(model, c, error);
+    tavrik::core::result<scene> s = loadscenebytes(model, c);
     std::string fault;
-    if (!s && error.empty()) fault = "no scene and no message";
+    if (!s && s.error().text.empty()) fault = "no scene and no message";
     if (s) {
         const glm::mat4 view = glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(1, 0.5f, 0));
         for (scenemodel& m : s->models) {

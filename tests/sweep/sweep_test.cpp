@@ -245,10 +245,9 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others, const
     }
     EXPECT_EQ(faults.faults, 0) << s.name;
     // the harness gives tavrik-view its display: the copies of a model that draws show some
-    std::string error;
     std::optional<bytespan> companion;
     if (s.companion) companion = bytespan(*s.companion);
-    std::optional<scene> whole = loadscenebytes(s.model, companion, error);
+    tavrik::core::result<scene> whole = loadscenebytes(s.model, companion);
     if (x && whole && nothingtodraw(*whole).empty()) {
         EXPECT_GT(windows, 0u) << s.name;
     }

@@ -15,14 +15,12 @@ using core::readdictionary;
 using core::seekto;
 using core::texturetable;
 
-std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
-                                std::optional<texturetable> table, std::string& error)
+core::result<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
+                               std::optional<texturetable> table)
 {
     std::optional<std::vector<dictentry>> entries = readdictionary(file, block + 8, 4);
-    if (!entries) {
-        error = "its model dictionary runs past the end of the file";
-        return std::nullopt;
-    }
+    if (!entries)
+        return core::failure("its model dictionary runs past the end of the file", block + 8);
     scene s;
     bytestream b{file};
     for (std::size_t i = 0; i < entries->size(); ++i) {

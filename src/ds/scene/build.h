@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
 #include "ds/scene/materials.h"
 #include "ds/scene/records.h"
 
@@ -15,8 +16,8 @@ namespace tavrik::ds
 
 // Every model of the model block at `block` (the offset of its tag), in the rest pose, with
 // the textures of `table`. A model that cannot be read is left out and its line added to
-// `failures`; none, with `error` set, when the block's model dictionary is not in the file.
-std::optional<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
-                                std::optional<core::texturetable> table, std::string& error);
+// `failures`; an error when the block's model dictionary is not in the file.
+core::result<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
+                               std::optional<core::texturetable> table);
 
 } // namespace tavrik::ds

@@ -61,14 +61,12 @@ std::optional<core::texturetable> readtexblock(core::bytestream& s, std::uint32_
 
 } // namespace
 
-std::optional<scene> loadscene(bytespan model, const companionlookup& companion, std::string& error)
+core::result<scene> loadscene(bytespan model, const companionlookup& companion)
 {
     bytestream s{model};
     std::vector<std::uint32_t> offsets;
-    if (headerfault fault = readbmd0header(s, offsets); fault != headerfault::none) {
-        error = faultmessage(fault);
-        return std::nullopt;
-    }
+    if (headerfault fault = readbmd0header(s, offsets); fault != headerfault::none)
+        return core::failure(faultmessage(fault), 0);
     std::optional<std::size_t> modelblock;
     std::optional<texturetable> table;
     std::vector<scenewarning> warnings;
@@ -94,10 +92,7 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
                 {"a block of unknown kind '" + std::string(tag, 4) + "' is skipped"});
         }
     }
-    if (!modelblock) {
-        error = "it holds no model block";
-        return std::nullopt;
-    }
+    if (!modelblock) return core::failure("it holds no model block");
     if (!table) {
         if (std::optional<std::vector<std::uint8_t>> bytes = companion()) {
             core::bytestream c{*bytes};
@@ -111,32 +106,26 @@ std::optional<scene> loadscene(bytespan model, const companionlookup& companion,
     }
     // it says that the models go on without textures when no other block gave them
     if (!table && unread) warnings[*unread].notextures = true;
-    std::optional<scene> sc = buildscene(model, *modelblock, std::move(table), error);
-    if (!sc) return std::nullopt;
-    if (sc->models.empty()) {
-        error = sc->failures.empty() ? "its model block holds no model" : sc->failures[0];
-        return std::nullopt;
-    }
+    core::result<scene> sc = buildscene(model, *modelblock, std::move(table));
+    if (!sc) return sc;
+    if (sc->models.empty())
+        return core::failure(sc->failures.empty() ? "its model block holds no model"
+                                                  : sc->failures[0]);
     sc->warnings.insert(sc->warnings.begin(), warnings.begin(), warnings.end());
     return sc;
 }
 
-std::optional<scene> loadscenefile(const std::string& path, std::string& error)
+core::result<scene> loadscenefile(const std::string& path)
 {
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = readfile(path, &why);
-    if (!bytes) {
-        error = "cannot be read: " + why;
-        return std::nullopt;
-    }
-    return loadscene(
-        *bytes, [&] { return core::findcompanion(path, nullptr); }, error);
+    if (!bytes) return core::failure("cannot be read: " + why);
+    return loadscene(*bytes, [&] { return core::findcompanion(path, nullptr); });
 }
 
-std::optional<scene> loadscenebytes(bytespan model, std::optional<bytespan> companion,
-                                    std::string& error)
+core::result<scene> loadscenebytes(bytespan model, std::optional<bytespan> companion)
 {
-    return loadscene(model, givencompanion(companion), error);
+    return loadscene(model, givencompanion(companion));
 }
 
 } // namespace tavrik::ds

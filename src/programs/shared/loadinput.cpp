@@ -97,10 +97,8 @@ core::result<modelbytes> gathermodel(const resolved& r, modelsearch& search)
 core::result<loadedmodel> buildmodel(modelbytes bytes)
 {
     loadedmodel out;
-    std::string error;
-    std::optional<ds::scene> s = ds::loadscene(
-        bytes.model, [&] { return bytes.textures; }, error);
-    if (!s) return core::failure(error);
+    core::result<ds::scene> s = ds::loadscene(bytes.model, [&] { return bytes.textures; });
+    if (!s) return s.error();
     out.s = std::move(*s);
     if (bytes.textures && out.s.table) out.texturesfrom = bytes.texturesfrom;
     out.notes = std::move(bytes.notes);

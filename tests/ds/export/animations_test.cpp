@@ -29,7 +29,6 @@ std::optional<tinygltf::Model> exportwith(scene& s, const std::vector<animfile>&
     gltfoptions o;
     o.scale = scale;
     const pngset pngs = encodetextures(s, o, warnings);
-    std::string error;
     tavrik::core::result<gltfdocument> d = makegltf(s, pngs, o, gltfform::binary, "x", bound);
     if (!d) {
         ADD_FAILURE() << d.error().text;
@@ -144,9 +143,8 @@ TEST(addanimations, samplesdrawwherethescenedraws)
     TAVRIK_NEED_SAMPLES();
     for (const char* name : {"dragon", "phoenix"}) {
         SCOPED_TRACE(name);
-        std::string error;
-        std::optional<scene> s = loadscenefile(samplesdir() + "/" + name + ".tavrik", error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenefile(samplesdir() + "/" + name + ".tavrik");
+        ASSERT_TRUE(s) << s.error().text;
         std::vector<tavrik::core::diagnostic> errors;
         const std::vector<animfile> files =
             readanimfiles({samplesdir() + "/" + name + ".nsbca"}, errors);

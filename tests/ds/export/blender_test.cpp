@@ -30,9 +30,8 @@ TEST(blender, importstheexports)
     std::map<std::string, int> want;
     std::map<std::string, int> frames; // of each animated export's joint animation
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::string error;
-        std::optional<scene> s = loadscenefile(paths[i], error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenefile(paths[i]);
+        ASSERT_TRUE(s) << s.error().text;
         int triangles = 0;
         for (const scenemodel& m : s->models) {
             const counts& c = i == 0 ? m.counted : m.header;
@@ -137,9 +136,8 @@ TEST(blender, showswhatvisibilityanimationsshow)
     add(visibilityscene(), {joint, vis}, "fixture");
     if (!samplesdir().empty())
         for (const auto& [model, jointpath, vispath] : visibilitysamples) {
-            std::string error;
-            std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
-            ASSERT_TRUE(s) << error;
+            tavrik::core::result<scene> s = loadscenebytes(samplebytes(model), std::nullopt);
+            ASSERT_TRUE(s) << s.error().text;
             std::vector<animfile> files;
             for (const char* path : {jointpath, vispath}) {
                 tavrik::core::result<animfile> f = readanimfile(samplebytes(path));

@@ -23,7 +23,6 @@ std::vector<std::string> exportboth(const scene& s, const std::string& dir, cons
     std::vector<std::string> paths;
     for (gltfform form : {gltfform::binary, gltfform::separate}) {
         const std::string path = dir + "/" + name + (form == gltfform::binary ? ".glb" : ".gltf");
-        std::string error;
         tavrik::core::result<gltfdocument> d = makegltf(s, pngs, {}, form, name, anims);
         tavrik::core::result<void> w = d ? writegltf(*d, path, form) : d.error();
         if (!w) {

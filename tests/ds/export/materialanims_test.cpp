@@ -118,9 +118,8 @@ struct exported {
 // The fixture's scene with its animations bound, exported as .glb.
 std::optional<exported> exportfixture(const fixture& f, bool animated = true)
 {
-    std::string error;
-    std::optional<scene> s = loadscenebytes(f.model, std::nullopt, error);
-    EXPECT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenebytes(f.model, std::nullopt);
+    EXPECT_TRUE(s) << s.error().text;
     if (!s) return std::nullopt;
     exported e{std::move(*s), {}, {}, {}};
     for (const bytes& a : f.anims)

@@ -58,9 +58,8 @@ void expecttextures(const scene& s, const scenemodel& m, const tinygltf::Model& 
 // header's numbers too.
 void expectreadback(const std::string& path, bool header)
 {
-    std::string error;
-    std::optional<scene> s = loadscenefile(path, error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenefile(path);
+    ASSERT_TRUE(s) << s.error().text;
     std::optional<tinygltf::Model> g = exportandread(*s);
     ASSERT_TRUE(g);
     ASSERT_EQ(g->scenes.size(), s->models.size());

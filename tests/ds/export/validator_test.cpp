@@ -80,11 +80,10 @@ TEST(validator, examplesamplesandfixtures)
             files.push_back(f);
     };
     for (const modelfile& f : modelfiles()) {
-        std::string error;
         std::optional<std::span<const std::uint8_t>> companion;
         if (f.companion) companion = *f.companion;
-        std::optional<scene> s = loadscenebytes(f.model, companion, error);
-        ASSERT_TRUE(s) << f.name << ": " << error;
+        tavrik::core::result<scene> s = loadscenebytes(f.model, companion);
+        ASSERT_TRUE(s) << f.name << ": " << s.error().text;
         add(*s, f.name);
     }
     for (const auto& cases : {nodecases(), skincases()})
@@ -114,10 +113,9 @@ TEST(validator, damagedcopies)
                 for (int n = 0; n < 4; ++n)
                     copy[16 + random() % (copy.size() - 16)] = static_cast<std::uint8_t>(random());
             }
-            std::string error;
             std::optional<std::span<const std::uint8_t>> companion;
             if (f.companion) companion = *f.companion;
-            std::optional<scene> s = loadscenebytes(copy, companion, error);
+            tavrik::core::result<scene> s = loadscenebytes(copy, companion);
             if (!s) continue;
             const std::string name = f.name + "-" + std::to_string(k);
             std::vector<std::string> warnings;
@@ -154,9 +152,8 @@ TEST(validator, animatedexports)
     std::mt19937 random(5);
     int animated = 0;
     for (const animatedsample& a : animatedsamples()) {
-        std::string error;
-        std::optional<scene> s = loadscenefile(samplesdir() + "/" + a.name + ".tavrik", error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenefile(samplesdir() + "/" + a.name + ".tavrik");
+        ASSERT_TRUE(s) << s.error().text;
         const std::vector<std::uint8_t> anim = *readfile(samplesdir() + "/" + a.name + ".nsbca");
         for (int k = 0; k < 32; ++k) {
             std::vector<std::uint8_t> copy = anim;
@@ -200,9 +197,8 @@ TEST(validator, visibilityexports)
     if (!samplesdir().empty()) {
         std::mt19937 random(9);
         for (const auto& [model, jointpath, vispath] : visibilitysamples) {
-            std::string error;
-            std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
-            ASSERT_TRUE(s) << error;
+            tavrik::core::result<scene> s = loadscenebytes(samplebytes(model), std::nullopt);
+            ASSERT_TRUE(s) << s.error().text;
             tavrik::core::result<animfile> j = readanimfile(samplebytes(jointpath));
             ASSERT_TRUE(j) << j.error().text;
             const std::vector<std::uint8_t> bits = samplebytes(vispath);

@@ -104,7 +104,6 @@ std::optional<tinygltf::Model> exportwith(scene& s, const std::vector<animfile>&
     bound = bindanims(s, s.models.at(0), files, true, warnings);
     EXPECT_TRUE(warnings.empty());
     const pngset pngs = encodetextures(s, {}, warnings);
-    std::string error;
     tavrik::core::result<gltfdocument> d = makegltf(s, pngs, {}, gltfform::binary, "x", {bound});
     if (!d) {
         ADD_FAILURE() << d.error().text;
@@ -216,9 +215,8 @@ TEST(visibilityexport, archivedsamples)
                                 {"show.narc/15", {"show.narc/16", "show.narc/19"}}};
     for (const samplecase& c : cases) {
         SCOPED_TRACE(c.model);
-        std::string error;
-        std::optional<scene> s = loadscenebytes(samplebytes(c.model), std::nullopt, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenebytes(samplebytes(c.model), std::nullopt);
+        ASSERT_TRUE(s) << s.error().text;
         std::vector<animfile> files;
         for (const char* path : c.anims) {
             tavrik::core::result<animfile> f = readanimfile(samplebytes(path));

@@ -53,10 +53,9 @@ scene twonodes()
     wtex0 tex;
     tex.textures = {{"a", 3, 0, 0, false, {}, {}}, {"b", 3, 0, 0, false, bytes(32, 0x11), {}}};
     tex.palettes = {{"pal", {31, 31 << 5}, -1}};
-    std::string error;
-    std::optional<scene> s =
-        loadscenebytes(writebmd0({writemdl0({m}), writetex0(tex)}), std::nullopt, error);
-    EXPECT_TRUE(s) << error;
+    tavrik::core::result<scene> s =
+        loadscenebytes(writebmd0({writemdl0({m}), writetex0(tex)}), std::nullopt);
+    EXPECT_TRUE(s) << s.error().text;
     return s ? *s : scene{};
 }
 
@@ -234,9 +233,8 @@ TEST(showframe, everykind)
 TEST(showframe, dragonframezeroistherestpose)
 {
     TAVRIK_NEED_SAMPLES();
-    std::string error;
-    std::optional<scene> s = loadscenefile(samplesdir() + "/dragon.tavrik", error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenefile(samplesdir() + "/dragon.tavrik");
+    ASSERT_TRUE(s) << s.error().text;
     std::optional<std::vector<std::uint8_t>> bytes = readfile(samplesdir() + "/dragon.nsbca");
     ASSERT_TRUE(bytes);
     tavrik::core::result<animfile> f = readanimfile(*bytes);
@@ -277,9 +275,8 @@ scene threeshown()
                                      gvertex(0, 1, 0), gend()})}};
     m.code = {0x06, 0, 0, 0,    0x02, 0,    1, 0x04, 0, 0x05, 0, 0x06, 1,    0, 0,
               0x02, 1, 0, 0x05, 0,    0x06, 2, 0,    0, 0x02, 2, 0,    0x05, 0, 0x01};
-    std::string error;
-    std::optional<scene> s = loadscenebytes(writebmd0({writemdl0({m})}), std::nullopt, error);
-    EXPECT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenebytes(writebmd0({writemdl0({m})}), std::nullopt);
+    EXPECT_TRUE(s) << s.error().text;
     return s ? *s : scene{};
 }
 
@@ -336,9 +333,8 @@ TEST(showframe, archivedvisibilityframezeroisstored)
     TAVRIK_NEED_SAMPLES();
     for (const auto& [model, joint, anim] : visibilitysamples) {
         SCOPED_TRACE(model);
-        std::string error;
-        std::optional<scene> s = loadscenebytes(samplebytes(model), std::nullopt, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenebytes(samplebytes(model), std::nullopt);
+        ASSERT_TRUE(s) << s.error().text;
         tavrik::core::result<animfile> f = readanimfile(samplebytes(anim));
         ASSERT_TRUE(f) << f.error().text;
         scenemodel& m = s->models.at(0);

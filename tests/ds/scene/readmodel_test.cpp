@@ -33,9 +33,8 @@ wmodel onetriangle(std::vector<wobject> nodes, std::vector<wmaterial> mats = {{"
 
 scene build(const bytes& file)
 {
-    std::string error;
-    std::optional<scene> s = loadscenebytes(file, std::nullopt, error);
-    EXPECT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenebytes(file, std::nullopt);
+    EXPECT_TRUE(s) << s.error().text;
     return s ? *s : scene{};
 }
 
@@ -304,7 +303,8 @@ TEST(readmodel, damage)
 
     bytes baddict = file;
     set32(baddict, model + 12, 0x100000); // the polygon section
-    std::string error;
-    EXPECT_FALSE(loadscenebytes(baddict, std::nullopt, error));
+    tavrik::core::result<scene> none = loadscenebytes(baddict, std::nullopt);
+    ASSERT_FALSE(none);
+    const std::string& error = none.error().text;
     EXPECT_EQ(error.rfind("model 0 'model': its polygon dictionary at 0x", 0), 0u) << error;
 }

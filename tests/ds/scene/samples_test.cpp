@@ -12,9 +12,8 @@ namespace
 
 void expectheadermatch(const std::string& path)
 {
-    std::string error;
-    std::optional<scene> s = loadscenefile(path, error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenefile(path);
+    ASSERT_TRUE(s) << s.error().text;
     EXPECT_TRUE(s->failures.empty());
     EXPECT_TRUE(s->warnings.empty());
     for (const scenemodel& m : s->models) {
@@ -65,9 +64,8 @@ TEST(buildscene, archivedmodelscounthiddendraws)
         SCOPED_TRACE(c.member);
         const std::vector<std::uint8_t> bytes = samplebytes(c.member);
         ASSERT_FALSE(bytes.empty());
-        std::string error;
-        std::optional<scene> s = loadscenebytes(bytes, std::nullopt, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenebytes(bytes, std::nullopt);
+        ASSERT_TRUE(s) << s.error().text;
         for (const scenemodel& m : s->models) {
             EXPECT_FALSE(m.damaged);
             const counts& a = m.counted;
@@ -88,9 +86,8 @@ TEST(buildscene, archivedpositionmapping)
     TAVRIK_NEED_SAMPLES();
     const std::vector<std::uint8_t> bytes = samplebytes("effects.narc/24");
     ASSERT_FALSE(bytes.empty());
-    std::string error;
-    std::optional<scene> s = loadscenebytes(bytes, std::nullopt, error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<scene> s = loadscenebytes(bytes, std::nullopt);
+    ASSERT_TRUE(s) << s.error().text;
     ASSERT_EQ(s->models.size(), 1u);
     const scenemodel& m = s->models[0];
     int mapped = 0;

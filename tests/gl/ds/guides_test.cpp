@@ -40,9 +40,9 @@ TEST(drawguides, jointsfromparenttochildandthegrid)
 {
     if (!usecontext()) return;
     std::string error;
-    std::optional<tavrik::ds::scene> s =
-        tavrik::ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<tavrik::ds::scene> s =
+        tavrik::ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik");
+    ASSERT_TRUE(s) << s.error().text;
     std::unique_ptr<dscontext> gl = makedscontext(error);
     ASSERT_TRUE(gl) << error;
     dsview v;

@@ -203,9 +203,8 @@ TEST(drawview, samplesskinnedframes)
     for (const char* name : {"phoenix", "dragon"}) {
         SCOPED_TRACE(name);
         const std::string model = samplesdir() + "/" + name + ".tavrik";
-        std::string error;
-        std::optional<scene> s = loadscenefile(model, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenefile(model);
+        ASSERT_TRUE(s) << s.error().text;
         const std::vector<std::string> paths = {samplesdir() + "/" + name + ".nsbca"};
         std::vector<tavrik::core::diagnostic> errors;
         const std::vector<animfile> files = readanimfiles(paths, errors);

@@ -77,9 +77,8 @@ TEST(tavrikrenderds, everysampleshowsitsmodelwhole)
     for (const std::string& name : samplenames()) {
         SCOPED_TRACE(name);
         const std::string file = samplesdir() + "/" + name + ".tavrik";
-        std::string error;
-        std::optional<scene> s = loadscenefile(file, error);
-        ASSERT_TRUE(s) << error;
+        tavrik::core::result<scene> s = loadscenefile(file);
+        ASSERT_TRUE(s) << s.error().text;
         // Materials that draw no face, or only lines (alpha 0), show nothing or little as on
         // the DS: those models are drawn with culling off and need only show.
         bool solid = false;

@@ -167,10 +167,9 @@ struct panelrun {
     // Starts on the example model with the panel's section `header` opened.
     bool startopen(const char* header)
     {
-        std::string error;
-        std::optional<ds::scene> s =
-            ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
-        EXPECT_TRUE(s) << error;
+        tavrik::core::result<ds::scene> s =
+            ds::loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik");
+        EXPECT_TRUE(s) << s.error().text;
         if (!s || !start(std::move(*s))) return false;
         frame();
         std::optional<ImVec2> at = find(idin(window(), header));

@@ -69,9 +69,9 @@ TEST(savepng, texturereadsbackwhole)
     fixturemodel m;
     m.lists = {quadlist(quad{})};
     std::string error;
-    std::optional<ds::scene> s =
-        ds::loadscenebytes(fixturefile({m}, halves(red, clearred)), std::nullopt, error);
-    ASSERT_TRUE(s) << error;
+    tavrik::core::result<ds::scene> s =
+        ds::loadscenebytes(fixturefile({m}, halves(red, clearred)), std::nullopt);
+    ASSERT_TRUE(s) << s.error().text;
     ASSERT_EQ(s->textures.size(), 1u);
     const core::image& img = s->textures[0].img;
     ASSERT_EQ(img.texels[7].a, 0);
@@ -98,8 +98,8 @@ TEST(exportmodel, atrestwithwhatplays)
     ASSERT_TRUE(fade) << fade.error().text;
     const std::vector<ds::animfile> files = {*slides, *fade};
     std::string error;
-    std::optional<ds::scene> loaded = ds::loadscenebytes(programfixture(), std::nullopt, error);
-    ASSERT_TRUE(loaded) << error;
+    tavrik::core::result<ds::scene> loaded = ds::loadscenebytes(programfixture(), std::nullopt);
+    ASSERT_TRUE(loaded) << loaded.error().text;
     ds::scene rest = *loaded, shown = *loaded;
     std::vector<std::string> warnings;
     const std::vector<ds::modelanims> restanims = ds::bindall(rest, files, true, warnings);

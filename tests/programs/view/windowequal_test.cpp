@@ -161,7 +161,7 @@ TEST(tavrikrenderds, pictureequalsthewindow)
         compareview(*x, dir.path(""), "m.tavrik", {"a.nsbca"}, {"--hide", "mat1", "--fit", "all"});
     }
     // the example once the DS draws something of it
-    std::optional<scene> example = loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik", error);
+    tavrik::core::result<scene> example = loadscenefile(TAVRIK_SOURCE "/examples/example.tavrik");
     if (example && nothingtodraw(*example).empty()) {
         SCOPED_TRACE("example");
         compareview(*x, TAVRIK_SOURCE "/examples", "example.tavrik");
