@@ -42,10 +42,9 @@ std::string quoted(const std::uint8_t* p)
 void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_t at,
              samplebudget& budget, animfile& f)
 {
-    std::string why;
     auto keep = [&](auto anim, auto& list) {
         if (!anim) {
-            f.skipped.push_back({e.name, at, why});
+            f.skipped.push_back({e.name, at, anim.error().text});
             return;
         }
         anim->name = e.name;
@@ -54,37 +53,33 @@ void readone(std::span<const std::uint8_t> bytes, const dictentry& e, std::size_
     };
     switch (f.kind) {
     case animkind::joint:
-        keep(readjoint(bytes, at, budget, why), f.joints);
+        keep(readjoint(bytes, at, budget), f.joints);
         break;
     case animkind::pattern:
-        keep(readpattern(bytes, at, budget, why), f.patterns);
+        keep(readpattern(bytes, at, budget), f.patterns);
         break;
     case animkind::srt:
-        keep(readsrt(bytes, at, budget, why), f.srts);
+        keep(readsrt(bytes, at, budget), f.srts);
         break;
     case animkind::material:
-        keep(readmaterialanim(bytes, at, budget, why), f.materials);
+        keep(readmaterialanim(bytes, at, budget), f.materials);
         break;
     case animkind::visibility:
-        keep(readvisibility(bytes, at, budget, why), f.visibilities);
+        keep(readvisibility(bytes, at, budget), f.visibilities);
         break;
     }
 }
 
 } // namespace
 
-std::optional<bytestream> openanim(std::span<const std::uint8_t> bytes, std::size_t at,
-                                   std::size_t headersize, animkind kind, std::string& why)
+core::result<bytestream> openanim(std::span<const std::uint8_t> bytes, std::size_t at,
+                                  std::size_t headersize, animkind kind)
 {
-    if (!fits(at, headersize, bytes.size())) {
-        why = "header past the end of the file";
-        return std::nullopt;
-    }
+    if (!fits(at, headersize, bytes.size()))
+        return core::failure("header past the end of the file", at);
     const core::animkindinfo& info = core::infoof(kind);
-    if (std::memcmp(bytes.data() + at, info.stamp, 4) != 0) {
-        why = std::string("not a ") + info.words + " animation";
-        return std::nullopt;
-    }
+    if (std::memcmp(bytes.data() + at, info.stamp, 4) != 0)
+        return core::failure(std::string("not a ") + info.words + " animation", at);
     return bytestream{bytes, at + 4};
 }
 

@@ -251,11 +251,12 @@ void addstarts(std::size_t at, const rawnode& n, std::vector<std::size_t>& start
 
 } // namespace
 
-std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::size_t at,
-                                   samplebudget& budget, std::string& why)
+core::result<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::size_t at,
+                                  samplebudget& budget)
 {
-    std::optional<bytestream> opened = openanim(bytes, at, nodetable, animkind::joint, why);
-    if (!opened) return std::nullopt;
+    std::string why;
+    core::result<bytestream> opened = openanim(bytes, at, nodetable, animkind::joint);
+    if (!opened) return opened.error();
     bytestream& s = *opened;
     jointanim a;
     a.framecount = static_cast<int>(read16(s));
@@ -267,10 +268,8 @@ std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::siz
     c.budget = &budget;
     c.pivotat = at + read32(s);
     c.basisat = at + read32(s);
-    if (!fits(at + nodetable, 2 * nodecount, bytes.size())) {
-        why = "node table past the end of the file";
-        return std::nullopt;
-    }
+    if (!fits(at + nodetable, 2 * nodecount, bytes.size()))
+        return core::failure("node table past the end of the file", at);
     std::vector<rawnode> raws(nodecount);
     std::vector<std::size_t> starts = {c.pivotat, c.basisat};
     for (std::size_t k = 0; k < nodecount; ++k) {
@@ -278,10 +277,9 @@ std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::siz
         const std::size_t record = at + read16(s);
         starts.push_back(record);
         seekto(s, record);
-        if (!readrawnode(s, raws[k])) {
-            why = "node " + std::to_string(k) + ": track record past the end of the file";
-            return std::nullopt;
-        }
+        if (!readrawnode(s, raws[k]))
+            return core::failure(
+                "node " + std::to_string(k) + ": track record past the end of the file", at);
         addstarts(at, raws[k], starts);
     }
     c.pivotcount = tablecount(c.pivotat, starts, bytes.size(), pivotsize);
@@ -289,10 +287,7 @@ std::optional<jointanim> readjoint(std::span<const std::uint8_t> bytes, std::siz
     a.nodes.reserve(nodecount);
     for (std::size_t k = 0; k < nodecount; ++k) {
         auto n = buildnode(c, raws[k], why);
-        if (!n) {
-            why = "node " + std::to_string(k) + ": " + why;
-            return std::nullopt;
-        }
+        if (!n) return core::failure("node " + std::to_string(k) + ": " + why, at);
         a.nodes.push_back(std::move(*n));
     }
     return a;

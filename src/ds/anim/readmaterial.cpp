@@ -49,17 +49,17 @@ std::optional<track<T>> readtrack(std::span<const std::uint8_t> bytes, std::size
 
 } // namespace
 
-std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes, std::size_t at,
-                                             samplebudget& budget, std::string& why)
+core::result<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes, std::size_t at,
+                                            samplebudget& budget)
 {
-    if (!openanim(bytes, at, headersize, animkind::material, why)) return std::nullopt;
+    std::string why;
+    if (core::result<bytestream> opened = openanim(bytes, at, headersize, animkind::material);
+        !opened)
+        return opened.error();
     materialanim a;
     a.framecount = bytes[at + 4] | bytes[at + 5] << 8;
     auto entries = readdictionary(bytes, at + headersize, entrysize);
-    if (!entries) {
-        why = "material dictionary past the end of the file";
-        return std::nullopt;
-    }
+    if (!entries) return core::failure("material dictionary past the end of the file", at);
     static const char* const partnames[5] = {"diffuse", "ambient", "specular", "emission", "alpha"};
     for (const dictentry& e : *entries) {
         bytestream s{bytes, e.data};
@@ -78,10 +78,9 @@ std::optional<materialanim> readmaterialanim(std::span<const std::uint8_t> bytes
                     why);
                 if ((ok = t.has_value())) m.alpha = std::move(*t);
             }
-            if (!ok) {
-                why = "material '" + m.material + "', " + partnames[i] + ": " + why;
-                return std::nullopt;
-            }
+            if (!ok)
+                return core::failure("material '" + m.material + "', " + partnames[i] + ": " + why,
+                                     at);
         }
         a.materials.push_back(std::move(m));
     }

@@ -39,11 +39,11 @@ std::optional<std::vector<std::string>> readnames(std::span<const std::uint8_t> 
 
 } // namespace
 
-std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std::size_t at,
-                                       samplebudget& budget, std::string& why)
+core::result<patternanim> readpattern(std::span<const std::uint8_t> bytes, std::size_t at,
+                                      samplebudget& budget)
 {
-    std::optional<bytestream> opened = openanim(bytes, at, headersize, animkind::pattern, why);
-    if (!opened) return std::nullopt;
+    core::result<bytestream> opened = openanim(bytes, at, headersize, animkind::pattern);
+    if (!opened) return opened.error();
     bytestream& s = *opened;
     patternanim a;
     a.framecount = static_cast<int>(read16(s));
@@ -52,17 +52,11 @@ std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std:
     const std::size_t texat = at + read16(s), palat = at + read16(s);
     auto texnames = readnames(bytes, texat, texcount);
     auto palnames = readnames(bytes, palat, palcount);
-    if (!texnames || !palnames) {
-        why = "name table past the end of the file";
-        return std::nullopt;
-    }
+    if (!texnames || !palnames) return core::failure("name table past the end of the file", at);
     a.texnames = std::move(*texnames);
     a.palnames = std::move(*palnames);
     auto entries = readdictionary(bytes, at + headersize, entrysize);
-    if (!entries) {
-        why = "material dictionary past the end of the file";
-        return std::nullopt;
-    }
+    if (!entries) return core::failure("material dictionary past the end of the file", at);
     for (const dictentry& e : *entries) {
         patterntracks m;
         m.material = e.name;
@@ -72,14 +66,10 @@ std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std:
         m.keyratio = fx16(read16(s));
         const std::size_t keysat = at + read16(s);
         auto words = readwords(bytes, keysat, keycount, keysize);
-        if (!words) {
-            why = "material '" + m.material + "': keys past the end of the file";
-            return std::nullopt;
-        }
-        if (!budget.take(keycount)) {
-            why = overbudget;
-            return std::nullopt;
-        }
+        if (!words)
+            return core::failure("material '" + m.material + "': keys past the end of the file",
+                                 at);
+        if (!budget.take(keycount)) return core::failure(overbudget, at);
         for (std::uint32_t w : *words) {
             patternkey k{static_cast<int>(w & 0xFFFF), static_cast<int>(w >> 16 & 0xFF),
                          static_cast<int>(w >> 24)};
@@ -98,9 +88,10 @@ std::optional<patternanim> readpattern(std::span<const std::uint8_t> bytes, std:
                 of = a.palnames.size();
             }
             if (bad) {
-                why = "material '" + m.material + "': the key at frame " + std::to_string(k.frame) +
-                      " names " + bad + " " + std::to_string(index) + " of " + std::to_string(of);
-                return std::nullopt;
+                return core::failure("material '" + m.material + "': the key at frame " +
+                                         std::to_string(k.frame) + " names " + bad + " " +
+                                         std::to_string(index) + " of " + std::to_string(of),
+                                     at);
             }
             m.keys.push_back(k);
         }

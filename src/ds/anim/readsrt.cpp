@@ -84,19 +84,17 @@ struct reader {
 
 } // namespace
 
-std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t at,
-                               samplebudget& budget, std::string& why)
+core::result<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t at,
+                              samplebudget& budget)
 {
-    if (!openanim(bytes, at, headersize, animkind::srt, why)) return std::nullopt;
+    if (core::result<bytestream> opened = openanim(bytes, at, headersize, animkind::srt); !opened)
+        return opened.error();
     srtanim a;
     a.framecount = bytes[at + 4] | bytes[at + 5] << 8;
     a.flags = bytes[at + 6];
     a.convention = bytes[at + 7];
     auto entries = readdictionary(bytes, at + headersize, entrysize);
-    if (!entries) {
-        why = "material dictionary past the end of the file";
-        return std::nullopt;
-    }
+    if (!entries) return core::failure("material dictionary past the end of the file", at);
     reader r{bytes, at, budget, {}};
     static const char* const partnames[5] = {"scale s", "scale t", "rotation", "translation s",
                                              "translation t"};
@@ -119,10 +117,9 @@ std::optional<srtanim> readsrt(std::span<const std::uint8_t> bytes, std::size_t 
                 auto t = r.number(raw[i]);
                 if ((ok = t.has_value())) *numbers[i] = std::move(*t);
             }
-            if (!ok) {
-                why = "material '" + m.material + "', " + partnames[i] + ": " + r.why;
-                return std::nullopt;
-            }
+            if (!ok)
+                return core::failure(
+                    "material '" + m.material + "', " + partnames[i] + ": " + r.why, at);
         }
         a.materials.push_back(std::move(m));
     }

@@ -17,11 +17,11 @@ constexpr std::size_t headersize = 0x0C; // the bits follow
 
 } // namespace
 
-std::optional<visibilityanim> readvisibility(std::span<const std::uint8_t> bytes, std::size_t at,
-                                             samplebudget& budget, std::string& why)
+core::result<visibilityanim> readvisibility(std::span<const std::uint8_t> bytes, std::size_t at,
+                                            samplebudget& budget)
 {
-    std::optional<bytestream> opened = openanim(bytes, at, headersize, animkind::visibility, why);
-    if (!opened) return std::nullopt;
+    core::result<bytestream> opened = openanim(bytes, at, headersize, animkind::visibility);
+    if (!opened) return opened.error();
     bytestream& s = *opened;
     visibilityanim a;
     a.framecount = static_cast<int>(read16(s));
@@ -32,20 +32,15 @@ std::optional<visibilityanim> readvisibility(std::span<const std::uint8_t> bytes
     const std::uint64_t bits = std::uint64_t(a.framecount) * std::uint64_t(a.nodecount);
     const std::size_t words = static_cast<std::size_t>((bits + 31) / 32);
     if (size != headersize + 4 * words) {
-        why = "its size field says " + std::to_string(size) + " bytes, where " +
-              std::to_string(a.framecount) + " frames of " + std::to_string(a.nodecount) +
-              " nodes take " + std::to_string(headersize + 4 * words);
-        return std::nullopt;
+        return core::failure("its size field says " + std::to_string(size) + " bytes, where " +
+                                 std::to_string(a.framecount) + " frames of " +
+                                 std::to_string(a.nodecount) + " nodes take " +
+                                 std::to_string(headersize + 4 * words),
+                             at);
     }
     auto stored = readwords(bytes, at + headersize, words, 4);
-    if (!stored) {
-        why = "bits past the end of the file";
-        return std::nullopt;
-    }
-    if (!budget.take(words)) {
-        why = overbudget;
-        return std::nullopt;
-    }
+    if (!stored) return core::failure("bits past the end of the file", at);
+    if (!budget.take(words)) return core::failure(overbudget, at);
     a.bits = std::move(*stored);
     return a;
 }
