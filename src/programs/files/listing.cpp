@@ -145,7 +145,7 @@ void listing::folder(const std::string& path, const std::string& out)
 {
     walkfolder(
         path, out, [&](const resolved& r, const std::string& to) { file(r, to, false, false); },
-        [&](const std::string& where, const std::string& what) { fail(where, what); });
+        [&](const core::diagnostic& d) { fail(d.path, d.text); });
 }
 
 void listing::argument(const std::string& path)

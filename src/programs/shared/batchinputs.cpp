@@ -40,7 +40,8 @@ void walkmodels(container c, const std::string& path, const std::string& out,
         },
         problems);
     for (const core::diagnostic& p : problems)
-        problem(p.path.empty() ? path : path + "/" + p.path, p.text);
+        problem(
+            {core::severity::error, p.path.empty() ? path : path + "/" + p.path, p.offset, p.text});
 }
 
 // A file met in a folder or named by an argument: a container is walked, a model file given.
@@ -50,7 +51,7 @@ void visitfile(const resolved& r, const std::string& out, bool given,
 {
     if (files::iscontainer(r.file.what)) {
         core::result<container> c = files::opencontainer(r.file);
-        if (!c) return problem(r.path, c.error().text);
+        if (!c) return problem(core::about(r.path, c.error()));
         return walkmodels(std::move(*c), r.path, out, model, problem);
     }
     if (r.file.what == kind::textures && given) {
@@ -75,7 +76,7 @@ void walkfolder(const std::string& path, const std::string& out, const filefn& f
     std::vector<fs::directory_entry> entries;
     for (const auto& d : fs::directory_iterator(path, ec))
         entries.push_back(d);
-    if (ec) return problem(path, ec.message());
+    if (ec) return problem({core::severity::error, path, {}, ec.message()});
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.path().filename() < b.path().filename();
     });
@@ -90,7 +91,7 @@ void walkfolder(const std::string& path, const std::string& out, const filefn& f
         core::result<files::region> bytes = files::openfile(sub);
         core::result<files::fileinfo> f = bytes ? files::peekfile(*bytes) : bytes.error();
         if (!f) {
-            problem(sub, f.error().text);
+            problem(core::about(sub, f.error()));
             continue;
         }
         files::settle(*f);
@@ -115,7 +116,7 @@ void forinput(const std::string& arg, const std::optional<core::result<resolved>
         batchinput in;
         in.path = arg;
         in.out = safename(stemof(topname(arg)));
-        in.error = r->error().text;
+        in.error = r->error();
         model(std::move(in));
         return;
     }

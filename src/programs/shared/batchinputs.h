@@ -14,7 +14,8 @@
 namespace tavrik::programs
 {
 
-using problemfn = std::function<void(const std::string& path, const std::string& line)>;
+// A part of a container or folder that cannot be read: an error about its path.
+using problemfn = std::function<void(const core::diagnostic& d)>;
 using filefn = std::function<void(const files::resolved& r, const std::string& out)>;
 
 struct batchinput {
@@ -25,14 +26,14 @@ struct batchinput {
     std::string out;
     bool numbered = false; // its name is an archive member's number, which takes '_' and its
                            // first model's name (see outname)
-    std::string error;     // when not "": the input cannot be read, and why
+    std::optional<core::diagnostic> error; // the input cannot be read, and why
 };
 
 // What the arguments give, in order: each argument that names no ROM image, archive or folder
 // is one input (a texture file, which only lends its textures, is given to `textures`
 // instead); a ROM image, archive or folder gives each model file inside it, depth first in
-// entry and name order. `problem` gets a path and a line for each part of a container that
-// cannot be read.
+// entry and name order. `problem` gets an error for each part of a container that cannot be
+// read.
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
               const std::function<void(files::neighbour)>& textures, const problemfn& problem);
 

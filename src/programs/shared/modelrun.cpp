@@ -99,7 +99,7 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
     forbatch(
         run.inputs, [&](const batchinput&) { ++c.inputs; },
         [&](files::neighbour n) { search.textures.push_back(std::move(n)); },
-        [](const std::string&, const std::string&) {});
+        [](const core::diagnostic&) {});
     progress p(r);
     p.total = c.inputs;
     p.bar = isatty(STDERR_FILENO) != 0;
@@ -112,13 +112,13 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             auto res = std::make_shared<result>();
             res->input = in.path;
             auto bytes = std::make_shared<std::optional<modelbytes>>();
-            if (in.error.empty()) {
+            if (!in.error) {
                 if (core::result<modelbytes> b = gathermodel(in.r, search))
                     *bytes = std::move(*b);
                 else
                     res->o.done = b.error();
             } else {
-                res->o.done = core::failure(in.error);
+                res->o.done = *in.error;
             }
             task t;
             if (*bytes) {
@@ -140,11 +140,11 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             addtask(w, std::move(t));
         },
         [](files::neighbour) {},
-        [&](const std::string& path, const std::string& text) {
+        [&](const core::diagnostic& d) {
             addtask(w, {[] {},
-                        [&, path, text] {
+                        [&, d] {
                             clearbar(p);
-                            r.report({core::severity::error, path, {}, text});
+                            r.report(d);
                             ++c.unread;
                         },
                         0});

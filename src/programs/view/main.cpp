@@ -41,14 +41,14 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
             const bool below = b.path.size() > arg.size() && b.path.starts_with(arg);
             programs::panelfile f{
                 b.path, {}, below ? arg.size() : std::string::npos, b.r.in != nullptr};
-            if (b.error.empty() && b.r.file.what == files::kind::model)
+            if (!b.error && b.r.file.what == files::kind::model)
                 if (core::result<files::buffer> bytes = files::loadfile(b.r.file))
                     f.models = files::readdsnames(*bytes).models;
             in.list.push_back(std::move(f));
             in.models.push_back({b.path, {}, "", false, b.error});
         },
         [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
-        [](const std::string&, const std::string&) {});
+        [](const core::diagnostic&) {});
 }
 
 // The first argument is a model file, a member path, or a ROM image, archive or folder of them;
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     const programs::viewloader load = [&](std::size_t k) -> std::optional<programs::viewfile> {
         const programs::batchinput& b = in.models[k];
         core::result<files::resolved> f =
-            b.error.empty() ? programs::openinput(b.path) : core::failure(b.error);
+            b.error ? core::result<files::resolved>(*b.error) : programs::openinput(b.path);
         core::result<programs::loadedmodel> l = f ? programs::loadmodel(*f, in.search) : f.error();
         if (l)
             if (const std::string why = ds::nothingtodraw(l->s); !why.empty())

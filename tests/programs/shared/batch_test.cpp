@@ -44,13 +44,14 @@ TEST(forbatch, inputsandnames)
          d + "game.nds/a/0/1/0"},
         [&](batchinput in) {
             std::optional<files::buffer> bytes;
-            if (in.error.empty()) bytes = files::loadfile(in.r.file).value();
-            inputs.push_back(in.path.substr(d.size()) + " -> " +
-                             (bytes ? programs::outname(in, *bytes) : in.out + " ! " + in.error));
+            if (!in.error) bytes = files::loadfile(in.r.file).value();
+            inputs.push_back(
+                in.path.substr(d.size()) + " -> " +
+                (bytes ? programs::outname(in, *bytes) : in.out + " ! " + in.error->text));
         },
         [&](files::neighbour n) { textures.push_back(n.path.substr(d.size())); },
-        [&](const std::string& path, const std::string& text) {
-            problems.push_back(path.substr(d.size()) + ": " + text);
+        [&](const tavrik::core::diagnostic& p) {
+            problems.push_back(p.path.substr(d.size()) + ": " + p.text);
         });
     EXPECT_EQ(inputs, (lines{
                           "game.nds/a/0/1/0 -> game/a/0/1/0_hero",
