@@ -29,8 +29,8 @@ constexpr std::array<kindinfo, 4 + core::animkinds.size()> maketable()
     t[n++] = {kind::textures, "BTX0", "textures", ".nsbtx"};
     for (const core::animkindinfo& a : core::animkinds)
         t[n++] = {filekind(a.kind), a.magic, a.listing, a.extension};
-    t[n++] = {kind::archive, "NARC", "archive", ".narc", nullptr, readarchive};
-    t[n++] = {kind::rom, "", "rom", ".nds", isrom, readrom};
+    t[n++] = {kind::archive, "NARC", "archive", ".narc", nullptr, readarchive, "an archive"};
+    t[n++] = {kind::rom, "", "rom", ".nds", isrom, readrom, "a ROM image"};
     return t;
 }
 constexpr auto table = maketable();

@@ -34,10 +34,11 @@ struct kindinfo {
     const char* magic = "";     // the file's first four bytes; "": known by its reader alone
     const char* name = "other"; // in listings
     const char* extension = ""; // when extracted
-    // a container's: whether bytes of no known magic are one (rows without a magic), and its
-    // reader, which the gate (opencontainer.h) calls
+    // a container's: whether bytes of no known magic are one (rows without a magic), its reader,
+    // which the gate (opencontainer.h) calls, and what it is in a line ("an archive")
     core::result<bool> (*recognize)(const region& r) = nullptr;
     core::result<container> (*read)(const region& r) = nullptr;
+    const char* noun = "";
 };
 
 // Every kind, one row each: the model and texture files, the animation files of

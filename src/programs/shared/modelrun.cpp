@@ -158,11 +158,11 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
 std::string refusal(const modelrun& run, const core::result<files::resolved>& in)
 {
     std::error_code ec;
-    const char* what = !run.refusecontainers                       ? nullptr
-                       : fs::is_directory(run.inputs[0], ec)       ? "a folder"
-                       : !in || !files::iscontainer(in->file.what) ? nullptr
-                       : in->file.what == files::kind::rom         ? "a ROM image"
-                                                                   : "an archive";
+    const char* what = !run.refusecontainers                 ? nullptr
+                       : fs::is_directory(run.inputs[0], ec) ? "a folder"
+                       : !in || !files::iscontainer(in->file.what)
+                           ? nullptr
+                           : files::infoof(in->file.what)->noun;
     if (!what) return "";
     return std::string("is ") + what +
            ": its models go to an output folder (FOLDER last, or -o DIR)";
