@@ -10,7 +10,6 @@
 
 #include "ds/export/bake.h"
 #include "ds/scene/messages.h"
-#include "programs/shared/modelrun.h"
 
 namespace tavrik::programs
 {
@@ -170,22 +169,25 @@ outcome exportfile(buildjob job, const gltfoptions& o, played& a)
 
 } // namespace
 
-bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& error)
+bool planrun(const std::vector<std::string>& args, const std::string& output, gltfrun& run,
+             std::string& error)
 {
+    modelrun& m = run.models;
+    m.extension = ".glb";
     if (args.empty()) {
         error = "no model file given (tavrik-gltf --help shows the usage)";
         return false;
     }
-    if (!run.output.empty()) {
-        run.files = args;
-        run.out = run.output;
-        run.batch = true;
+    if (!output.empty()) {
+        m.inputs = args;
+        m.out = output;
+        m.batch = m.makeout = true;
         return true;
     }
     if (isbatch(args)) {
-        run.files.assign(args.begin(), args.end() - 1);
-        run.out = args.back();
-        run.batch = true;
+        m.inputs.assign(args.begin(), args.end() - 1);
+        m.out = args.back();
+        m.batch = true;
         return true;
     }
     if (args.size() > 2) {
@@ -193,15 +195,15 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
                 "-o DIR name one)";
         return false;
     }
-    run.files = {args[0]};
+    m.inputs = {args[0]};
     if (args.size() == 1) {
-        run.out = fs::path(args[0]).stem().string() + ".glb";
+        m.out = fs::path(args[0]).stem().string() + ".glb";
         return true;
     }
-    run.out = args[1];
-    const std::string ext = lowerextension(run.out);
+    m.out = args[1];
+    const std::string ext = lowerextension(m.out);
     if (ext != ".glb" && ext != ".gltf") {
-        error = "the output " + run.out + " must end in .glb or .gltf, or be an existing folder";
+        error = "the output " + m.out + " must end in .glb or .gltf, or be an existing folder";
         return false;
     }
     return true;
@@ -210,19 +212,10 @@ bool planrun(const std::vector<std::string>& args, gltfrun& run, std::string& er
 int runall(const gltfrun& run)
 {
     played a;
-    modelrun m;
-    m.inputs = run.files;
-    m.out = run.out;
-    m.batch = run.batch;
-    m.makeout = !run.output.empty();
-    m.extension = ".glb";
-    m.jobs = run.jobs;
-    m.textures = run.textures;
-    m.anims = run.anims;
-    m.noanim = run.noanim;
+    modelrun m = run.models;
     m.refusecontainers = true;
     m.after = [&](bool ok, const std::vector<animfile>& given) {
-        if (run.batch || ok) warnunplayed(given, a);
+        if (m.batch || ok) warnunplayed(given, a);
     };
     return runmodels(m, lines,
                      [&](buildjob job) { return exportfile(std::move(job), run.options, a); });

@@ -35,27 +35,28 @@ int main(int argc, char** argv)
         ->type_name("F")
         ->check(CLI::Range(1e-6f, 1e6f).description(""));
     programs::addrepeated(
-        app, "--anim", run.anims, "FILE",
+        app, "--anim", run.models.anims, "FILE",
         "export the animations of animation file FILE (joint .nsbca, texture pattern "
         ".nsbtp, texture transform .nsbta, material colour .nsbma, visibility .nsbva) "
         "with every model they play on, those of one name as one glTF animation; repeat "
         "for more files. Without it, those of the animation files beside each model that "
         "name it");
-    programs::addrepeated(app, "--textures", run.textures, "FILE",
+    programs::addrepeated(app, "--textures", run.models.textures, "FILE",
                           "look for the textures of models without a texture block in texture file "
                           "FILE too; repeat for more files");
-    app.add_flag("--no-anim", run.noanim, "export no animations found beside the models");
-    app.add_option("-o,--output", run.output,
+    app.add_flag("--no-anim", run.models.noanim, "export no animations found beside the models");
+    std::string output;
+    app.add_option("-o,--output", output,
                    "write the outputs into folder DIR, made when missing; every argument is "
                    "an input")
         ->type_name("DIR");
-    app.add_option("--jobs", run.jobs, "export N models at once (default: one per core)")
+    app.add_option("--jobs", run.models.jobs, "export N models at once (default: one per core)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024).description(""));
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     std::string error;
-    if (!programs::planrun(args, run, error)) {
+    if (!programs::planrun(args, output, run, error)) {
         programs::reporter{"tavrik-gltf"}.say(error);
         return 1;
     }
