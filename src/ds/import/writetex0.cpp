@@ -1,5 +1,5 @@
 // writetex0: header, texture and palette dictionaries, texels, 4x4 texels and their index data,
-// palettes on 16 bytes; writecontainer and writebtx0.
+// palettes on 16 bytes; writeblockfile and writebtx0.
 #include "ds/import/writetex0.h"
 
 #include <algorithm>
@@ -191,7 +191,7 @@ core::result<std::vector<std::uint8_t>> writetex0(std::span<const texentry> text
     return out;
 }
 
-std::vector<std::uint8_t> writecontainer(std::string_view tag, std::uint16_t version,
+std::vector<std::uint8_t> writeblockfile(std::string_view tag, std::uint16_t version,
                                          std::span<const std::vector<std::uint8_t>> blocks)
 {
     bytes out(tag.begin(), tag.begin() + std::min<std::size_t>(tag.size(), 4));
@@ -218,7 +218,7 @@ core::result<std::vector<std::uint8_t>> writebtx0(std::span<const texentry> text
 {
     core::result<bytes> block = writetex0(textures, palettes);
     if (!block) return block.error();
-    return writecontainer("BTX0", 1, std::span(&*block, 1));
+    return writeblockfile("BTX0", 1, std::span(&*block, 1));
 }
 
 } // namespace tavrik::ds

@@ -1,5 +1,5 @@
 // The texture block writer: textures and palettes in, the bytes of a "TEX0" block out, laid out
-// as the DS's own converter lays it out; and the container of the DS's resource files around
+// as the DS's own converter lays it out; and the file header (core/fileheader.h reads it) around
 // blocks, for a "BTX0" texture file or a "BMD0" model file.
 #pragma once
 
@@ -25,9 +25,9 @@ constexpr std::size_t palettememory = 96 * 1024;  // banks E, F and G
 core::result<std::vector<std::uint8_t>> writetex0(std::span<const texentry> textures,
                                                   std::span<const palentry> palettes);
 
-// A resource file: the 4-byte tag ("BTX0", "BMD0"), its version (1 for texture files, 2 for
+// A file of blocks: the 4-byte tag ("BTX0", "BMD0"), its version (1 for texture files, 2 for
 // model files), its size, and the blocks, each on 4 bytes.
-std::vector<std::uint8_t> writecontainer(std::string_view tag, std::uint16_t version,
+std::vector<std::uint8_t> writeblockfile(std::string_view tag, std::uint16_t version,
                                          std::span<const std::vector<std::uint8_t>> blocks);
 
 // A "BTX0" texture file of one texture block.
