@@ -200,8 +200,10 @@ int runmodels(const modelrun& run, const reporter& r, const buildfn& build)
     core::diagnostics errors;
     std::vector<ds::animfile> anims = readanimations(run.anims, errors);
     r.report(errors);
-    for (const ds::animfile& f : anims)
-        r.report(ds::skipnotes(f));
+    // what the files that read skipped is said once none failed
+    if (errors.empty())
+        for (const ds::animfile& f : anims)
+            r.report(ds::skipnotes(f));
     modelsearch search;
     core::diagnostics unread;
     readtextures(run.textures, search, unread);
