@@ -30,9 +30,8 @@ bool exists(const std::string& path)
 
 } // namespace
 
-std::optional<std::string> savenew(const std::string& folder, const std::string& base,
-                                   const std::string& extension,
-                                   std::span<const std::uint8_t> bytes, std::string& error)
+core::result<std::string> savenew(const std::string& folder, const std::string& base,
+                                  const std::string& extension, std::span<const std::uint8_t> bytes)
 {
     int n = 1;
     const auto name = [&] { return inside(folder, base + "-" + std::to_string(n) + extension); };
@@ -44,26 +43,23 @@ std::optional<std::string> savenew(const std::string& folder, const std::string&
             if (f.commitnew(name())) return name();
             if (!f.taken) break;
         }
-    error = "cannot write " + name() + ": " + f.error;
-    return std::nullopt;
+    return core::failure("cannot write " + name() + ": " + f.error);
 }
 
-std::optional<std::string> savepng(const std::string& folder, const std::string& base,
-                                   const core::image& img, std::string& error)
+core::result<std::string> savepng(const std::string& folder, const std::string& base,
+                                  const core::image& img)
 {
     std::vector<std::uint8_t> png;
-    if (!core::writepngbytes(img, png, error)) return std::nullopt;
-    return savenew(folder, base, ".png", png, error);
+    std::string error;
+    if (!core::writepngbytes(img, png, error)) return core::failure(error);
+    return savenew(folder, base, ".png", png);
 }
 
-std::optional<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t model,
-                                            const ds::modelanims* anims,
-                                            std::vector<std::string>& warnings, std::string& error)
+core::result<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t model,
+                                           const ds::modelanims* anims,
+                                           std::vector<std::string>& warnings)
 {
-    if (model >= s.models.size()) {
-        error = "there is no model to export";
-        return std::nullopt;
-    }
+    if (model >= s.models.size()) return core::failure("there is no model to export");
     // the model alone, at rest: the window's copy shows the frame and pose it is at
     ds::scene one;
     one.textures = s.textures;
@@ -77,12 +73,9 @@ std::optional<ds::gltfdocument> exportmodel(const ds::scene& s, std::size_t mode
     std::vector<ds::modelanims> played;
     if (anims) played.push_back(*anims);
     core::result<ds::gltfdocument> d = ds::makegltf(one, pngs, o, ds::gltfform::binary, "", played);
-    if (!d) {
-        error = d.error().text;
-        return std::nullopt;
-    }
-    if (std::string w = ds::leftoutline(*d); !w.empty()) warnings.push_back(w);
-    return std::move(*d);
+    if (d)
+        if (std::string w = ds::leftoutline(*d); !w.empty()) warnings.push_back(w);
+    return d;
 }
 
 } // namespace tavrik::programs

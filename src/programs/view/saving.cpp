@@ -25,10 +25,9 @@ const reporter lines{"tavrik-view"};
 // The PNG of `img` under a new name; its name, or none with a line on standard error.
 std::optional<std::string> savehere(const core::image& img, const std::string& base)
 {
-    std::string error;
-    std::optional<std::string> name = savepng(here, base, img, error);
-    if (!name) lines.say(error);
-    return name;
+    core::result<std::string> name = savepng(here, base, img);
+    if (!name) lines.say(name.error().text);
+    return std::move(name).value();
 }
 
 void saved(const std::string& name, const std::string& what)
@@ -61,13 +60,12 @@ void savegltf(const window& w)
     const gl::dsview& v = w.view;
     const std::size_t i = static_cast<std::size_t>(v.model);
     std::vector<std::string> warnings;
-    std::string error;
-    std::optional<ds::gltfdocument> d =
-        exportmodel(v.s, i, i < v.anims.size() ? &v.anims[i] : nullptr, warnings, error);
-    std::optional<std::string> name;
-    if (d) name = savenew(here, "tavrik-view", ".glb", ds::glbbytes(*d), error);
+    core::result<ds::gltfdocument> d =
+        exportmodel(v.s, i, i < v.anims.size() ? &v.anims[i] : nullptr, warnings);
+    core::result<std::string> name =
+        d ? savenew(here, "tavrik-view", ".glb", ds::glbbytes(*d)) : d.error();
     if (!name) {
-        lines.say(error);
+        lines.say(name.error().text);
         return;
     }
     for (const std::string& warning : warnings)

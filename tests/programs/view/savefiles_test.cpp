@@ -40,13 +40,12 @@ TEST(savenew, firstfreenumberwrittenwhole)
     scratchdir dir;
     const std::string folder = dir.path("");
     dir.write("x-2.png", {9});
-    std::string error;
     const std::vector<std::uint8_t> one = {1, 2, 3}, two = {4, 5};
-    std::optional<std::string> a = savenew(folder, "x", ".png", one, error);
-    ASSERT_TRUE(a) << error;
+    core::result<std::string> a = savenew(folder, "x", ".png", one);
+    ASSERT_TRUE(a) << a.error().text;
     EXPECT_EQ(*a, dir.path("x-1.png"));
-    std::optional<std::string> b = savenew(folder, "x", ".png", two, error);
-    ASSERT_TRUE(b) << error;
+    core::result<std::string> b = savenew(folder, "x", ".png", two);
+    ASSERT_TRUE(b) << b.error().text;
     EXPECT_EQ(*b, dir.path("x-3.png"));
     EXPECT_EQ(readtextfile(*a), "\x01\x02\x03");
     EXPECT_EQ(readtextfile(*b), "\x04\x05");
@@ -59,8 +58,10 @@ TEST(savenew, firstfreenumberwrittenwhole)
     ASSERT_EQ(stat(a->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
-    EXPECT_FALSE(savenew(dir.path("missing"), "x", ".png", one, error));
-    EXPECT_EQ(error, "cannot write " + dir.path("missing/x-1.png") + ": No such file or directory");
+    core::result<std::string> none = savenew(dir.path("missing"), "x", ".png", one);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text,
+              "cannot write " + dir.path("missing/x-1.png") + ": No such file or directory");
 }
 
 // A texture saved reads back texel for texel, its clear half kept clear.
@@ -68,7 +69,6 @@ TEST(savepng, texturereadsbackwhole)
 {
     fixturemodel m;
     m.lists = {quadlist(quad{})};
-    std::string error;
     tavrik::core::result<ds::scene> s =
         ds::loadscenebytes(fixturefile({m}, halves(red, clearred)), std::nullopt);
     ASSERT_TRUE(s) << s.error().text;
@@ -76,8 +76,8 @@ TEST(savepng, texturereadsbackwhole)
     const core::image& img = s->textures[0].img;
     ASSERT_EQ(img.texels[7].a, 0);
     scratchdir dir;
-    std::optional<std::string> name = savepng(dir.path(""), "t", img, error);
-    ASSERT_TRUE(name) << error;
+    core::result<std::string> name = savepng(dir.path(""), "t", img);
+    ASSERT_TRUE(name) << name.error().text;
     const std::string png = readtextfile(*name);
     core::result<core::image> back = core::readpngbytes(
         std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
@@ -97,7 +97,6 @@ TEST(exportmodel, atrestwithwhatplays)
     core::result<ds::animfile> fade = ds::readanimfile(fadefile("a", "mat1", 90));
     ASSERT_TRUE(fade) << fade.error().text;
     const std::vector<ds::animfile> files = {*slides, *fade};
-    std::string error;
     tavrik::core::result<ds::scene> loaded = ds::loadscenebytes(programfixture(), std::nullopt);
     ASSERT_TRUE(loaded) << loaded.error().text;
     ds::scene rest = *loaded, shown = *loaded;
@@ -108,10 +107,10 @@ TEST(exportmodel, atrestwithwhatplays)
     ds::showframe(shown, shown.models[0], shownanims[0], 0, 40, glm::mat4(1.0f));
     ASSERT_NE(shown.models[0].materials[1].alpha, rest.models[0].materials[1].alpha);
 
-    std::optional<ds::gltfdocument> want = exportmodel(rest, 0, &restanims[0], warnings, error);
-    ASSERT_TRUE(want) << error;
-    std::optional<ds::gltfdocument> got = exportmodel(shown, 0, &shownanims[0], warnings, error);
-    ASSERT_TRUE(got) << error;
+    core::result<ds::gltfdocument> want = exportmodel(rest, 0, &restanims[0], warnings);
+    ASSERT_TRUE(want) << want.error().text;
+    core::result<ds::gltfdocument> got = exportmodel(shown, 0, &shownanims[0], warnings);
+    ASSERT_TRUE(got) << got.error().text;
     EXPECT_EQ(glbbytes(*got), glbbytes(*want));
     std::optional<tinygltf::Model> g = readglb(glbbytes(*got));
     ASSERT_TRUE(g);
@@ -122,13 +121,13 @@ TEST(exportmodel, atrestwithwhatplays)
     // the joint animation stopped: the fade plays on alone
     ds::modelanims stopped = shownanims[0];
     stopped.joints.clear();
-    std::optional<ds::gltfdocument> fading = exportmodel(shown, 0, &stopped, warnings, error);
-    ASSERT_TRUE(fading) << error;
+    core::result<ds::gltfdocument> fading = exportmodel(shown, 0, &stopped, warnings);
+    ASSERT_TRUE(fading) << fading.error().text;
     EXPECT_EQ(fading->animations, 1);
     stopped.colours.clear();
-    std::optional<ds::gltfdocument> still = exportmodel(shown, 0, &stopped, warnings, error);
-    ASSERT_TRUE(still) << error;
+    core::result<ds::gltfdocument> still = exportmodel(shown, 0, &stopped, warnings);
+    ASSERT_TRUE(still) << still.error().text;
     EXPECT_EQ(still->animations, 0);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_FALSE(exportmodel(shown, 2, nullptr, warnings, error));
+    EXPECT_FALSE(exportmodel(shown, 2, nullptr, warnings));
 }
