@@ -26,13 +26,14 @@ core::result<scene> buildscene(std::span<const std::uint8_t> file, std::size_t b
     for (std::size_t i = 0; i < entries->size(); ++i) {
         const dictentry& e = (*entries)[i];
         seekto(b, e.data);
-        std::string why;
-        std::optional<scenemodel> m = readmodel(file, block + read32(b), e.name, why);
+        core::result<scenemodel> m = readmodel(file, block + read32(b), e.name);
         if (m) {
             m->index = static_cast<int>(i);
             s.models.push_back(std::move(*m));
         } else
-            s.failures.push_back("model " + std::to_string(i) + " '" + e.name + "': " + why);
+            s.failures.push_back(
+                core::failure("model " + std::to_string(i) + " '" + e.name + "': " + m.error().text,
+                              m.error().offset));
     }
     if (table) s.textures = bindmaterials(s.models, *table);
     s.table = std::move(table);

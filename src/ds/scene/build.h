@@ -15,8 +15,8 @@ namespace tavrik::ds
 {
 
 // Every model of the model block at `block` (the offset of its tag), in the rest pose, with
-// the textures of `table`. A model that cannot be read is left out and its line added to
-// `failures`; an error when the block's model dictionary is not in the file.
+// the textures of `table`. A model that cannot be read is left out and its error added to the
+// scene's `failures`; an error when the block's model dictionary is not in the file.
 core::result<scene> buildscene(std::span<const std::uint8_t> file, std::size_t block,
                                std::optional<core::texturetable> table);
 

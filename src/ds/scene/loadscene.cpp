@@ -109,8 +109,8 @@ core::result<scene> loadscene(bytespan model, const companionlookup& companion)
     core::result<scene> sc = buildscene(model, *modelblock, std::move(table));
     if (!sc) return sc;
     if (sc->models.empty())
-        return core::failure(sc->failures.empty() ? "its model block holds no model"
-                                                  : sc->failures[0]);
+        return sc->failures.empty() ? core::failure("its model block holds no model")
+                                    : sc->failures[0];
     sc->warnings.insert(sc->warnings.begin(), warnings.begin(), warnings.end());
     return sc;
 }

@@ -3,6 +3,7 @@
 
 #include "core/numbers.h"
 #include "core/printable.h"
+#include "core/result.h"
 
 namespace tavrik::ds
 {
@@ -45,8 +46,8 @@ std::vector<diagnostic> notes(const scene& s, const std::string& path, const cha
     for (const scenewarning& w : s.warnings)
         out.push_back({severity::warning, path, {}, warningline(w, shown)});
     if (only < 0)
-        for (const std::string& f : s.failures)
-            out.push_back({severity::error, path, {}, f});
+        for (const diagnostic& f : s.failures)
+            out.push_back(core::about(path, f));
     for (const scenemodel& m : s.models)
         if (std::optional<diagnostic> d = damagenote(m, path); d && (only < 0 || m.index == only))
             out.push_back(*d);

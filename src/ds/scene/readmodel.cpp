@@ -12,6 +12,7 @@ namespace tavrik::ds
 using core::bytestream;
 using core::colour15;
 using core::dictentry;
+using core::failure;
 using core::fits;
 using core::fx16;
 using core::fx32;
@@ -66,15 +67,13 @@ bool readnode(bytestream& s, scenenode& n)
     return !s.overrun;
 }
 
-bool readnodes(std::span<const std::uint8_t> file, std::size_t start, scenemodel& m,
-               std::string& error)
+core::result<void> readnodes(std::span<const std::uint8_t> file, std::size_t start, scenemodel& m)
 {
     const std::size_t dict = start + headersize;
     std::optional<std::vector<dictentry>> entries = readdictionary(file, dict, 4);
-    if (!entries) {
-        error = "its node dictionary at " + hex(dict) + " runs past the end of the file";
-        return false;
-    }
+    if (!entries)
+        return failure("its node dictionary at " + hex(dict) + " runs past the end of the file",
+                       dict);
     bytestream s{file};
     m.nodes.resize(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -90,7 +89,7 @@ bool readnodes(std::span<const std::uint8_t> file, std::size_t start, scenemodel
             note(m, at, "node '" + n.name + "' runs past the end of the file");
         }
     }
-    return true;
+    return {};
 }
 
 void readmaterial(bytestream& s, scenematerial& m)
@@ -147,15 +146,14 @@ void readmaterial(bytestream& s, scenematerial& m)
 }
 
 // The names of one texture or palette dictionary go to every material that its entries list.
-bool readnamelists(std::span<const std::uint8_t> file, std::size_t section, std::size_t dict,
-                   bool textures, scenemodel& m, std::string& error)
+core::result<void> readnamelists(std::span<const std::uint8_t> file, std::size_t section,
+                                 std::size_t dict, bool textures, scenemodel& m)
 {
     std::optional<std::vector<dictentry>> entries = readdictionary(file, dict, 4);
-    if (!entries) {
-        error = std::string("its ") + (textures ? "texture" : "palette") + " dictionary at " +
-                hex(dict) + " runs past the end of the file";
-        return false;
-    }
+    if (!entries)
+        return failure(std::string("its ") + (textures ? "texture" : "palette") +
+                           " dictionary at " + hex(dict) + " runs past the end of the file",
+                       dict);
     bytestream s{file};
     for (const dictentry& e : *entries) {
         seekto(s, e.data);
@@ -176,25 +174,24 @@ bool readnamelists(std::span<const std::uint8_t> file, std::size_t section, std:
             (textures ? m.materials[matid].texname : m.materials[matid].palname) = e.name;
         }
     }
-    return true;
+    return {};
 }
 
-bool readmaterials(std::span<const std::uint8_t> file, std::size_t section, scenemodel& m,
-                   std::string& error)
+core::result<void> readmaterials(std::span<const std::uint8_t> file, std::size_t section,
+                                 scenemodel& m)
 {
-    if (!fits(section, 4, file.size())) {
-        error = "its material section at " + hex(section) + " lies past the end of the file";
-        return false;
-    }
+    if (!fits(section, 4, file.size()))
+        return failure("its material section at " + hex(section) + " lies past the end of the file",
+                       section);
     bytestream s{file};
     seekto(s, section);
     const std::size_t texdict = section + read16(s);
     const std::size_t paldict = section + read16(s);
     std::optional<std::vector<dictentry>> entries = readdictionary(file, section + 4, 4);
-    if (!entries) {
-        error = "its material dictionary at " + hex(section + 4) + " runs past the end of the file";
-        return false;
-    }
+    if (!entries)
+        return failure("its material dictionary at " + hex(section + 4) +
+                           " runs past the end of the file",
+                       section + 4);
     m.materials.resize(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
         scenematerial& mat = m.materials[i];
@@ -214,18 +211,18 @@ bool readmaterials(std::span<const std::uint8_t> file, std::size_t section, scen
             note(m, at, "material '" + mat.name + "' runs past the end of the file");
         }
     }
-    return readnamelists(file, section, texdict, true, m, error) &&
-           readnamelists(file, section, paldict, false, m, error);
+    if (core::result<void> r = readnamelists(file, section, texdict, true, m); !r) return r;
+    return readnamelists(file, section, paldict, false, m);
 }
 
-bool readpolygons(std::span<const std::uint8_t> file, std::size_t section, scenemodel& m,
-                  std::string& error)
+core::result<void> readpolygons(std::span<const std::uint8_t> file, std::size_t section,
+                                scenemodel& m)
 {
     std::optional<std::vector<dictentry>> entries = readdictionary(file, section, 4);
-    if (!entries) {
-        error = "its polygon dictionary at " + hex(section) + " runs past the end of the file";
-        return false;
-    }
+    if (!entries)
+        return failure("its polygon dictionary at " + hex(section) +
+                           " runs past the end of the file",
+                       section);
     bytestream s{file};
     m.source.polygons.resize(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -246,7 +243,7 @@ bool readpolygons(std::span<const std::uint8_t> file, std::size_t section, scene
         p.list.assign(file.begin() + static_cast<std::ptrdiff_t>(list),
                       file.begin() + static_cast<std::ptrdiff_t>(list + size));
     }
-    return true;
+    return {};
 }
 
 void readheaderrecords(bytestream& s, std::size_t start, scenemodel& m)
@@ -270,13 +267,11 @@ void readheaderrecords(bytestream& s, std::size_t start, scenemodel& m)
 
 } // namespace
 
-std::optional<scenemodel> readmodel(std::span<const std::uint8_t> file, std::size_t start,
-                                    const std::string& name, std::string& error)
+core::result<scenemodel> readmodel(std::span<const std::uint8_t> file, std::size_t start,
+                                   const std::string& name)
 {
-    if (!fits(start, headersize, file.size())) {
-        error = "its header at " + hex(start) + " runs past the end of the file";
-        return std::nullopt;
-    }
+    if (!fits(start, headersize, file.size()))
+        return failure("its header at " + hex(start) + " runs past the end of the file", start);
     scenemodel m;
     m.name = name;
     bytestream s{file};
@@ -289,9 +284,9 @@ std::optional<scenemodel> readmodel(std::span<const std::uint8_t> file, std::siz
     readheaderrecords(s, start, m);
     const std::size_t end = fits(start, size, file.size()) ? start + size : file.size();
 
-    if (!readnodes(file, start, m, error) || !readmaterials(file, materials, m, error) ||
-        !readpolygons(file, polygons, m, error))
-        return std::nullopt;
+    if (core::result<void> r = readnodes(file, start, m); !r) return r.error();
+    if (core::result<void> r = readmaterials(file, materials, m); !r) return r.error();
+    if (core::result<void> r = readpolygons(file, polygons, m); !r) return r.error();
     m.source.streamoffset = stream;
     if (stream <= materials && materials <= file.size())
         m.source.stream.assign(file.begin() + static_cast<std::ptrdiff_t>(stream),

@@ -4,19 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
+#include "core/result.h"
 #include "ds/scene/records.h"
 
 namespace tavrik::ds
 {
 
-// The model whose header starts at absolute offset `start`. None, with `error` set to one line,
-// when its header or one of its dictionaries does not lie in the file. A node or material
-// record or a display list that does not is left at its defaults and noted in `damaged`.
-std::optional<scenemodel> readmodel(std::span<const std::uint8_t> file, std::size_t start,
-                                    const std::string& name, std::string& error);
+// The model whose header starts at absolute offset `start`. An error at the header or the
+// dictionary that does not lie in the file; a node or material record or a display list that
+// does not is left at its defaults and noted in `damaged`.
+core::result<scenemodel> readmodel(std::span<const std::uint8_t> file, std::size_t start,
+                                   const std::string& name);
 
 } // namespace tavrik::ds

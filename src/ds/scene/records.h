@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "core/decode.h"
+#include "core/diagnostic.h"
 #include "core/records.h"
 
 namespace tavrik::ds
@@ -186,7 +187,7 @@ struct scene {
     std::vector<scenemodel> models;
     std::vector<scenetexture> textures;      // one per texture and palette pair that materials use
     std::vector<scenewarning> warnings;      // in file order
-    std::vector<std::string> failures;       // one line for each model that could not be read
+    std::vector<core::diagnostic> failures;  // an error for each model that could not be read
     std::optional<core::texturetable> table; // where the textures came from, for texture patterns
 };
 

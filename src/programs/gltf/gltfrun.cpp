@@ -93,7 +93,9 @@ std::string warningof(const scene& s, const gltfoptions& o, const std::vector<st
 {
     std::vector<std::string> problems;
     for (const core::diagnostic& d : ds::notes(s, "", "exported", o.model))
-        problems.push_back(d.offset ? d.text + "; exported as far as it could be built" : d.text);
+        problems.push_back(d.level == core::severity::warning && d.offset
+                               ? d.text + "; exported as far as it could be built"
+                               : d.text);
     problems.insert(problems.begin() + static_cast<std::ptrdiff_t>(s.warnings.size()), pngs.begin(),
                     pngs.end());
     if (problems.empty()) return "";

@@ -307,4 +307,5 @@ TEST(readmodel, damage)
     ASSERT_FALSE(none);
     const std::string& error = none.error().text;
     EXPECT_EQ(error.rfind("model 0 'model': its polygon dictionary at 0x", 0), 0u) << error;
+    EXPECT_EQ(none.error().offset, model + 0x100000); // the dictionary, the byte it names
 }
