@@ -69,7 +69,7 @@ std::vector<modelfile> findfiles()
         modelfile f{*readfile(p), std::nullopt, {}, {}};
         const std::filesystem::path companion =
             std::filesystem::path(p).replace_extension(".nsbtx");
-        if (std::filesystem::exists(companion)) f.companion = readfile(companion.string());
+        if (std::filesystem::exists(companion)) f.companion = readfile(companion.string()).value();
         const std::filesystem::path joints = std::filesystem::path(p).replace_extension(".nsbca");
         std::vector<tavrik::core::diagnostic> errors;
         if (std::filesystem::exists(joints)) f.anims = readanimfiles({joints.string()}, errors);

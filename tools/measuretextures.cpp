@@ -38,9 +38,8 @@ int main(int argc, char** argv)
             perblock = std::atof(argv[++i]);
             continue;
         }
-        std::string why;
-        std::optional<std::vector<std::uint8_t>> bytes = core::readfile(argv[i], &why);
-        core::result<core::image> img = bytes ? core::readpngbytes(*bytes) : core::failure(why);
+        core::result<std::vector<std::uint8_t>> bytes = core::readfile(argv[i]);
+        core::result<core::image> img = bytes ? core::readpngbytes(*bytes) : bytes.error();
         if (!img) {
             std::fprintf(stderr, "%s: %s\n", argv[i], img.error().text.c_str());
             return 1;

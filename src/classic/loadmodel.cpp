@@ -29,7 +29,7 @@ std::optional<loadfault> loadmodel(bytespan model, const companionlookup& compan
 
 std::optional<loadfault> loadmodelfile(const char* filename, tables& t, const dumpto& d)
 {
-    std::optional<std::vector<std::uint8_t>> bytes = core::readfile(filename);
+    core::result<std::vector<std::uint8_t>> bytes = core::readfile(filename);
     if (!bytes) return loadfault{stage::open, "Open file '" + std::string(filename) + "' error."};
     std::string name = filename;
     return loadmodel(

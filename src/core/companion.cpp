@@ -46,7 +46,7 @@ std::optional<std::vector<std::uint8_t>> findcompanion(const std::string& modeln
     for (const char* extension : {".nsbtx", ".btx"}) {
         std::string path = getdir(modelname) + getbasename(modelname) + extension;
         trace(dump, "DEBUG: trying to open '%s'.\n", path.c_str());
-        if (std::optional<std::vector<std::uint8_t>> bytes = readfile(path)) return bytes;
+        if (result<std::vector<std::uint8_t>> bytes = readfile(path)) return std::move(*bytes);
     }
     return std::nullopt;
 }

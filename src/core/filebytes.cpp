@@ -9,11 +9,10 @@
 namespace tavrik::core
 {
 
-std::optional<std::vector<std::uint8_t>> readfile(const std::string& name, std::string* why)
+result<std::vector<std::uint8_t>> readfile(const std::string& name)
 {
-    auto fail = [&](std::string reason) -> std::optional<std::vector<std::uint8_t>> {
-        if (why) *why = std::move(reason);
-        return std::nullopt;
+    auto fail = [](std::string reason) -> result<std::vector<std::uint8_t>> {
+        return failure(std::move(reason));
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
     if (!f) return fail(std::strerror(errno));

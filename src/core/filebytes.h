@@ -3,9 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/result.h"
 
 namespace tavrik::core
 {
@@ -14,9 +15,8 @@ namespace tavrik::core
 // writing, /dev/zero) is refused rather than read until memory runs out.
 constexpr std::size_t maxfilesize = std::size_t{128} << 20;
 
-// The file's bytes, or none when it cannot be opened or read or is larger than maxfilesize;
-// `why`, when given, then says which in a few words.
-std::optional<std::vector<std::uint8_t>> readfile(const std::string& name,
-                                                  std::string* why = nullptr);
+// The file's bytes, or an error saying in a few words why not: it cannot be opened or read, or
+// is larger than maxfilesize.
+result<std::vector<std::uint8_t>> readfile(const std::string& name);
 
 } // namespace tavrik::core

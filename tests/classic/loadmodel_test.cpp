@@ -44,9 +44,9 @@ TEST(loadmodelfile, cannotopen)
 // A "file" that never ends is refused at the size bound instead of filling the memory.
 TEST(loadmodelfile, endlessfile)
 {
-    std::string why;
-    EXPECT_FALSE(readfile("/dev/zero", &why));
-    EXPECT_EQ(why, "larger than 128 MiB");
+    tavrik::core::result<std::vector<std::uint8_t>> endless = readfile("/dev/zero");
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error().text, "larger than 128 MiB");
     childrun run = runchild(TAVRIK_BINARY, {"/dev/zero"}, ".", {}, childinput::closed);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Open file '/dev/zero' error.\n");

@@ -52,7 +52,7 @@ std::vector<gltfsource> sources()
     for (const std::string& p : paths) {
         gltfsource s{fs::path(p).stem().string(), *readfile(p), std::nullopt};
         const fs::path companion = fs::path(p).replace_extension(".nsbtx");
-        if (fs::exists(companion)) s.companion = readfile(companion.string());
+        if (fs::exists(companion)) s.companion = readfile(companion.string()).value();
         out.push_back(std::move(s));
     }
     return out;
@@ -267,7 +267,7 @@ std::string judgeanimrun(const programrun& r, const std::string& anim)
     if (!loader.LoadBinaryFromFile(&g, &error, &warning, glb.string()))
         return "tinygltf refuses m.glb: " + error;
     if (std::string fault = judgeanimations(g); !fault.empty()) return fault;
-    const std::optional<filebytes> file = readfile(glb.string());
+    const tavrik::core::result<filebytes> file = readfile(glb.string());
     return judgepointers(nlohmann::json::parse(glbjson(*file)), g);
 }
 

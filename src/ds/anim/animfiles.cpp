@@ -16,10 +16,9 @@ std::vector<animfile> readanimfiles(const std::vector<std::string>& paths,
 {
     std::vector<animfile> out;
     for (const std::string& path : paths) {
-        std::string why;
-        std::optional<std::vector<std::uint8_t>> bytes = readfile(path, &why);
+        core::result<std::vector<std::uint8_t>> bytes = readfile(path);
         if (!bytes) {
-            errors.push_back({severity::error, path, {}, "cannot be read: " + why});
+            errors.push_back({severity::error, path, {}, "cannot be read: " + bytes.error().text});
             continue;
         }
         core::result<animfile> f = readanimfile(*bytes);

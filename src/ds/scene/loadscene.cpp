@@ -117,9 +117,8 @@ core::result<scene> loadscene(bytespan model, const companionlookup& companion)
 
 core::result<scene> loadscenefile(const std::string& path)
 {
-    std::string why;
-    std::optional<std::vector<std::uint8_t>> bytes = readfile(path, &why);
-    if (!bytes) return core::failure("cannot be read: " + why);
+    core::result<std::vector<std::uint8_t>> bytes = readfile(path);
+    if (!bytes) return core::failure("cannot be read: " + bytes.error().text);
     return loadscene(*bytes, [&] { return core::findcompanion(path, nullptr); });
 }
 

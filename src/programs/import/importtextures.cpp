@@ -45,10 +45,9 @@ std::string size(int width, int height)
 // The image of `path` at a texture's size, or why not.
 std::optional<loaded> load(const std::string& path, bool resize, std::vector<diagnostic>& notes)
 {
-    std::string why;
-    std::optional<std::vector<std::uint8_t>> bytes = core::readfile(path, &why);
+    core::result<std::vector<std::uint8_t>> bytes = core::readfile(path);
     if (!bytes) {
-        notes.push_back(error(path, "cannot be read: " + why));
+        notes.push_back(error(path, "cannot be read: " + bytes.error().text));
         return std::nullopt;
     }
     core::result<core::image> img = core::readpngbytes(*bytes);

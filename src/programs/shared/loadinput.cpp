@@ -55,11 +55,10 @@ core::result<resolved> openinput(const std::string& path)
     if (fs::is_regular_file(st)) {
         bytes = files::openfile(path);
     } else {
-        std::string why;
-        if (std::optional<std::vector<std::uint8_t>> all = core::readfile(path, &why))
+        if (core::result<std::vector<std::uint8_t>> all = core::readfile(path))
             bytes = files::memoryregion(std::move(*all));
         else
-            bytes = core::failure(why);
+            bytes = all.error();
     }
     if (!bytes) return core::failure("cannot be read: " + bytes.error().text);
     core::result<files::fileinfo> f = files::peekfile(*bytes);

@@ -33,7 +33,7 @@ struct readsample {
 readsample readone(const samplefile& s)
 {
     readsample r;
-    std::optional<bytes> data = readfile(samplesdir() + "/" + s.name);
+    tavrik::core::result<bytes> data = readfile(samplesdir() + "/" + s.name);
     EXPECT_TRUE(data);
     if (!data) return r;
     r.data = *data;

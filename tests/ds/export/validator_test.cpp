@@ -37,7 +37,7 @@ std::vector<modelfile> modelfiles()
     for (const std::string& p : paths) {
         modelfile f{fs::path(p).stem().string(), *readfile(p), std::nullopt};
         const fs::path companion = fs::path(p).replace_extension(".nsbtx");
-        if (fs::exists(companion)) f.companion = readfile(companion.string());
+        if (fs::exists(companion)) f.companion = readfile(companion.string()).value();
         out.push_back(std::move(f));
     }
     return out;

@@ -27,7 +27,7 @@ namespace
 
 core::image readimage(const std::string& path)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes = core::readfile(path);
+    const core::result<std::vector<std::uint8_t>> bytes = core::readfile(path);
     EXPECT_TRUE(bytes) << path;
     if (!bytes) return {};
     core::result<core::image> img = core::readpngbytes(*bytes);

@@ -235,7 +235,8 @@ TEST(showframe, dragonframezeroistherestpose)
     TAVRIK_NEED_SAMPLES();
     tavrik::core::result<scene> s = loadscenefile(samplesdir() + "/dragon.tavrik");
     ASSERT_TRUE(s) << s.error().text;
-    std::optional<std::vector<std::uint8_t>> bytes = readfile(samplesdir() + "/dragon.nsbca");
+    tavrik::core::result<std::vector<std::uint8_t>> bytes =
+        readfile(samplesdir() + "/dragon.nsbca");
     ASSERT_TRUE(bytes);
     tavrik::core::result<animfile> f = readanimfile(*bytes);
     ASSERT_TRUE(f) << f.error().text;
