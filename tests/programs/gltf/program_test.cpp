@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "animwriter.h"
+#include "core/numbers.h"
 #include "displaylist.h"
 #include "filewriter.h"
 #include "support/capture.h"
@@ -210,6 +211,19 @@ TEST(tavrikgltf, damagedfiles)
         << cut.err;
     EXPECT_NE(cut.err.find("render command stream: unknown code 1f"), std::string::npos);
     EXPECT_TRUE(readgltffile(dir.path("cut.glb")));
+
+    // a model that cannot be read is left out, its line the warning, the other one exported
+    bytes two = modelfile({boxmodel("box"), boxmodel("lost")});
+    const std::size_t block = 0x14, entry = block + 8 + 16 + 2 * 4 + 4; // the second entry
+    const std::size_t lost = block + (two[entry] | two[entry + 1] << 8 | two[entry + 2] << 16);
+    set32(two, lost + 12, 0x100000); // its polygon section
+    dir.write("two.tavrik", two);
+    childrun one = rungltf({"two.tavrik"}, dir.path(""));
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, "two.glb: 1 model, 1 mesh, 0 textures\n");
+    EXPECT_EQ(one.err,
+              "tavrik-gltf: two.tavrik: warning: model 1 'lost': its polygon dictionary at " +
+                  tavrik::core::hex(lost + 0x100000) + " runs past the end of the file\n");
 }
 
 TEST(tavrikgltf, batch)
