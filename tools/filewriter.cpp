@@ -2,6 +2,7 @@
 #include "filewriter.h"
 
 #include <algorithm>
+#include <map>
 
 #include "files/compress.h"
 
@@ -83,14 +84,22 @@ bytes nametable(const std::vector<wentry>& root, std::uint32_t first,
     return out;
 }
 
-bytes narc(const std::vector<const bytes*>& members, const bytes& names)
+} // namespace
+
+bytes writenarc(const std::vector<const bytes*>& members, const bytes& names)
 {
     bytes data, alloc;
+    std::map<const bytes*, std::pair<std::uint32_t, std::uint32_t>> placed;
     for (const bytes* m : members) {
-        pad4(data);
-        put32(alloc, std::uint32_t(data.size()));
-        data.insert(data.end(), m->begin(), m->end());
-        put32(alloc, std::uint32_t(data.size()));
+        auto [at, fresh] = placed.try_emplace(m);
+        if (fresh) {
+            pad4(data);
+            at->second.first = std::uint32_t(data.size());
+            data.insert(data.end(), m->begin(), m->end());
+            at->second.second = std::uint32_t(data.size());
+        }
+        put32(alloc, at->second.first);
+        put32(alloc, at->second.second);
     }
     pad4(data);
     bytes out = {'N', 'A', 'R', 'C', 0xFE, 0xFF, 0x00, 0x01};
@@ -114,22 +123,38 @@ bytes narc(const std::vector<const bytes*>& members, const bytes& names)
     return out;
 }
 
-} // namespace
-
 bytes writenarc(const std::vector<bytes>& members)
 {
     std::vector<const bytes*> list;
     for (const bytes& m : members)
         list.push_back(&m);
     // one folder, no names: its list starts at its own first-file field, which is 0
-    return narc(list, wordbytes({4, 0x00010000}));
+    return writenarc(list, wordbytes({4, 0x00010000}));
 }
 
 bytes writenarc(const std::vector<wentry>& root)
 {
     std::vector<const bytes*> files;
     const bytes names = nametable(root, 0, files);
-    return narc(files, names);
+    return writenarc(files, names);
+}
+
+bytes writenames(const std::vector<wlist>& folders)
+{
+    bytes out, lists;
+    for (const wlist& f : folders) {
+        put32(out, std::uint32_t(8 * folders.size() + lists.size()));
+        put16(out, f.first);
+        put16(out, f.parent);
+        for (const wlistentry& e : f.entries) {
+            put8(lists, std::uint32_t(e.name.size()) + (e.folder ? 0x80 : 0));
+            lists.insert(lists.end(), e.name.begin(), e.name.end());
+            if (e.folder) put16(lists, e.folder);
+        }
+        put8(lists, 0);
+    }
+    out.insert(out.end(), lists.begin(), lists.end());
+    return out;
 }
 
 std::uint16_t romcrc(const bytes& data, std::size_t count)
@@ -145,8 +170,10 @@ std::uint16_t romcrc(const bytes& data, std::size_t count)
 
 bytes writerom(const wrom& rom)
 {
-    std::vector<const bytes*> files;
-    const bytes fnt = nametable(rom.root, std::uint32_t(rom.overlays.size()), files);
+    std::vector<const bytes*> files = rom.files;
+    const bytes fnt = rom.names.empty()
+                          ? nametable(rom.root, std::uint32_t(rom.overlays.size()), files)
+                          : rom.names;
     std::vector<const bytes*> all;
     for (const bytes& o : rom.overlays)
         all.push_back(&o);
@@ -189,7 +216,13 @@ bytes writerom(const wrom& rom)
         }
         align();
     }
+    std::map<const bytes*, std::size_t> placed; // the entry that holds a blob first
     for (std::size_t k = 0; k < all.size(); ++k) {
+        if (auto [first, fresh] = placed.try_emplace(all[k], k); !fresh) {
+            std::copy_n(out.begin() + std::ptrdiff_t(fat + 8 * first->second), 8,
+                        out.begin() + std::ptrdiff_t(fat + 8 * k));
+            continue;
+        }
         set32(out, fat + 8 * k, std::uint32_t(out.size()));
         out.insert(out.end(), all[k]->begin(), all[k]->end());
         set32(out, fat + 8 * k + 4, std::uint32_t(out.size()));

@@ -25,12 +25,34 @@ bytes writenarc(const std::vector<bytes>& members);
 // take consecutive numbers, folder by folder in that order; members lie in number order.
 bytes writenarc(const std::vector<wentry>& root);
 
+// A name table as it is stored, folder by folder, for tables that no tree of entries makes
+// (folders that list the same file numbers, loops): each folder's first file number, its
+// parent's id (the root's: the folder count) and its entries, each a file's name or a folder's
+// name and id (0xF000 + its index).
+struct wlistentry {
+    std::string name;
+    std::uint32_t folder = 0; // 0: a file
+};
+struct wlist {
+    std::uint32_t first = 0;
+    std::uint32_t parent = 0;
+    std::vector<wlistentry> entries;
+};
+bytes writenames(const std::vector<wlist>& folders);
+// An archive with the name section `names` as given and the bytes *members[k] for member k: a
+// blob given for more than one member is stored once, and those members share it.
+bytes writenarc(const std::vector<const bytes*>& members, const bytes& names);
+
 struct wrom {
     std::string title = "TAVRIK"; // up to 12 characters
     std::vector<bytes> overlays;  // the first file numbers, below the root's first file
     std::vector<wentry> root;     // the file system, numbered as in a named archive
-    bool compact = false;         // the parts right after the 0x200-byte header, 4-aligned, instead
-                                  // of after the 0x4000 bytes reserved for it, 0x200-aligned
+    // when not empty, the name table as given (writenames) instead of `root`'s, and the bytes
+    // of the file numbers after the overlays in `files`, each blob stored once as in writenarc
+    bytes names;
+    std::vector<const bytes*> files;
+    bool compact = false; // the parts right after the 0x200-byte header, 4-aligned, instead
+                          // of after the 0x4000 bytes reserved for it, 0x200-aligned
 };
 // A ROM image: header with its CRC, programs, name table, allocation table, overlays, files.
 bytes writerom(const wrom& rom);
