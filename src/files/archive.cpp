@@ -108,7 +108,7 @@ core::result<container> readarchive(const region& r)
     std::vector<entry> bynumber(members);
     for (std::uint32_t k = 0; k < members; ++k) {
         entry& e = bynumber[k];
-        e.path = std::to_string(k);
+        e.name = std::to_string(k);
         e.number = k;
         const std::uint32_t start = u32(*table, 8 * k), end = u32(*table, 8 * k + 4);
         const std::uint64_t at = btaf.offset + 4 + 8 * std::uint64_t(k);
@@ -126,12 +126,13 @@ core::result<container> readarchive(const region& r)
     nametable t;
     if (btnf.found) t = readnames(*names, members);
     c.damage.insert(c.damage.end(), t.damage.begin(), t.damage.end());
-    c.folders = t.folders.empty() ? std::vector<std::string>{""} : t.folders;
+    c.folders = t.folders.empty() ? std::vector<namedfolder>(1) : std::move(t.folders);
     c.named = !t.files.empty();
     std::vector<bool> placed(members, false);
-    for (const namedfile& f : t.files) {
+    for (namedfile& f : t.files) {
         entry e = bynumber[f.number];
-        e.path = f.path;
+        e.folder = f.folder;
+        e.name = std::move(f.name);
         placed[f.number] = true;
         c.entries.push_back(std::move(e));
     }

@@ -145,8 +145,8 @@ inline void readcopy(const std::uint8_t* at, std::size_t& len, std::size_t& dist
 // stated size, which a copy or run may not pass; else a peek, whose last copy is cut where it
 // has enough.
 template <bool write, bool longer>
-fault unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
-                 std::size_t want, bool whole, streamfacts* facts)
+fault unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out, std::size_t want,
+           bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
     const std::size_t end = in.size();
@@ -220,8 +220,8 @@ fault unlz(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
 }
 
 template <bool write>
-fault unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out,
-                  std::size_t want, bool whole, streamfacts* facts)
+fault unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out, std::size_t want,
+            bool whole, streamfacts* facts)
 {
     const std::uint8_t* const src = in.data();
     const std::size_t end = in.size();
@@ -266,7 +266,7 @@ fault unrle(std::span<const std::uint8_t> in, std::size_t pos, std::uint8_t* out
 }
 
 fault decode(std::span<const std::uint8_t> file, const packing& p, std::uint8_t* out,
-                   std::size_t want, streamfacts* facts = nullptr)
+             std::size_t want, streamfacts* facts = nullptr)
 {
     const bool whole = want == p.size;
     switch (p.form) {

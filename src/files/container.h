@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "files/nametable.h"
 #include "files/source.h"
 
 namespace tavrik::files
@@ -16,8 +17,9 @@ namespace tavrik::files
 
 // A ROM image's file or an archive's member.
 struct entry {
-    std::string path;         // in the container: a ROM file's path ("dir/dir/file"), a named
-                              // member's name path, an unnamed member's number ("0", "1", ...)
+    std::uint32_t folder = 0; // the folder that holds it, in its container's `folders`
+    std::string name;         // its own name there: a ROM file's or named member's, an
+                              // unnamed member's number ("0", "1", ...)
     std::uint32_t number = 0; // its allocation table entry (an archive's member number)
     region bytes;             // as stored; empty when damaged
     std::optional<core::diagnostic> damage; // none when its bytes are there, else why not, at
@@ -29,7 +31,7 @@ struct container {
     bool named = false;               // an archive whose name table names members
     std::vector<entry> entries;       // name table order, depth first; then by number the
                                       // members of an archive left without a name
-    std::vector<std::string> folders; // every folder's path, the root ("") first
+    std::vector<namedfolder> folders; // every folder, the root first
     core::diagnostics damage;         // a warning for each part of the tables not read
     region bytes;                     // what it was read from
     region names;                     // an archive's name section whole, its head included;
@@ -39,6 +41,15 @@ struct container {
     std::uint64_t held = 0;           // its own bytes in memory (decompressed, or read whole):
                                       // 0 when they are read from the file in parts
 };
+
+// The path of `e` in `c`: its folders' names and its own joined by '/' ("dir/dir/file", or
+// an unnamed member's number).
+inline std::string pathof(const container& c, const entry& e)
+{
+    std::string path;
+    appendpath(path, c.folders, e.folder, e.name);
+    return path;
+}
 
 // The header's CRC-16: reflected polynomial 0xA001, initial value 0xFFFF, no final xor.
 std::uint16_t crc16(std::span<const std::uint8_t> data);

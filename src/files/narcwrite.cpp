@@ -55,7 +55,8 @@ core::result<buffer> rebuildarchive(const container& c, const std::vector<change
     std::vector<const entry*> members(count, nullptr);
     for (const entry& e : c.entries) {
         if (e.damage)
-            return core::failure("cannot be rebuilt: member " + e.path + " " + e.damage->text);
+            return core::failure("cannot be rebuilt: member " + pathof(c, e) + " " +
+                                 e.damage->text);
         if (e.number < count) members[e.number] = &e;
     }
     std::vector<const buffer*> changed(count, nullptr);
@@ -97,7 +98,7 @@ core::result<buffer> rebuildarchive(const container& c, const std::vector<change
         } else {
             data.resize(at + e->bytes.size);
             if (!readinto(e->bytes, 0, std::span(data).subspan(at)))
-                return core::failure("member " + e->path + " cannot be read");
+                return core::failure("member " + pathof(c, *e) + " cannot be read");
             kept[old] = {at, data.size()};
         }
         table[e->number] = {at, data.size()};

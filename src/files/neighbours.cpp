@@ -31,10 +31,12 @@ std::uint64_t heldby(const std::vector<neighbour>& near)
     return n;
 }
 
-std::string lastpart(const std::string& path)
+// Its own name in its folder: an entry's, or a file's on disk.
+std::string ownname(const resolved& r)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    if (r.in) return r.in->entries[r.index].name;
+    const std::size_t slash = r.path.rfind('/');
+    return slash == std::string::npos ? r.path : r.path.substr(slash + 1);
 }
 
 std::string lower(std::string s)
@@ -48,9 +50,7 @@ std::string lower(std::string s)
 std::string folderkey(const resolved& r)
 {
     if (!r.in) return "disk:" + r.parent;
-    const std::string& path = r.in->entries[r.index].path;
-    const std::size_t slash = path.rfind('/');
-    return "in:" + r.parent + "/" + (slash == std::string::npos ? "" : path.substr(0, slash));
+    return "in:" + r.parent + "#" + std::to_string(r.in->entries[r.index].folder);
 }
 
 bool holdsnames(kind k)
@@ -76,7 +76,7 @@ core::result<neighbour> readneighbour(const resolved& r)
 {
     neighbour n;
     n.path = r.path;
-    n.name = lastpart(r.in ? r.in->entries[r.index].path : r.path);
+    n.name = ownname(r);
     n.file = r.file;
     n.names.what = r.file.what;
     if (!holdsnames(r.file.what)) return n;
@@ -104,7 +104,7 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
             continue;
         }
         // kept for its name, with none of the names inside it
-        found->push_back({s.path, lastpart(s.path), s.file, {}});
+        found->push_back({s.path, ownname(s), s.file, {}});
         found->back().names.what = s.file.what;
     }
     if (core::result<neighbour> self = readneighbour(r)) found->push_back(*self);
@@ -138,7 +138,7 @@ std::optional<neighbour> findtextures(const resolved& r, const dsnames& model,
         return most == all;
     };
     std::shared_ptr<const std::vector<neighbour>> near = neighboursof(r, cache);
-    const std::string self = lastpart(r.in ? r.in->entries[r.index].path : r.path);
+    const std::string self = ownname(r);
     const neighbour* companion = nullptr;
     int rank = 2;
     for (const neighbour& n : *near)

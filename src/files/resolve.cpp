@@ -19,12 +19,6 @@ bool isfile(const std::string& path)
     return fs::is_regular_file(path, ec);
 }
 
-std::string folderof(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
 std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to)
 {
     std::string out;
@@ -37,7 +31,7 @@ std::string join(const std::vector<std::string>& parts, std::size_t from, std::s
 const entry* findentry(const container& c, const std::string& name)
 {
     for (const entry& e : c.entries)
-        if (e.path == name) return &e;
+        if (ispath(c.folders, e.folder, e.name, name)) return &e;
     if (c.rom || name.empty() || name.size() > 5 ||
         !std::all_of(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
         (name.size() > 1 && name[0] == '0'))
@@ -51,8 +45,12 @@ const entry* findentry(const container& c, const std::string& name)
 std::string missingpart(const container& c, const std::vector<std::string>& parts)
 {
     std::size_t k = 0;
-    while (k + 1 < parts.size() &&
-           std::find(c.folders.begin(), c.folders.end(), join(parts, 0, k + 1)) != c.folders.end())
+    auto isfolder = [&](const std::string& path) {
+        for (std::uint32_t f = 1; f < c.folders.size(); ++f)
+            if (ispath(c.folders, c.folders[f].parent, c.folders[f].name, path)) return true;
+        return false;
+    };
+    while (k + 1 < parts.size() && isfolder(join(parts, 0, k + 1)))
         ++k;
     return join(parts, 0, k + 1);
 }
@@ -130,12 +128,12 @@ std::vector<resolved> siblings(const resolved& r)
 {
     std::vector<resolved> out;
     if (r.in) {
-        const std::string folder = folderof(r.in->entries[r.index].path);
+        const std::uint32_t folder = r.in->entries[r.index].folder;
         for (std::size_t k = 0; k < r.in->entries.size(); ++k) {
             const entry& e = r.in->entries[k];
-            if (k == r.index || e.damage || folderof(e.path) != folder) continue;
+            if (k == r.index || e.damage || e.folder != folder) continue;
             if (core::result<fileinfo> f = peekfile(e.bytes))
-                out.push_back({r.parent + "/" + e.path, *f, r.parent, r.in, k});
+                out.push_back({r.parent + "/" + pathof(*r.in, e), *f, r.parent, r.in, k});
         }
         return out;
     }

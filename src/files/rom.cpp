@@ -71,8 +71,8 @@ core::result<container> readrom(const region& r)
     nametable names = readnames(*fnt, count);
     c.damage.insert(c.damage.end(), names.damage.begin(), names.damage.end());
     c.folders = std::move(names.folders);
-    for (const namedfile& f : names.files) {
-        entry e{f.path, f.number, {}, {}};
+    for (namedfile& f : names.files) {
+        entry e{f.folder, std::move(f.name), f.number, {}, {}};
         const std::uint32_t start = u32(*fat, 8 * f.number), end = u32(*fat, 8 * f.number + 4);
         const std::size_t at = fatoff + 8 * std::size_t(f.number);
         if (f.number < names.firstfile)

@@ -119,7 +119,7 @@ core::result<std::vector<placed>> rebuildrom(const container& c, const std::vect
     if (!c.damage.empty()) return core::failure("cannot be rebuilt: " + c.damage.front().text);
     for (const entry& e : c.entries)
         if (e.damage)
-            return core::failure("cannot be rebuilt: file " + e.path + " " + e.damage->text);
+            return core::failure("cannot be rebuilt: file " + pathof(c, e) + " " + e.damage->text);
     buffer head = std::move(*headread);
     const std::uint64_t fatat = u32(head, 0x48), count = u32(head, 0x4C) / 8;
     std::optional<buffer> fat = readat(r, fatat, count * 8);

@@ -116,8 +116,9 @@ struct walker {
         for (std::size_t k = first; k < last; ++k) {
             if (!mine && p.stop.load(std::memory_order_relaxed)) return;
             const entry& e = c->entries[k];
-            it.path.assign(prefix).append(e.path);
-            it.numbered = !c->rom && isnumber(e.path, e.number);
+            it.path.assign(prefix);
+            appendpath(it.path, c->folders, e.folder, e.name);
+            it.numbered = !c->rom && e.folder == 0 && isnumber(e.name, e.number);
             it.index = k;
             if (e.damage) {
                 note(p, it.path, *e.damage);

@@ -65,7 +65,7 @@ TEST(readarchive, named)
     for (const entry& e : c->entries)
         numbers.push_back(e.number);
     EXPECT_EQ(numbers, (std::vector<std::uint32_t>{0, 2, 3, 1}));
-    EXPECT_EQ(c->folders, (lines{"", "d", "d/e"}));
+    EXPECT_EQ(folderpaths(*c), (lines{"", "d", "d/e"}));
 }
 
 TEST(walk, nestedandcompressed)

@@ -235,7 +235,7 @@ TEST(compress, neverlongerthangreedy)
         if (!c) continue;
         for (const entry& e : c->entries) {
             std::optional<buffer> b = readat(e.bytes, 0, e.bytes.size);
-            if (b) data.push_back({std::string(name) + "/" + e.path, *b});
+            if (b) data.push_back({std::string(name) + "/" + pathof(*c, e), *b});
         }
     }
     for (const datacase& d : data) {

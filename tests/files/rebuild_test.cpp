@@ -61,7 +61,7 @@ std::map<std::string, bytes> members(const container& c)
 {
     std::map<std::string, bytes> out;
     for (const entry& e : c.entries)
-        out[e.path] = *readat(e.bytes, 0, e.bytes.size);
+        out[pathof(c, e)] = *readat(e.bytes, 0, e.bytes.size);
     return out;
 }
 
@@ -76,7 +76,7 @@ void sameexcept(const bytes& before, const bytes& after, const std::string& chan
     EXPECT_TRUE(c.damage.empty());
     EXPECT_EQ(members(c), want);
     for (const entry& e : c.entries)
-        EXPECT_EQ((e.bytes.offset - c.data.offset) % (c.rom ? 0x200 : 4), 0u) << e.path;
+        EXPECT_EQ((e.bytes.offset - c.data.offset) % (c.rom ? 0x200 : 4), 0u) << pathof(c, e);
 }
 
 bytes pattern(std::size_t size, std::uint8_t seed)
@@ -218,12 +218,12 @@ TEST(rebuildrom, changedfile)
     const container c = opened(rom);
     auto numberof = [&](const std::string& path) {
         for (const entry& e : c.entries)
-            if (e.path == path) return e.number;
+            if (pathof(c, e) == path) return e.number;
         return std::uint32_t(0);
     };
     auto startof = [&](const std::string& path) {
         for (const entry& e : c.entries)
-            if (e.path == path) return e.bytes.offset;
+            if (pathof(c, e) == path) return e.bytes.offset;
         return std::uint64_t(0);
     };
     bytes padded = rom;

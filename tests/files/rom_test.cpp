@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "files/container.h"
+#include "hostile.h"
 #include "support/filestest.h"
 
 using namespace tavrik::files;
@@ -70,7 +71,7 @@ TEST(readrom, filesystem)
     // the overlays, file numbers 0 and 1, are not files of the file system
     EXPECT_EQ(walklines(*c), (lines{"archive 76 plain a/0/1", "model 16 plain a/0/1/0",
                                     "textures 104 lz10 a/0/2", "model 8 plain top.tavrik"}));
-    EXPECT_EQ(c->folders, (lines{"", "a", "a/0", "empty"}));
+    EXPECT_EQ(folderpaths(*c), (lines{"", "a", "a/0", "empty"}));
     EXPECT_EQ(c->entries[2].number, 2u);
     EXPECT_EQ(c->entries[0].number, 3u);
 }
@@ -153,5 +154,36 @@ TEST(readrom, damagedtables)
         std::optional<container> got = romof(resealed(c.file), error);
         ASSERT_TRUE(got) << error;
         EXPECT_EQ(walklines(*got), c.out);
+    }
+}
+
+TEST(readrom, nametablesthatnameonefileoverandover)
+{
+    const bytes file = fakefile("BMD0", 8);
+    struct bombcase {
+        const char* name;
+        bytes rom;
+        std::string bound;
+    };
+    const bombcase cases[] = {
+        {"long paths", nametablebomb(file, 30, 127, 2, 0x10000),
+         "name table: its paths come to more than 16 MiB: the rest are left out"},
+        {"many names", nametablebomb(file, 0, 1, 3, 0x10000),
+         "name table: more than 65536 files named: the rest are left out"},
+    };
+    for (const bombcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::optional<container> got = romof(c.rom, error);
+        ASSERT_TRUE(got) << error;
+        ASSERT_FALSE(got->damage.empty());
+        EXPECT_EQ(got->damage.back().text, c.bound);
+        // what was read up to the bound is kept, within it
+        std::uint64_t paths = 0;
+        for (const entry& e : got->entries)
+            paths += pathof(*got, e).size();
+        EXPECT_GT(got->entries.size(), 1000u);
+        EXPECT_LE(got->entries.size(), maxnamed);
+        EXPECT_LE(paths, maxpathbytes);
     }
 }

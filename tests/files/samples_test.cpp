@@ -178,7 +178,7 @@ TEST(samples, texturesandanimsinarchives)
         tavrik::core::result<container> c = readarchive(inmemory(sample(name)));
         ASSERT_TRUE(c) << c.error().text;
         for (const entry& e : c->entries) {
-            const std::string path = samplesdir() + "/" + name + "/" + e.path;
+            const std::string path = samplesdir() + "/" + name + "/" + pathof(*c, e);
             tavrik::core::result<resolved> r = resolve(path);
             ASSERT_TRUE(r) << r.error().text;
             if (r->file.what != kind::model) continue;

@@ -60,6 +60,14 @@ std::map<std::string, bytes> samplefiles()
     return files;
 }
 
+std::vector<std::string> folderpaths(const tavrik::files::container& c)
+{
+    std::vector<std::string> out;
+    for (std::uint32_t f = 0; f < c.folders.size(); ++f)
+        out.push_back(tavrik::files::folderpath(c.folders, f));
+    return out;
+}
+
 tavrik::files::region inmemory(const bytes& data)
 {
     return tavrik::files::memoryregion(data);

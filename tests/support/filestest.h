@@ -27,6 +27,8 @@ std::vector<std::string> filesin(const std::string& dir);
 
 // The real sample files, by name, but for the checks beside them; none when they are not there.
 std::map<std::string, bytes> samplefiles();
+// The path of every folder of `c`, the root ("") first.
+std::vector<std::string> folderpaths(const tavrik::files::container& c);
 // A region of these bytes in memory.
 tavrik::files::region inmemory(const bytes& data);
 // A file known by its magic only: `magic`, then `fill` bytes counting 0 to 15 over and over.

@@ -43,8 +43,9 @@ std::string topname(const std::string& arg)
 
 bool isnumbered(const files::resolved& r)
 {
-    return r.in && !r.in->rom &&
-           r.in->entries[r.index].path == std::to_string(r.in->entries[r.index].number);
+    if (!r.in || r.in->rom) return false;
+    const files::entry& e = r.in->entries[r.index];
+    return e.folder == 0 && e.name == std::to_string(e.number);
 }
 
 std::string mirrored(const std::string& out, const std::string& memberpath, bool numbered)
