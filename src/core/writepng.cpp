@@ -1,4 +1,5 @@
-// writepng through libpng's simplified interface: 8-bit RGBA, no colour conversion.
+// writepng through libpng's simplified interface: 8-bit RGBA, no colour conversion; the file
+// through writewhole.
 #include "core/writepng.h"
 
 #include <png.h>
@@ -35,12 +36,18 @@ bool finish(png_image& p, int written, std::string& error)
 
 } // namespace
 
+bool writepng(const outpath& where, const image& img, std::string& error, const inputfiles* inputs)
+{
+    std::vector<std::uint8_t> png;
+    if (!writepngbytes(img, png, error)) return false;
+    result<void> done = writewhole(where, png, inputs);
+    if (!done) error = done.error().text;
+    return bool(done);
+}
+
 bool writepng(const std::string& path, const image& img, std::string& error)
 {
-    png_image p;
-    if (!start(p, img, error)) return false;
-    return finish(p, png_image_write_to_file(&p, path.c_str(), 0, img.texels.data(), 0, nullptr),
-                  error);
+    return writepng(named(path), img, error);
 }
 
 bool writepngbytes(const image& img, std::vector<std::uint8_t>& out, std::string& error)
