@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/printable.h"
+#include "core/writewhole.h"
 #include "files/opencontainer.h"
 #include "files/resolve.h"
 #include "programs/shared/batchinputs.h"
@@ -24,17 +25,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool write(const std::string& target, const buffer& bytes, std::string& error)
-{
-    std::error_code ec;
-    fs::create_directories(fs::path(target).parent_path(), ec);
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) error = "cannot write " + target;
-    return ok;
-}
 
 } // namespace
 
@@ -68,14 +58,17 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
     if (isds(f.what) && (!extract.empty() || pictured)) {
         core::result<buffer> bytes = loadfile(f);
         if (!bytes) return fail(r.path, bytes.error().text);
-        const std::string name = withfirstmodel(out, *bytes, numbered && f.what == kind::model);
+        // its path below the output folder, without the '/' `out` starts with
+        const std::string name =
+            withfirstmodel(out, *bytes, numbered && f.what == kind::model).substr(1);
         if (!extract.empty()) {
-            const std::string ext = kindextension(f.what);
-            target = claim(written, extract + name, ext);
-            renamed = target != extract + name + ext;
-            if (std::string error; !write(target, *bytes, error)) return fail(r.path, error);
+            const outputnames::claimed c = extracted.claim(name, kindextension(f.what));
+            target = extract + "/" + c.path;
+            renamed = c.renamed;
+            core::result<void> w = core::writewhole(batchpath(extract, c.path), *bytes, &inputs);
+            if (!w) return fail(r.path, "cannot write " + target + ": " + w.error().text);
         }
-        if (pictured) pictures(r, *bytes, images + name);
+        if (pictured) pictures(r, *bytes, name);
     }
     if (json) {
         nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
@@ -144,7 +137,11 @@ void listing::file(const resolved& r, const std::string& out, bool given, bool n
 void listing::folder(const std::string& path, const std::string& out)
 {
     walkfolder(
-        path, out, [&](const resolved& r, const std::string& to) { file(r, to, false, false); },
+        path, out,
+        [&](const resolved& r, const std::string& to) {
+            inputs.add(r.path);
+            file(r, to, false, false);
+        },
         [&](const core::diagnostic& d) { fail(d.path, d.text); });
 }
 
@@ -153,8 +150,10 @@ void listing::argument(const std::string& path)
     std::error_code ec;
     const std::string top = topname(path);
     if (fs::is_directory(path, ec)) return folder(path, "/" + safename(top));
-    core::result<resolved> r = resolve(path);
+    std::vector<resolved> way;
+    core::result<resolved> r = resolve(path, &way);
     if (!r) return fail(path, r.error().text);
+    inputs.add(way.empty() ? r->path : way.front().path);
     const bool numbered = isnumbered(*r);
     file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
 }

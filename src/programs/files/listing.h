@@ -3,13 +3,14 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/writewhole.h"
 #include "files/neighbours.h"
 #include "files/walk.h"
+#include "programs/shared/outnames.h"
 
 namespace tavrik::programs
 {
@@ -25,8 +26,9 @@ struct listing {
     bool json = false;   // gather the lines' facts in `files` and `pictures` instead of printing
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     nlohmann::ordered_json pictured = nlohmann::ordered_json::array();
-    std::set<std::string> written;
-    files::neighbourcache near;                   // for the pictures' palettes
+    outputnames extracted, drawn; // the paths written below `extract` and `images`
+    core::inputfiles inputs;      // the files on disk listed, which nothing is written over
+    files::neighbourcache near;   // for the pictures' palettes
     std::map<std::string, files::dsnames> models; // the names of models read for them, by path
     int failures = 0;
 
@@ -40,7 +42,7 @@ struct listing {
     // without extension; `numbered`: its name is an archive member's number.
     void list(const files::resolved& r, const std::string& out, bool numbered);
     // Writes each texture of the texture block of `bytes`, the file `r`, under the folder
-    // `out`, with a line each.
+    // `out` of `images`, with a line each.
     void pictures(const files::resolved& r, const files::buffer& bytes, const std::string& out);
     // Lists the members of a container at `path`, written under the folder `out`.
     void walkcontainer(files::container c, const std::string& path, const std::string& out);

@@ -150,11 +150,10 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
             {tex.format, tex.color0 != 0, tex.width, tex.height, tex.texdata, tex.spdata,
              pal ? std::span<const core::rgba>(pal->paldata) : std::span<const core::rgba>(),
              core::widening::replicate});
-        const std::string target = claim(written, out + "/" + safename(tex.texname), ".png");
-        std::error_code ec;
-        fs::create_directories(fs::path(target).parent_path(), ec);
+        const std::string below = drawn.claim(out + "/" + safename(tex.texname), ".png").path;
+        const std::string target = images + "/" + below;
         std::string error;
-        if (!core::writepng(target, img, error)) {
+        if (!core::writepng(batchpath(images, below), img, error, &inputs)) {
             fail(r.path, "cannot write " + target + ": " + error);
             continue;
         }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "ds/anim/animfiles.h"
 #include "files/opencontainer.h"
@@ -103,7 +102,7 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
     progress p(r);
     p.total = c.inputs;
     p.bar = isatty(STDERR_FILENO) != 0;
-    std::set<std::string> claimed;
+    outputnames claimed;
     const bool onefile = c.inputs == 1;
     workers w(run.jobs ? run.jobs : defaultjobs());
     forbatch(
@@ -124,8 +123,9 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             if (*bytes) {
                 const std::string base =
                     (fs::path(run.out) / outname(in, (*bytes)->model)).string();
-                res->output = claim(claimed, base, run.extension);
-                if (res->output != base + run.extension) res->wanted = base + run.extension;
+                const outputnames::claimed c = claimed.claim(base, run.extension);
+                res->output = c.path;
+                if (c.renamed) res->wanted = base + run.extension;
                 std::error_code ec;
                 fs::create_directories(fs::path(res->output).parent_path(), ec);
                 t.bytes = bytesof(**bytes);

@@ -17,7 +17,10 @@ std::string safename(const std::string& name)
                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         out += keep ? c : '_';
     }
-    if (out.empty() || out == "." || out == "..") std::replace(out.begin(), out.end(), '.', '_');
+    for (char& c : out) {
+        if (c != '.') break;
+        c = '_';
+    }
     return out.empty() ? "_" : out;
 }
 
@@ -67,14 +70,53 @@ std::string withfirstmodel(const std::string& out, const files::buffer& bytes, b
     return first.empty() ? out : out + "_" + safename(first);
 }
 
-std::string claim(std::set<std::string>& taken, const std::string& base,
-                  const std::string& extension)
+core::outpath batchpath(const std::string& root, const std::string& below)
 {
-    std::string name = base + extension;
-    for (int k = 2; !taken.insert(std::filesystem::path(name).lexically_normal().string()).second;
-         ++k)
-        name = base + "-" + std::to_string(k) + extension;
-    return name;
+    return {root, below, true, false};
+}
+
+std::string outputnames::free(const std::string& stem, const std::string& extension, bool folder)
+{
+    std::string path = stem + extension;
+    if (taken.try_emplace(path, folder).second) return path;
+    // the suffixes tried go on from where the last claim of this name left them
+    unsigned& k = nextsuffix.try_emplace(path, 2).first->second;
+    do
+        path = stem + "-" + std::to_string(k++) + extension;
+    while (!taken.try_emplace(path, folder).second);
+    return path;
+}
+
+outputnames::claimed outputnames::claim(const std::string& base, const std::string& extension)
+{
+    const std::string whole = std::filesystem::path(base + extension).lexically_normal().string();
+    auto join = [](const std::string& folder, const std::string& name) {
+        return folder.empty() ? name : folder == "/" ? "/" + name : folder + "/" + name;
+    };
+    claimed out;
+    std::string at = whole.starts_with('/') ? "/" : ""; // the folders so far, as they are
+    std::size_t start = at.size();
+    for (std::size_t slash; (slash = whole.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        const std::string wanted = join(at, whole.substr(start, slash - start));
+        auto known = folders.find(wanted);
+        if (known == folders.end()) {
+            // a file of that name first: the folder takes the next free name instead
+            const auto t = taken.find(wanted);
+            const std::string as = t == taken.end() || t->second ? wanted : free(wanted, "", true);
+            taken.try_emplace(as, true);
+            known = folders.emplace(wanted, as).first;
+        }
+        out.renamed = out.renamed || known->second != wanted;
+        at = known->second;
+    }
+    const std::string file = whole.substr(start);
+    const bool extended = file.size() > extension.size() && file.ends_with(extension);
+    const std::string stem = extended ? file.substr(0, file.size() - extension.size()) : file;
+    out.path = free(join(at, stem), extended ? extension : "", false);
+    out.renamed = out.renamed || out.path != join(at, file);
+    if (!out.renamed) out.path = base + extension; // as given
+    return out;
 }
 
 } // namespace tavrik::programs

@@ -3,16 +3,18 @@
 // tavrik-files and the batch runs of the DS programs.
 #pragma once
 
-#include <set>
 #include <string>
+#include <unordered_map>
 
+#include "core/writewhole.h"
 #include "files/resolve.h"
 
 namespace tavrik::programs
 {
 
-// A name fit for a file name: bytes other than letters, digits, '.', '-' and '_' made '_', and
-// no part that is "", "." or "..".
+// A name fit for a file name, the one cleaner of every output's name: bytes other than letters,
+// digits, '.', '-' and '_' (control bytes, '/') made '_', and so are its leading dots (no "",
+// ".", ".." nor hidden file).
 std::string safename(const std::string& name);
 // The name without its extension; a name that starts with its only dot keeps it.
 std::string stemof(const std::string& name);
@@ -29,9 +31,30 @@ bool isnumbered(const files::resolved& r);
 std::string mirrored(const std::string& out, const std::string& memberpath, bool numbered);
 // `out`, with '_' and the first model's name of the model file `bytes` when `numbered`.
 std::string withfirstmodel(const std::string& out, const files::buffer& bytes, bool numbered);
-// `base` + `extension` when no earlier output of the run took that path (as `taken` records),
-// else the first of BASE-2, BASE-3, ... free; recorded in `taken`.
-std::string claim(std::set<std::string>& taken, const std::string& base,
-                  const std::string& extension);
+// The output at `below` in the output folder `root` of a batch: the folder made when missing,
+// the file not synced one by one.
+core::outpath batchpath(const std::string& root, const std::string& below);
+
+// The output paths a run has taken, files and the folders they lie in, each claimed in constant
+// time however many share a name.
+class outputnames
+{
+  public:
+    struct claimed {
+        std::string path;
+        bool renamed = false; // not base + extension, which an earlier output took
+    };
+    // `base` + `extension` when no earlier output took that path, else the first of BASE-2,
+    // BASE-3, ... free. A folder on the way that an earlier output took as a file is renamed
+    // so too (FOLDER-2/...), for this output and every later one; a file's name that an earlier
+    // output took as a folder is taken.
+    claimed claim(const std::string& base, const std::string& extension);
+
+  private:
+    std::unordered_map<std::string, bool> taken;          // a path taken: true for a folder
+    std::unordered_map<std::string, std::string> folders; // a folder as wanted: as it is
+    std::unordered_map<std::string, unsigned> nextsuffix; // a name taken: the next to try
+    std::string free(const std::string& stem, const std::string& extension, bool folder);
+};
 
 } // namespace tavrik::programs

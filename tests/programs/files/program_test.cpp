@@ -152,6 +152,37 @@ TEST(tavrikfiles, nooverwrite)
     EXPECT_EQ(readback(l.dir.path + "/out/x/0-3.nsbva"), fakefile("BVA0", 12));
 }
 
+// Members that share a name, and a file and a folder of one name in either order, each written
+// whole under a name of its own.
+TEST(tavrikfiles, extractsnamesthatclash)
+{
+    tempdir dir;
+    const bytes model = fakefile("BMD0", 8);
+    std::vector<wentry> same;
+    for (std::size_t k = 0; k < 4096; ++k)
+        same.push_back(wfile("a", fakefile("BVA0", k % 7)));
+    same.push_back(wfile("same.tavrik", model));
+    same.push_back(wfolder("same.tavrik", {wfile("inner.tavrik", model)}));
+    same.push_back(wfolder("f.tavrik", {wfile("inner.tavrik", model)}));
+    same.push_back(wfile("f", model));
+    dir.put("x.narc", writenarc(same));
+    childrun r = runfiles({"--extract", "out", "x.narc"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const lines out = splitlines(r.out);
+    ASSERT_EQ(out.size(), 4100u);
+    EXPECT_EQ(out[4097], "model 12 plain x.narc/same.tavrik/inner.tavrik (written as "
+                         "out/x/same.tavrik-2/inner.tavrik)");
+    EXPECT_EQ(out[4099], "model 12 plain x.narc/f (written as out/x/f-2.tavrik)");
+    for (std::size_t k = 0; k < 4096; ++k) {
+        const std::string name = k == 0 ? "a" : "a-" + std::to_string(k + 1);
+        ASSERT_EQ(readback(dir.path + "/out/x/" + name + ".nsbva"), fakefile("BVA0", k % 7))
+            << name;
+    }
+    for (const char* name :
+         {"same.tavrik", "same.tavrik-2/inner.tavrik", "f.tavrik/inner.tavrik", "f-2.tavrik"})
+        EXPECT_EQ(readback(dir.path + "/out/x/" + name), model) << name;
+}
+
 TEST(tavrikfiles, failures)
 {
     layout l;
