@@ -4,14 +4,22 @@
 namespace tavrik::core
 {
 
-std::optional<std::vector<dictentry>> readdictionary(std::span<const std::uint8_t> bytes,
-                                                     std::size_t at, std::size_t entrysize)
+std::optional<std::size_t> dictionarysize(std::span<const std::uint8_t> bytes, std::size_t at,
+                                          std::size_t entrysize)
 {
     if (!fits(at, 2, bytes.size())) return std::nullopt;
     const std::size_t count = bytes[at + 1];
+    return 16 + (4 + entrysize + namelen) * count;
+}
+
+std::optional<std::vector<dictentry>> readdictionary(std::span<const std::uint8_t> bytes,
+                                                     std::size_t at, std::size_t entrysize)
+{
+    const std::optional<std::size_t> size = dictionarysize(bytes, at, entrysize);
+    if (!size || !fits(at, *size, bytes.size())) return std::nullopt;
+    const std::size_t count = bytes[at + 1];
     const std::size_t entries = 16 + 4 * count;
     const std::size_t names = entries + entrysize * count;
-    if (!fits(at, names + namelen * count, bytes.size())) return std::nullopt;
     std::vector<dictentry> out(count);
     bytestream s{bytes};
     seekto(s, at + names);

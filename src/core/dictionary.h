@@ -18,6 +18,11 @@ struct dictentry {
     std::size_t data = 0; // absolute offset of the entry's data
 };
 
+// The bytes the dictionary at absolute offset `at` takes, from its count at byte 1; none when
+// that lies past the end of the file.
+std::optional<std::size_t> dictionarysize(std::span<const std::uint8_t> bytes, std::size_t at,
+                                          std::size_t entrysize);
+
 // The dictionary at absolute offset `at`: its count at byte 1, the entries of `entrysize`
 // bytes each from 16 + 4n, the 16-byte names right after them. None when any of it lies
 // past the end of the file.

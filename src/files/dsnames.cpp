@@ -136,21 +136,68 @@ void readmodelfile(bytes file, dsnames& n)
     if (models) readmodelblock(file, *models, n);
 }
 
-void readanimfile(bytes file, dsnames& n)
+// The first bytes of a file and how long it is: a read past them that the file has says how
+// many more are needed.
+struct window {
+    bytes head;
+    std::uint64_t whole = 0;
+    std::uint64_t want = 0; // the first bytes a read needed, past `head`; 0: none did
+    bool has(std::uint64_t at, std::uint64_t len)
+    {
+        if (fits(at, len, head.size())) return true;
+        if (fits(at, len, whole)) want = std::max(want, at + len);
+        return false;
+    }
+};
+
+void readanimfile(window& w, dsnames& n)
 {
     constexpr std::size_t headersize = 16;
-    if (!fits(12, 4, file.size())) return;
-    const std::size_t blocks = wordat(file, 12) >> 16;
-    if (!fits(headersize, 4 * blocks, file.size())) return;
+    if (!w.has(12, 4)) return;
+    const std::size_t blocks = wordat(w.head, 12) >> 16;
+    if (!w.has(headersize, 4 * blocks)) return;
     for (std::size_t k = 0; k < blocks; ++k) {
-        const std::size_t block = wordat(file, headersize + 4 * k);
-        if (!fits(block, dictat, file.size())) continue;
-        for (const std::string& a : namesof(file, block + dictat, namedentrysize))
+        const std::size_t block = wordat(w.head, headersize + 4 * k);
+        if (!w.has(block, dictat) || !w.has(block + dictat, 2)) continue;
+        if (!w.has(block + dictat, *core::dictionarysize(w.head, block + dictat, namedentrysize)))
+            continue;
+        for (const std::string& a : namesof(w.head, block + dictat, namedentrysize))
             addonce(n.anims, a);
     }
 }
 
+// Whether the header of a model or texture file of which `w` holds the first 12 bytes or more,
+// not all, is refused as its readers would refuse the whole file's: its magic words, or a size
+// word that is not the file's length (which the first bytes alone never pass).
+bool refused(const window& w, kind what)
+{
+    bytestream s{w.head};
+    std::vector<std::uint32_t> offsets;
+    const core::headerfault fault =
+        what == kind::model ? core::readbmd0header(s, offsets) : core::readbtx0header(s);
+    return fault == core::headerfault::magic || fault == core::headerfault::magic2 ||
+           wordat(w.head, 8) != w.whole;
+}
+
 } // namespace
+
+dsnames readdsnames(std::span<const std::uint8_t> head, std::uint64_t whole, std::uint64_t& more)
+{
+    more = 0;
+    if (head.size() >= whole) return readdsnames(head.first(std::size_t(whole)));
+    dsnames n;
+    n.what = kindof(head);
+    window w{head, whole};
+    if (head.size() < 4) {
+        w.has(0, 4);
+    } else if (n.what == kind::model || n.what == kind::textures) {
+        if (w.has(0, 12) && !refused(w, n.what)) w.want = whole;
+    } else if (isanim(n.what)) {
+        readanimfile(w, n);
+    }
+    more = w.want;
+    return n;
+}
 
 dsnames readdsnames(std::span<const std::uint8_t> file)
 {
@@ -164,7 +211,8 @@ dsnames readdsnames(std::span<const std::uint8_t> file)
             core::readbtx0header(s) == core::headerfault::none && blockreads(file, core::btx0block);
         if (n.texblock) readtexblock(file, core::btx0block, n);
     } else if (isanim(n.what)) {
-        readanimfile(file, n);
+        window w{file, file.size()};
+        readanimfile(w, n);
     }
     return n;
 }

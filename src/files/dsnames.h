@@ -30,6 +30,11 @@ struct dsnames {
 // The names of the decompressed file `file`, by its magic. A model or texture file whose header
 // its readers would refuse, and a part whose dictionary runs past the file, give no names.
 dsnames readdsnames(std::span<const std::uint8_t> file);
+// The same from the first bytes `head` of a file of `whole` bytes: so that the names of a large
+// compressed file are read without decompressing it all. `more` is 0 when these are its names,
+// else how many of its first bytes are needed to know them (an animation file's dictionaries,
+// which lie near its start; the whole of a model or texture file whose header holds).
+dsnames readdsnames(std::span<const std::uint8_t> head, std::uint64_t whole, std::uint64_t& more);
 
 // How many of the model's texture and palette names the texture file `textures` holds; 0 when
 // its block does not read.

@@ -103,6 +103,55 @@ TEST(readdsnames, damaged)
     EXPECT_TRUE(namesof(bytes{'B', 'C', 'A', '0'}).anims.empty());
 }
 
+// Read from a file's first bytes, the names are the whole file's whenever no more are asked for,
+// and what is asked for is more than was given and no more than the file has.
+TEST(readdsnames, fromfirstbytes)
+{
+    bytes badmodel = texmodel("m", {{"a", "a_pl"}});
+    set32(badmodel, 8, 99);
+    bytes badanim = animfile("walk");
+    set32(badanim, 16, 0xFFFFFF);
+    wjoint j;
+    j.frames = 1;
+    struct namecase {
+        const char* name;
+        bytes file;
+        bool early; // its names known before its end
+    };
+    const namecase cases[] = {
+        {"model", texmodel("hero", {{"skin", "skin_pl"}}), false},
+        {"textures", texfile({"a", "b"}, {"a_pl"}), false},
+        {"animations",
+         writeanimfile("BCA0", "JNT0", {{"walk", writejoint(j)}, {"run", writejoint(j)}}), true},
+        {"model refused", badmodel, true},
+        {"animation past its end", badanim, true},
+    };
+    auto same = [](const dsnames& a, const dsnames& b) {
+        return a.what == b.what && a.models == b.models && a.textures == b.textures &&
+               a.palettes == b.palettes && a.pairs == b.pairs && a.texblock == b.texblock &&
+               a.anims == b.anims;
+    };
+    for (const namecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes& file = c.file;
+        const dsnames whole = readdsnames(file);
+        std::size_t asked = 0; // the first length that needs no more
+        for (std::size_t length = 0; length <= file.size(); ++length) {
+            std::uint64_t more = 0;
+            const dsnames n =
+                readdsnames(std::span<const std::uint8_t>(file).first(length), file.size(), more);
+            if (more == 0) {
+                ASSERT_TRUE(same(n, whole)) << length;
+                if (!asked) asked = length;
+            } else {
+                ASSERT_GT(more, length);
+                ASSERT_LE(more, file.size());
+            }
+        }
+        EXPECT_EQ(asked < file.size(), c.early);
+    }
+}
+
 TEST(findtextures, order)
 {
     struct ordercase {
