@@ -2,6 +2,10 @@
 #include "support/filestest.h"
 
 #include <stdlib.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +35,22 @@ std::string tempdir::put(const std::string& name, const bytes& data) const
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     writefile(file, data);
     return file;
+}
+
+smalldisk::smalldisk(std::size_t size)
+{
+    const std::string options = "size=" + std::to_string(size);
+    if (mountpoint.path.empty())
+        why = "no temporary folder";
+    else if (mount("tmpfs", mountpoint.path.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        why = std::string("mount: ") + std::strerror(errno);
+    else
+        path = mountpoint.path;
+}
+
+smalldisk::~smalldisk()
+{
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
 }
 
 bytes readback(const std::string& path)

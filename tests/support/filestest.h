@@ -20,6 +20,18 @@ struct tempdir {
     std::string put(const std::string& name, const bytes& data) const;
 };
 
+// A file system of `size` bytes (a tmpfs) mounted on a new empty folder, unmounted when dropped,
+// for a full disk; `path` is "" when this machine does not let the test mount one, and `why`
+// then says why.
+struct smalldisk {
+    tempdir mountpoint;
+    std::string path, why;
+    explicit smalldisk(std::size_t size);
+    ~smalldisk();
+    smalldisk(const smalldisk&) = delete;
+    smalldisk& operator=(const smalldisk&) = delete;
+};
+
 // The bytes of the file at `path`; none when it cannot be read.
 bytes readback(const std::string& path);
 // The names in the folder `dir`, sorted.

@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +183,44 @@ TEST(tavrikfiles, extractsnamesthatclash)
     for (const char* name :
          {"same.tavrik", "same.tavrik-2/inner.tavrik", "f.tavrik/inner.tavrik", "f-2.tavrik"})
         EXPECT_EQ(readback(dir.path + "/out/x/" + name), model) << name;
+}
+
+// Killed at moments of an extraction, and run again onto a full disk: every file it leaves
+// under a name is whole, and a good one written before stays as it was.
+TEST(tavrikfiles, extractionkilledorfullleaveswholefiles)
+{
+    tempdir dir;
+    std::vector<bytes> members;
+    for (std::size_t k = 0; k < 400; ++k)
+        members.push_back(fakefile("BVA0", 20000 + k * 7919 % 200000));
+    dir.put("x.narc", writenarc(members));
+    for (const char* after : {"x.narc/20\n", "x.narc/120\n", "x.narc/250\n", "x.narc/350\n"}) {
+        SCOPED_TRACE(after);
+        fs::remove_all(dir.path + "/out");
+        std::unique_ptr<child> c = startchild(TAVRIK_FILES, {"--extract", "out", "x.narc"},
+                                              dir.path, {}, childinput::devnull);
+        ASSERT_TRUE(c);
+        waitforoutput(*c, after, 30);
+        kill(c->pid, SIGKILL);
+        waitexit(*c, 30);
+        for (const auto& e : fs::directory_iterator(dir.path + "/out/x")) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(".")) continue; // a temporary, under no name of an output
+            const std::size_t k = std::stoul(name);
+            ASSERT_EQ(readback(e.path().string()), members[k]) << name;
+        }
+    }
+    smalldisk disk(256 << 10);
+    if (disk.path.empty()) GTEST_SKIP() << "no full disk: " << disk.why;
+    dir.put("small/x.narc", writenarc({fakefile("BVA0", 1000)}));
+    dir.put("large/x.narc", writenarc({fakefile("BVA0", 400 << 10)}));
+    ASSERT_EQ(runfiles({"--extract", disk.path, "small/x.narc"}, dir.path).status, 0);
+    childrun r = runfiles({"--extract", disk.path, "large/x.narc"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: large/x.narc/0: cannot write " + disk.path +
+                         "/x/0.nsbva: No space left on device\n");
+    EXPECT_EQ(filesin(disk.path + "/x"), lines{"0.nsbva"});
+    EXPECT_EQ(readback(disk.path + "/x/0.nsbva"), fakefile("BVA0", 1000));
 }
 
 TEST(tavrikfiles, failures)
