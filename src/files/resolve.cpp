@@ -13,10 +13,23 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// A file a path may start with: a regular file, or a FIFO, read as a stream.
 bool isfile(const std::string& path)
 {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    const fs::file_status st = fs::status(path, ec);
+    return fs::is_regular_file(st) || fs::is_fifo(st);
+}
+
+// Where the longest prefix of `path` that is a file ends, the whole path first; 0: none.
+std::size_t diskprefix(const std::string& path)
+{
+    std::size_t cut = path.size();
+    while (cut > 0 && !isfile(path.substr(0, cut))) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) cut = 0;
+    }
+    return cut;
 }
 
 std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to)
@@ -63,15 +76,13 @@ core::result<resolved> resolve(const std::string& path, std::vector<resolved>* w
     if (way) way->clear();
     resolved r;
     r.path = path;
-    // the longest prefix that is a file on disk, the whole path first
-    std::size_t cut = path.size();
-    while (cut > 0 && !isfile(path.substr(0, cut))) {
-        cut = path.rfind('/', cut - 1);
-        if (cut == std::string::npos) cut = 0;
-    }
+    const std::size_t cut = diskprefix(path);
     if (cut == 0) {
+        // something that is no file (a folder, a device), or nothing
         std::error_code ec;
-        return failure(fs::is_directory(path, ec) ? "is a folder" : "no such file");
+        if (core::result<region> what = openfile(path); !what && fs::exists(path, ec))
+            return what.error();
+        return failure("no such file");
     }
     std::string current = path.substr(0, cut);
     core::result<region> bytes = openfile(current);
@@ -112,6 +123,11 @@ core::result<resolved> resolve(const std::string& path, std::vector<resolved>* w
     }
     settle(r.file);
     return r;
+}
+
+std::string fileondisk(const std::string& path)
+{
+    return path.substr(0, diskprefix(path));
 }
 
 bool memberpath(const std::string& path)

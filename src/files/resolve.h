@@ -32,6 +32,9 @@ struct resolved {
 // holds.
 core::result<resolved> resolve(const std::string& path, std::vector<resolved>* way = nullptr);
 
+// The file on disk that `path` names or, for a member path, starts with; "" when none.
+std::string fileondisk(const std::string& path);
+
 // True when `path` names nothing on disk but starts with a file and '/': a member path.
 bool memberpath(const std::string& path);
 

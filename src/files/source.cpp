@@ -17,15 +17,54 @@ source::~source()
     if (fd >= 0) ::close(fd);
 }
 
+namespace
+{
+
+// What a file that is neither a regular file nor a FIFO is; null for those two.
+const char* notafile(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISFIFO(mode)  ? nullptr
+           : S_ISDIR(mode)                  ? "is a folder"
+           : S_ISCHR(mode) || S_ISBLK(mode) ? "is a device"
+           : S_ISSOCK(mode)                 ? "is a socket"
+                                            : "not a regular file";
+}
+
+// What a FIFO gives until its writer closes it, in memory.
+core::result<region> readstream(int fd)
+{
+    buffer bytes;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        if (at > maxstream) return core::failure("a stream of more than 1 GiB");
+        bytes.resize(at + (1 << 20));
+        const ssize_t n = ::read(fd, bytes.data() + at, 1 << 20);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (n < 0) return core::failure(std::strerror(errno));
+        bytes.resize(at + std::size_t(n));
+        if (n == 0) break;
+    }
+    bytes.shrink_to_fit();
+    return memoryregion(std::move(bytes));
+}
+
+} // namespace
+
 core::result<region> openfile(const std::string& path)
 {
-    auto s = std::make_shared<source>();
-    s->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // a device is never opened: opening some does something
     struct stat st {
     };
+    if (::stat(path.c_str(), &st) != 0) return core::failure(std::strerror(errno));
+    if (const char* what = notafile(st.st_mode)) return core::failure(what);
+    auto s = std::make_shared<source>();
+    s->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (s->fd < 0 || ::fstat(s->fd, &st) != 0) return core::failure(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return core::failure(S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
+    if (const char* what = notafile(st.st_mode)) return core::failure(what);
+    if (S_ISFIFO(st.st_mode)) return readstream(s->fd);
     s->size = static_cast<std::uint64_t>(st.st_size);
     return region{s, 0, s->size};
 }

@@ -52,7 +52,11 @@ inline bool fits(std::uint64_t off, std::uint64_t len, std::uint64_t size)
     return off <= size && len <= size - off;
 }
 
-// The open file as one region; the system's reason when it cannot be opened.
+// No FIFO read as a stream gives more: no ROM image is larger.
+constexpr std::size_t maxstream = std::size_t(1) << 30;
+
+// The open file as one region, a FIFO read whole into memory; an error with the system's reason
+// when it cannot be opened, or what it is when it is no file ("is a device").
 core::result<region> openfile(const std::string& path);
 // Buffers given back by the memory regions made of them, for new ones: so that a walk that reads
 // or decompresses one archive after another reuses its memory, where the system would clear new

@@ -3,8 +3,6 @@
 #include "ds/export/gltf.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 #include "core/writepng.h"
 #include "ds/export/animations.h"
@@ -71,15 +69,6 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x)
 {
     for (int i = 0; i < 4; ++i)
         v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
-}
-
-core::result<void> writebytes(const std::string& path, const void* data, std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (out) return {};
-    return core::failure("cannot write " + path + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -345,36 +334,45 @@ std::vector<std::uint8_t> glbbytes(const gltfdocument& d)
     return out;
 }
 
+core::result<void> writegltf(const gltfdocument& d, const core::outpath& where, gltfform form,
+                             const core::inputfiles* inputs)
+{
+    auto failed = [](core::diagnostic why) {
+        return core::failure("cannot write " + why.path + ": " + why.text);
+    };
+    if (form == gltfform::separate) {
+        std::vector<core::besidefile> beside;
+        for (const gltffile& f : d.files)
+            beside.push_back({f.name, f.bytes});
+        core::result<void> w = core::writewhole(
+            where, std::span(reinterpret_cast<const std::uint8_t*>(d.json.data()), d.json.size()),
+            beside, inputs);
+        return w ? w : failed(w.error());
+    }
+    const glblayout l(d);
+    core::wholefile out;
+    auto put = [&](const void* data, std::size_t size) {
+        return out.write(std::span(static_cast<const std::uint8_t*>(data), size));
+    };
+    const std::vector<std::uint8_t> head = l.head(), binhead = l.binhead();
+    const char spaces[3] = {' ', ' ', ' '}, zeros[3] = {};
+    bool ok = out.open(where, inputs) && put(head.data(), head.size()) &&
+              put(d.json.data(), d.json.size()) && put(spaces, l.text - d.json.size());
+    if (ok && l.bin) {
+        ok = put(binhead.data(), binhead.size());
+        for (std::size_t k = 0; ok && k < d.buffer.size(); ++k)
+            ok = put(d.buffer[k].data(), d.buffer[k].size()) &&
+                 put(zeros, (4 - d.buffer[k].size() % 4) % 4);
+    }
+    if (ok && out.commit()) return {};
+    core::diagnostic why = core::failure(out.error);
+    why.path = core::pathof(where);
+    return failed(why);
+}
+
 core::result<void> writegltf(const gltfdocument& d, const std::string& path, gltfform form)
 {
-    if (form == gltfform::binary) {
-        const glblayout l(d);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        auto put = [&](const void* data, std::size_t size) {
-            out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        };
-        const std::vector<std::uint8_t> head = l.head(), binhead = l.binhead();
-        const char spaces[3] = {' ', ' ', ' '}, zeros[3] = {};
-        put(head.data(), head.size());
-        put(d.json.data(), d.json.size());
-        put(spaces, l.text - d.json.size());
-        if (l.bin) {
-            put(binhead.data(), binhead.size());
-            for (const std::vector<std::uint8_t>& p : d.buffer) {
-                put(p.data(), p.size());
-                put(zeros, (4 - p.size() % 4) % 4);
-            }
-        }
-        out.close();
-        if (out) return {};
-        return core::failure("cannot write " + path + ": " + std::strerror(errno));
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    for (const gltffile& f : d.files)
-        if (core::result<void> w = writebytes(dir + f.name, f.bytes.data(), f.bytes.size()); !w)
-            return w;
-    return writebytes(path, d.json.data(), d.json.size());
+    return writegltf(d, core::named(path), form);
 }
 
 } // namespace tavrik::ds

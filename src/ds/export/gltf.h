@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/writewhole.h"
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
 
@@ -63,7 +64,10 @@ std::string leftoutline(const gltfdocument& d);
 // A binary document's .glb file.
 std::vector<std::uint8_t> glbbytes(const gltfdocument& d);
 
-// Writes the document to `path` (its files beside it); an error when it cannot.
+// Writes the document to `where` whole (its files beside it, before it), never over one of
+// `inputs`; an error, "cannot write PATH: WHY", when it cannot.
+core::result<void> writegltf(const gltfdocument& d, const core::outpath& where, gltfform form,
+                             const core::inputfiles* inputs = nullptr);
 core::result<void> writegltf(const gltfdocument& d, const std::string& path, gltfform form);
 
 } // namespace tavrik::ds

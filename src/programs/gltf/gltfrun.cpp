@@ -10,6 +10,7 @@
 
 #include "ds/export/bake.h"
 #include "ds/scene/messages.h"
+#include "programs/shared/outnames.h"
 
 namespace tavrik::programs
 {
@@ -147,7 +148,7 @@ outcome exportfile(buildjob job, const gltfoptions& o, played& a)
                                    " is the model file itself");
             return r;
         }
-    if (core::result<void> w = writegltf(*d, out, form); !w) {
+    if (core::result<void> w = writegltf(*d, job.where, form, job.inputs); !w) {
         r.done = w;
         return r;
     }
@@ -199,7 +200,8 @@ bool planrun(const std::vector<std::string>& args, const std::string& output, gl
     }
     m.inputs = {args[0]};
     if (args.size() == 1) {
-        m.out = fs::path(args[0]).stem().string() + ".glb";
+        // named as a batch names its outputs: no control byte, '/' or leading dot in it
+        m.out = safename(stemof(args[0].substr(args[0].rfind('/') + 1))) + ".glb";
         return true;
     }
     m.out = args[1];

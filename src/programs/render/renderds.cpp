@@ -161,7 +161,9 @@ outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context
                 continue;
             }
             const std::string name = picturename(opts, png, f);
-            if (!writepng(name, pic, error)) {
+            // a frame's own name is a single picture's, in a folder as given
+            const core::outpath at = name == png ? job.where : core::named(name);
+            if (!writepng(at, pic, error, job.inputs)) {
                 error = "cannot write " + name + ": " + error;
                 return failed();
             }
@@ -170,7 +172,7 @@ outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context
         }
         // the last frame shows until the next one would be drawn
         if (anim) {
-            if (!writewebp(*anim, timeof(frames, f), png, error)) return failed();
+            if (!writewebp(*anim, timeof(frames, f), job.where, job.inputs, error)) return failed();
             o.written.push_back(png + ": " + what + ", frames " + std::to_string(frames.first) +
                                 " to " + std::to_string(frames.last) +
                                 (frames.step > 1 ? " every " + std::to_string(frames.step) : ""));

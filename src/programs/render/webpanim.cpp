@@ -66,7 +66,8 @@ bool addwebp(webpanim& w, const core::image& picture, int ms, std::string& error
     return added;
 }
 
-bool writewebp(webpanim& w, int endms, const std::string& path, std::string& error)
+bool writewebp(webpanim& w, int endms, const core::outpath& where, const core::inputfiles* inputs,
+               std::string& error)
 {
     WebPData data;
     WebPDataInit(&data);
@@ -75,13 +76,11 @@ bool writewebp(webpanim& w, int endms, const std::string& path, std::string& err
         error = std::string("the WebP encoder failed: ") + WebPAnimEncoderGetError(w.encoder);
         return false;
     }
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    const bool written = out && std::fwrite(data.bytes, 1, data.size, out) == data.size;
-    const bool closed = out && std::fclose(out) == 0;
-    const int why = errno;
+    core::result<void> written =
+        core::writewhole(where, std::span<const std::uint8_t>(data.bytes, data.size), inputs);
     WebPDataClear(&data);
-    if (written && closed) return true;
-    error = "cannot write " + path + ": " + std::strerror(why);
+    if (written) return true;
+    error = "cannot write " + core::pathof(where) + ": " + written.error().text;
     return false;
 }
 

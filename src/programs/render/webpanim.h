@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/decode.h"
+#include "core/writewhole.h"
 
 namespace tavrik::programs
 {
@@ -24,7 +25,9 @@ webpanimptr startwebp(int width, int height, std::string& error);
 // must rise from picture to picture and start at 0. False, with `error` set, when it cannot be
 // encoded.
 bool addwebp(webpanim& w, const core::image& picture, int ms, std::string& error);
-// Writes the animation, the last picture shown until `endms`, to `path`; false with `error`.
-bool writewebp(webpanim& w, int endms, const std::string& path, std::string& error);
+// Writes the animation, the last picture shown until `endms`, to `where` whole, never over one
+// of `inputs`; false with `error`.
+bool writewebp(webpanim& w, int endms, const core::outpath& where, const core::inputfiles* inputs,
+               std::string& error);
 
 } // namespace tavrik::programs

@@ -13,6 +13,7 @@
 
 #include "ds/anim/animfiles.h"
 #include "files/opencontainer.h"
+#include "files/resolve.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/givenfiles.h"
 #include "programs/shared/outnames.h"
@@ -90,14 +91,32 @@ void finish(progress& p, const result& res, batchcount& c)
     c.failed += ok ? 0 : 1;
 }
 
+// Adds the files on disk that `b` was read from: the model file's, its textures' and animations'.
+void addread(core::inputfiles& inputs, const modelbytes& b)
+{
+    inputs.add(files::fileondisk(b.path));
+    if (b.textures) inputs.add(files::fileondisk(b.texturesfrom));
+    for (const auto& [path, bytes] : b.anims)
+        inputs.add(files::fileondisk(path));
+}
+
 // Every model file of the inputs into the folder, each gathered here and built by the workers.
 batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
-                    const std::vector<ds::animfile>& anims, const buildfn& build)
+                    const std::vector<ds::animfile>& anims, core::inputfiles& inputs,
+                    const buildfn& build)
 {
     batchcount c;
+    // every input counted, and known as one before anything is written
     forbatch(
-        run.inputs, [&](const batchinput&) { ++c.inputs; },
-        [&](files::neighbour n) { search.textures.push_back(std::move(n)); },
+        run.inputs,
+        [&](const batchinput& in) {
+            ++c.inputs;
+            inputs.add(files::fileondisk(in.path));
+        },
+        [&](files::neighbour n) {
+            inputs.add(files::fileondisk(n.path));
+            search.textures.push_back(std::move(n));
+        },
         [](const core::diagnostic&) {});
     progress p(r);
     p.total = c.inputs;
@@ -121,16 +140,15 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             }
             task t;
             if (*bytes) {
-                const std::string base =
-                    (fs::path(run.out) / outname(in, (*bytes)->model)).string();
-                const outputnames::claimed c = claimed.claim(base, run.extension);
-                res->output = c.path;
-                if (c.renamed) res->wanted = base + run.extension;
-                std::error_code ec;
-                fs::create_directories(fs::path(res->output).parent_path(), ec);
+                addread(inputs, **bytes);
+                const std::string name = outname(in, (*bytes)->model);
+                const outputnames::claimed c = claimed.claim(name, run.extension);
+                res->output = (fs::path(run.out) / c.path).string();
+                if (c.renamed) res->wanted = (fs::path(run.out) / (name + run.extension)).string();
                 t.bytes = bytesof(**bytes);
-                t.run = [&build, &anims, onefile, res, bytes] {
-                    res->o = build({res->input, std::move(**bytes), res->output, anims, onefile});
+                t.run = [&build, &anims, &inputs, &run, onefile, res, bytes, below = c.path] {
+                    res->o = build({res->input, std::move(**bytes), res->output, anims, onefile,
+                                    batchpath(run.out, below), &inputs});
                     bytes->reset();
                 };
             } else {
@@ -170,7 +188,7 @@ std::string refusal(const modelrun& run, const core::result<files::resolved>& in
 
 // The one input: resolved once, gathered and built.
 int runone(const modelrun& run, modelsearch& search, const reporter& r,
-           const std::vector<ds::animfile>& anims, const buildfn& build)
+           const std::vector<ds::animfile>& anims, core::inputfiles& inputs, const buildfn& build)
 {
     const std::string& input = run.inputs[0];
     core::result<files::resolved> in = openinput(input);
@@ -180,8 +198,9 @@ int runone(const modelrun& run, modelsearch& search, const reporter& r,
     }
     outcome o;
     core::result<modelbytes> bytes = in ? gathermodel(*in, search) : in.error();
+    if (bytes) addread(inputs, *bytes);
     if (bytes)
-        o = build({input, std::move(*bytes), run.out, anims, true});
+        o = build({input, std::move(*bytes), run.out, anims, true, core::named(run.out), &inputs});
     else
         o.done = bytes.error();
     printwritten(o);
@@ -210,9 +229,13 @@ int runmodels(const modelrun& run, const reporter& r, const buildfn& build)
     r.report(unread);
     if (!errors.empty() || !unread.empty()) return 1;
     search.anims = run.anims.empty() && !run.noanim;
-    if (!run.batch) return runone(run, search, r, anims, build);
+    core::inputfiles inputs;
+    for (const std::vector<std::string>* given : {&run.textures, &run.anims})
+        for (const std::string& path : *given)
+            inputs.add(files::fileondisk(path));
+    if (!run.batch) return runone(run, search, r, anims, inputs, build);
     if (run.makeout && !makefolder(run.out, r)) return 1;
-    const batchcount c = runbatch(run, search, r, anims, build);
+    const batchcount c = runbatch(run, search, r, anims, inputs, build);
     if (run.after) run.after(c.failed == 0, anims);
     if (c.failed)
         r.say(std::to_string(c.failed) + " of " + std::to_string(c.inputs) + " files failed");

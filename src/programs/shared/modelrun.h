@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/writewhole.h"
 #include "ds/anim/records.h"
 #include "programs/shared/batch.h"
 #include "programs/shared/loadinput.h"
@@ -45,6 +46,8 @@ struct buildjob {
     // converts one model file (see ds::bindsbyfit)
     const std::vector<ds::animfile>& anims;
     bool onefile = false;
+    core::outpath where;                      // how `output` is written
+    const core::inputfiles* inputs = nullptr; // the files the run reads: never written over
 };
 using buildfn = std::function<outcome(buildjob job)>;
 

@@ -9,7 +9,7 @@
 namespace tavrik::programs
 {
 
-std::string safename(const std::string& name)
+std::string safebytes(const std::string& name)
 {
     std::string out;
     for (char c : name) {
@@ -17,6 +17,12 @@ std::string safename(const std::string& name)
                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         out += keep ? c : '_';
     }
+    return out;
+}
+
+std::string safename(const std::string& name)
+{
+    std::string out = safebytes(name);
     for (char& c : out) {
         if (c != '.') break;
         c = '_';

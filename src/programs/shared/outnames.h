@@ -13,8 +13,9 @@ namespace tavrik::programs
 {
 
 // A name fit for a file name, the one cleaner of every output's name: bytes other than letters,
-// digits, '.', '-' and '_' (control bytes, '/') made '_', and so are its leading dots (no "",
-// ".", ".." nor hidden file).
+// digits, '.', '-' and '_' (control bytes, '/') made '_' (safebytes), and so are its leading dots
+// (no "", ".", ".." nor hidden file).
+std::string safebytes(const std::string& name);
 std::string safename(const std::string& name);
 // The name without its extension; a name that starts with its only dot keeps it.
 std::string stemof(const std::string& name);

@@ -11,6 +11,7 @@
 #include "classic/loadmodel.h"
 #include "core/decode.h"
 #include "core/writepng.h"
+#include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
 
 namespace tavrik::programs
@@ -46,12 +47,8 @@ bool loadquietly(const char* model, classic::tables& t)
 std::string texturefilename(std::size_t model, std::size_t material, const std::string& texname)
 {
     std::string name = "m" + std::to_string(model) + "_mat" + std::to_string(material);
-    if (!texname.empty()) name += '_';
-    for (char c : texname) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '-' || c == '_';
-        name += keep ? c : '_';
-    }
+    // inside the name, where a dot hides nothing
+    if (!texname.empty()) name += '_' + safebytes(texname);
     return name + ".png";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -221,6 +223,49 @@ TEST(tavrikfiles, extractionkilledorfullleaveswholefiles)
                          "/x/0.nsbva: No space left on device\n");
     EXPECT_EQ(filesin(disk.path + "/x"), lines{"0.nsbva"});
     EXPECT_EQ(readback(disk.path + "/x/0.nsbva"), fakefile("BVA0", 1000));
+}
+
+// A link planted in the output folder, for a file or a folder on the way, is not followed: a
+// line names it, and what it points at is left as it was.
+TEST(tavrikfiles, extractionfollowsnolinks)
+{
+    tempdir dir, elsewhere;
+    const bytes model = fakefile("BMD0", 8);
+    wrom rom;
+    rom.root = {wfolder("a", {wfile("b.tavrik", model)}),
+                wfolder("linked", {wfile("c.tavrik", model)})};
+    dir.put("evil.nds", writerom(rom));
+    const std::string target = elsewhere.put("target", {5});
+    fs::create_directories(dir.path + "/out/evil/a");
+    fs::create_symlink(target, dir.path + "/out/evil/a/b.tavrik");
+    fs::create_symlink(elsewhere.path, dir.path + "/out/evil/linked");
+    childrun r = runfiles({"--extract", "out", "evil.nds"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        splitlines(r.err),
+        (lines{"tavrik-files: evil.nds/a/b.tavrik: cannot write out/evil/a/b.tavrik: it is a "
+               "link, which is not followed",
+               "tavrik-files: evil.nds/linked/c.tavrik: cannot write "
+               "out/evil/linked/c.tavrik: out/evil/linked is a link, which is not followed"}));
+    EXPECT_EQ(filesin(elsewhere.path), lines{"target"});
+    EXPECT_EQ(readback(target), bytes{5});
+}
+
+// A FIFO given by name is read as a stream; a device is refused for what it is.
+TEST(tavrikfiles, readsafifo)
+{
+    tempdir dir;
+    const std::string fifo = dir.path + "/stream";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const bytes archive = writenarc({fakefile("BVA0", 4)});
+    std::thread writer([&] { writefile(fifo, archive); });
+    childrun r = runfiles({"stream"}, dir.path);
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "visibility-anim 8 plain stream/0\n");
+    r = runfiles({"/dev/zero"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-files: /dev/zero: is a device\n");
 }
 
 TEST(tavrikfiles, failures)

@@ -14,6 +14,7 @@
 #include "filewriter.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/filestest.h"
 #include "support/readback.h"
 #include "writer.h"
 
@@ -172,19 +173,49 @@ TEST(tavrikgltf, generatedtexturecoordinates)
     }
 }
 
-TEST(tavrikgltf, refusestooverwritethemodel)
+// No output, nor any file written beside it, goes over a file the run reads or through a link:
+// refused with one line before any file is written.
+TEST(tavrikgltf, refusestooverwriteitsinputs)
 {
     scratchdir dir;
-    dir.write("m.glb", modelfile({boxmodel("box")}));
-    const bytes before = modelfile({boxmodel("box")});
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"m.glb"}, {"m.glb", "./m.glb"}}) {
-        childrun r = rungltf(args, dir.path(""));
+    const bytes model = modelfile({boxmodel("box")});
+    const bytes anim = writeanimfile("BCA0", "JNT0", {{"box", walk()}});
+    wtex0 t;
+    t.textures = {{"t", 3, 0, 0, false, {}, {}}};
+    const bytes textures = writebtx0(writetex0(t));
+    dir.write("m.glb", model);
+    dir.write("m.tavrik", model);
+    dir.write("walk.bin", anim);
+    dir.write("tex.bin", textures);
+    dir.write("target.glb", {1});
+    fs::create_symlink(dir.path("target.glb"), dir.path("link.glb"));
+    struct refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const refusal cases[] = {
+        {{"m.glb"}, "m.glb: the output m.glb is the model file itself"},
+        {{"m.glb", "./m.glb"}, "m.glb: the output ./m.glb is the model file itself"},
+        {{"m.tavrik", "--anim", "walk.bin", "walk.gltf"},
+         "m.tavrik: cannot write walk.bin: it is walk.bin, which this run reads"},
+        {{"m.tavrik", "--textures", "tex.bin", "tex.gltf"},
+         "m.tavrik: cannot write tex.bin: it is tex.bin, which this run reads"},
+        {{"m.tavrik", "link.glb"},
+         "m.tavrik: cannot write link.glb: it is a link, which is not "
+         "followed"},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        childrun r = rungltf(c.args, dir.path(""));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err,
-                  "tavrik-gltf: m.glb: the output " + args.back() + " is the model file itself\n");
+        EXPECT_EQ(r.err, "tavrik-gltf: " + c.err + "\n");
     }
-    EXPECT_EQ(readtextfile(dir.path("m.glb")), std::string(before.begin(), before.end()));
+    EXPECT_EQ(readback(dir.path("m.glb")), model);
+    EXPECT_EQ(readback(dir.path("walk.bin")), anim);
+    EXPECT_EQ(readback(dir.path("tex.bin")), textures);
+    EXPECT_EQ(readback(dir.path("target.glb")), bytes{1});
+    for (const char* written : {"walk.gltf", "tex.gltf", "tex_0_t.png"})
+        EXPECT_FALSE(fs::exists(dir.path(written))) << written;
 }
 
 TEST(tavrikgltf, damagedfiles)
@@ -346,6 +377,53 @@ TEST(tavrikgltf, animations)
                          "tavrik-gltf: [2/2] n.tavrik -> out/n.glb\n"
                          "tavrik-gltf: other.nsbca: warning: joint animation 'other' plays on "
                          "no model exported: skipped\n");
+}
+
+// A single output named after its member is cleaned as a batch's outputs are.
+TEST(tavrikgltf, outputnamedafteramember)
+{
+    scratchdir dir;
+    const std::pair<std::string, std::string> names[] = {
+        {"n\n\x1b\a\r.tavrik", "n____.glb"}, {".", "_.glb"}, {"..", "_.glb"}, {".m", "_m.glb"}};
+    wrom rom;
+    for (const auto& [name, glb] : names)
+        rom.root.push_back(wfile(name, modelfile({boxmodel("box")})));
+    dir.write("game.nds", writerom(rom));
+    for (const auto& [name, glb] : names) {
+        SCOPED_TRACE(glb);
+        childrun r = rungltf({"game.nds/" + name}, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(dir.path(glb)));
+        fs::remove(dir.path(glb));
+    }
+    EXPECT_EQ(filesin(dir.path("")), std::vector<std::string>{"game.nds"}); // nothing else
+}
+
+// Links planted in the output folder are not followed: a folder of the mirrored path that is a
+// link, and an output's name that is one, are each a failure that names it.
+TEST(tavrikgltf, linksintheoutputfolder)
+{
+    scratchdir dir;
+    wrom rom;
+    rom.root = {wfolder("a", {wfile("m.tavrik", modelfile({boxmodel("box")}))}),
+                wfolder("b", {wfile("m.tavrik", modelfile({boxmodel("box")}))})};
+    dir.write("evil.nds", writerom(rom));
+    dir.write("target.glb", {1});
+    fs::create_directories(dir.path("elsewhere"));
+    fs::create_directories(dir.path("out/evil/b"));
+    fs::create_symlink(dir.path("elsewhere"), dir.path("out/evil/a"));
+    fs::create_symlink(dir.path("target.glb"), dir.path("out/evil/b/m.glb"));
+    childrun r = rungltf({"-o", "out", "evil.nds"}, dir.path(""));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(splitlines(r.err),
+              (std::vector<std::string>{
+                  "tavrik-gltf: [1/2] evil.nds/a/m.tavrik: FAILED: cannot write out/evil/a/m.glb: "
+                  "out/evil/a is a link, which is not followed",
+                  "tavrik-gltf: [2/2] evil.nds/b/m.tavrik: FAILED: cannot write out/evil/b/m.glb: "
+                  "it is a link, which is not followed",
+                  "tavrik-gltf: 2 of 2 files failed"}));
+    EXPECT_TRUE(fs::is_empty(dir.path("elsewhere")));
+    EXPECT_EQ(readback(dir.path("target.glb")), bytes{1});
 }
 
 // Models in ROM images, archives and folders, each to its mirrored path under the output

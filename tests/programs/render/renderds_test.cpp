@@ -12,6 +12,7 @@
 #include "support/childprocess.h"
 #include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
+#include "support/filestest.h"
 #include "support/samples.h"
 
 using namespace tavrik::ds;
@@ -266,6 +267,21 @@ TEST(tavrikrenderds, animationframes)
         pictureof(dir, model, {"--anim", slides, "--joint", "1", "--frame", "3"});
     EXPECT_TRUE(second.pixels != pictureof(dir, model, {"--anim", slides, "--frame", "3"}).pixels);
     EXPECT_TRUE(second.pixels != pictureof(dir, model, {"--anim", slides, "--joint", "1"}).pixels);
+}
+
+// A picture is never written over a file the run reads: an animation file given that bears the
+// picture's name is left as it was.
+TEST(tavrikrenderds, neverwritesoveranimationgiven)
+{
+    scratchdir dir;
+    const std::string model = dir.write("m.tavrik", programfixture());
+    const bytes slides = slidefile({slide{}, slide{"a", 20, 0, 0.1f}});
+    const std::string anim = dir.write("a.png", slides);
+    childrun r = renderds({"--anim", anim, model, anim});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrik-render: " + model + ": cannot write " + anim + ": it is " + anim +
+                         ", which this run reads\n");
+    EXPECT_EQ(readback(anim), slides);
 }
 
 TEST(tavrikrenderds, animationfilesthatcannotplay)
