@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <tuple>
+
+#include "core/filebytes.h"
 
 namespace tavrik::files
 {
@@ -12,6 +16,8 @@ namespace
 {
 
 constexpr std::size_t cachedfolders = 4;
+// the first bytes of a file read for its names, more only when they need more
+constexpr std::uint64_t firstnames = 4096;
 // the decompressed containers the folders kept may hold together, past the newest one
 constexpr std::uint64_t cachedbytes = std::uint64_t(256) << 20;
 
@@ -80,10 +86,18 @@ core::result<neighbour> readneighbour(const resolved& r)
     n.file = r.file;
     n.names.what = r.file.what;
     if (!holdsnames(r.file.what)) return n;
-    core::result<buffer> bytes = loadfile(r.file);
-    if (!bytes) return bytes.error();
-    n.names = readdsnames(*bytes);
-    return n;
+    // only as far as its names: an animation file's lie near its start, however large it is
+    std::uint64_t want = firstnames;
+    for (;;) {
+        // no program loads a larger file: its names would find nothing
+        if (want > core::maxfilesize)
+            return core::failure("cannot be read: larger than " +
+                                 std::to_string(core::maxfilesize >> 20) + " MiB");
+        core::result<buffer> head = loadfirst(r.file, want);
+        if (!head) return head.error();
+        n.names = readdsnames(*head, r.file.size, want);
+        if (want == 0) return n;
+    }
 }
 
 std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, neighbourcache& cache)
@@ -97,7 +111,19 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
             return cache.recent.back().second;
         }
     auto found = std::make_shared<std::vector<neighbour>>();
+    // entries that share their stored bytes share their names, read once
+    std::map<std::tuple<const source*, std::uint64_t, std::uint64_t>, std::size_t> read;
     for (const resolved& s : siblings(r)) {
+        const region& b = s.file.bytes;
+        const auto [same, fresh] = read.try_emplace({b.src.get(), b.offset, b.size}, found->size());
+        if (!fresh) {
+            neighbour n = (*found)[same->second];
+            n.path = s.path;
+            n.name = ownname(s);
+            n.file = s.file;
+            found->push_back(std::move(n));
+            continue;
+        }
         core::result<neighbour> n = readneighbour(s);
         if (n) {
             found->push_back(std::move(*n));

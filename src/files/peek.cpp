@@ -1,6 +1,8 @@
 // Peeking at a file's first bytes and decompressing it whole.
 #include "files/peek.h"
 
+#include <algorithm>
+
 namespace tavrik::files
 {
 
@@ -33,9 +35,12 @@ fileinfo peekhead(const region& r, std::span<const std::uint8_t> head)
     return f;
 }
 
-core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>& reuse)
+namespace
 {
-    if (f.form == stored::plain) return f.bytes;
+
+// The whole decompressed bytes of the compressed `f`, in a buffer of their own.
+core::result<buffer> decodewhole(const fileinfo& f, const std::shared_ptr<spares>& reuse)
+{
     auto take = [&](std::size_t size) { return reuse ? sparebuffer(*reuse, size) : buffer(size); };
     buffer in = take(f.bytes.size);
     if (!readinto(f.bytes, 0, in)) return core::failure("cannot be read");
@@ -53,16 +58,45 @@ core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>
         return core::failure(std::string(storedname(f.form)) + ": " + decoded.error().text,
                              decoded.error().offset);
     }
-    return memoryregion(std::move(out), reuse);
+    return out;
+}
+
+} // namespace
+
+core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>& reuse)
+{
+    if (f.form == stored::plain) return f.bytes;
+    core::result<buffer> out = decodewhole(f, reuse);
+    if (!out) return out.error();
+    return memoryregion(std::move(*out), reuse);
 }
 
 core::result<buffer> loadfile(const fileinfo& f)
 {
-    core::result<region> r = unpackfile(f);
-    if (!r) return r.error();
-    std::optional<buffer> b = readat(*r, 0, r->size);
+    if (f.form != stored::plain) return decodewhole(f, nullptr);
+    std::optional<buffer> b = readat(f.bytes, 0, f.bytes.size);
     if (!b) return core::failure("cannot be read");
     return std::move(*b);
+}
+
+core::result<buffer> loadfirst(const fileinfo& f, std::uint64_t n)
+{
+    n = std::min(n, f.size);
+    if (f.form == stored::plain) {
+        std::optional<buffer> b = readat(f.bytes, 0, n);
+        if (!b) return core::failure("cannot be read");
+        return std::move(*b);
+    }
+    // no form takes more than two stored bytes for a decoded one (a run of one byte), past its
+    // header
+    const std::uint64_t stored = std::min<std::uint64_t>(f.bytes.size, f.pack.start + 2 * n + 8);
+    std::optional<buffer> in = readat(f.bytes, 0, stored);
+    if (!in) return core::failure("cannot be read");
+    buffer out(n);
+    if (core::result<void> decoded = unpack(*in, f.pack, out); !decoded)
+        return core::failure(std::string(storedname(f.form)) + ": " + decoded.error().text,
+                             decoded.error().offset);
+    return out;
 }
 
 } // namespace tavrik::files

@@ -42,5 +42,8 @@ fileinfo peekhead(const region& r, std::span<const std::uint8_t> head);
 core::result<region> unpackfile(const fileinfo& f, const std::shared_ptr<spares>& reuse = nullptr);
 // The decompressed bytes in memory, the plain ones read whole.
 core::result<buffer> loadfile(const fileinfo& f);
+// The first `n` of them (all when there are fewer), decoding only as much of the stream as they
+// take. An error when they cannot be read, or the stream's beginning does not decode.
+core::result<buffer> loadfirst(const fileinfo& f, std::uint64_t n);
 
 } // namespace tavrik::files

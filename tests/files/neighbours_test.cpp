@@ -2,8 +2,11 @@
 // neighbours: the companion in any letter case, the order of the candidates, the most names.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "animwriter.h"
 #include "files/neighbours.h"
+#include "hostile.h"
 #include "support/filestest.h"
 
 using namespace tavrik::files;
@@ -237,6 +240,24 @@ TEST(findanims, bynameamongneighbours)
     EXPECT_EQ(found, (lines{dir.path + "/a.narc/1", dir.path + "/a.narc/3"}));
     // the folder's names are read once for every model in it
     EXPECT_EQ(neighboursof(at(dir.path + "/a.narc/4"), cache), neighboursof(r, cache));
+}
+
+// Members that share one stored stream of a 1 GiB animation: each is found, its names read from
+// the stream's beginning, which is decoded once for all of them.
+TEST(findanims, membersthatshareonestream)
+{
+    tempdir dir;
+    dir.put("a.narc", sharedarchive(texmodel("robot", {}), animationbomb("robot", 1u << 30), 64));
+    neighbourcache cache;
+    const resolved r = at(dir.path + "/a.narc/0");
+    const std::vector<neighbour> found = findanims(r, readdsnames(*loadfile(r.file)), cache);
+    ASSERT_EQ(found.size(), 64u);
+    EXPECT_EQ(found.back().path, dir.path + "/a.narc/64");
+    EXPECT_EQ(found.back().names.anims, lines{"robot"});
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "KiB at the most";
 }
 
 // In a folder on disk: any file beside the model with an animation magic and an animation of the
