@@ -19,6 +19,9 @@ const char* storedname(stored form);
 
 // No decompressed file is larger, whatever its header says.
 constexpr std::uint64_t maxunpacked = std::uint64_t(1) << 30;
+// Why an archive inside others is not opened when they and it would pass maxunpacked at once.
+constexpr const char* pastunpacked =
+    "archive not opened: with the archives around it, more than 1 GiB decompressed at once";
 
 // What a compressed file's header says.
 struct packing {

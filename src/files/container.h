@@ -40,6 +40,7 @@ struct container {
                                       // its members' offsets count; empty for a ROM image
     std::uint64_t held = 0;           // its own bytes in memory (decompressed, or read whole):
                                       // 0 when they are read from the file in parts
+    std::uint64_t unpacked = 0;       // of those, the bytes decompressed: 0 when stored plain
 };
 
 // The path of `e` in `c`: its folders' names and its own joined by '/' ("dir/dir/file", or

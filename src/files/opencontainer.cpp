@@ -57,7 +57,10 @@ core::result<container> opencontainer(const fileinfo& f, const openwith& how)
         }
     }
     core::result<container> c = (*row)->read(bytes);
-    if (c) c->held = held;
+    if (c) {
+        c->held = held;
+        c->unpacked = f.form == stored::plain ? 0 : f.size;
+    }
     return c;
 }
 

@@ -97,7 +97,11 @@ core::result<resolved> resolve(const std::string& path, std::vector<resolved>* w
         if (next > at + 1) parts.push_back(path.substr(at + 1, next - at - 1));
         at = next;
     }
+    std::uint64_t alive = 0; // bytes decompressed of the containers on the way
     while (!parts.empty()) {
+        if (r.file.form != stored::plain && r.file.size > maxunpacked - alive)
+            return failure(current + ": " + pastunpacked);
+        if (r.file.form != stored::plain) alive += r.file.size;
         core::result<container> c = opencontainer(r.file);
         if (!c) return failure(current + ": " + c.error().text);
         auto in = std::make_shared<const container>(std::move(*c));

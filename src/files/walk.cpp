@@ -144,9 +144,7 @@ struct walker {
             }
             const std::uint64_t unpacked = a.form == stored::plain ? 0 : a.size;
             if (unpacked > maxunpacked - alive) {
-                note(p, it.path,
-                     core::failure("archive not opened: with the archives around it, more than "
-                                   "1 GiB decompressed at once"));
+                note(p, it.path, core::failure(pastunpacked));
                 continue;
             }
             if (costof(a) == 0) { // in memory already, or read in parts: opened here
@@ -194,7 +192,9 @@ void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format
     root.state = part::taken;
     root.pieces.assign(1, piece{});
     std::vector<std::shared_ptr<part>> fresh;
-    w.walkarchive(root, c, "", 1, 0, true, fresh);
+    // the container walked counts towards what is decompressed at once
+    const std::uint64_t alive = c->unpacked;
+    w.walkarchive(root, std::move(c), "", 1, alive, true, fresh);
     w.s.give(std::move(fresh));
     w.s.output(root, visit, write, problems);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "files/opencontainer.h"
+#include "files/resolve.h"
 #include "support/filestest.h"
 
 using namespace tavrik::files;
@@ -119,6 +121,23 @@ TEST(walk, decompressedatoncebound)
               (lines{"archive " + std::to_string(size) + " lz11 0",
                      "archive " + std::to_string(size) + " lz11 0/0",
                      "! 0/0: archive not opened: with the archives around it, more than 1 GiB "
+                     "decompressed at once"}));
+    // the container walked counts too, when it was decompressed itself: through a member path
+    // and in a walk of it
+    tempdir dir;
+    dir.put("outer.narc", outer);
+    tavrik::core::result<resolved> r = resolve(dir.path + "/outer.narc/0/0");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text, dir.path +
+                                  "/outer.narc/0: archive not opened: with the archives around "
+                                  "it, more than 1 GiB decompressed at once");
+    tavrik::core::result<fileinfo> f = peekfile(inmemory(outer));
+    ASSERT_TRUE(f);
+    tavrik::core::result<container> top = opencontainer(*f);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(walklines(*top),
+              (lines{"archive " + std::to_string(size) + " lz11 0",
+                     "! 0: archive not opened: with the archives around it, more than 1 GiB "
                      "decompressed at once"}));
 }
 
