@@ -1,7 +1,8 @@
 // Fuzz target: the writers. Any bytes compressed in every form decode back to themselves, with
 // no copy nearer than allowed; any bytes that open as an archive or a ROM image come out of the
 // rebuild unchanged when nothing changes (a ROM image byte for byte), and with their first
-// member replaced read back with that member's new bytes and every other member's old ones.
+// member replaced read back with that member's new bytes (under each name of it) and every
+// other member's old ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -96,7 +97,9 @@ void rebuild(std::span<const std::uint8_t> data)
     std::optional<container> one = rewritten(*c, {{c->entries[0].number, fresh}}, bytes);
     if (!one) return;
     std::vector<buffer> want = members(*c);
-    want[0] = fresh;
+    // a name table may name one file more than once: each of its names reads the new bytes
+    for (std::size_t k = 0; k < want.size(); ++k)
+        if (c->entries[k].number == c->entries[0].number) want[k] = fresh;
     check(members(*one) == want, "other members than the one replaced changed");
 }
 
