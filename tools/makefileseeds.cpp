@@ -1,11 +1,13 @@
 // Writes the seeds of fuzz/files.cpp into a folder: a small ROM image with archives inside it,
-// named and unnamed archives, and each compressed form, short and long enough for the
-// decoders' word-at-a-time paths.
+// named and unnamed archives, each compressed form, short and long enough for the decoders'
+// word-at-a-time paths, and small forms of the crafted containers (a name table that names one
+// file over and over, members that share one stream).
 //   makefileseeds DIR
 #include <cstdio>
 #include <string>
 
 #include "filewriter.h"
+#include "hostile.h"
 
 namespace
 {
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
         {"lz10long", lz10(mixed())},
         {"lz11long", lz11(mixed())},
         {"rlelong", rle(mixed())},
+        {"names", nametablebomb(model, 3, 40, 2, 120)},
+        {"shared", sharedarchive(model, lz11(magic("BCA0", 40)), 16)},
     };
     for (const auto& s : seeds)
         if (!writefile(dir + "/" + s.name, s.data)) {
