@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <tuple>
 
 #include "core/filebytes.h"
 
@@ -112,10 +111,9 @@ std::shared_ptr<const std::vector<neighbour>> neighboursof(const resolved& r, ne
         }
     auto found = std::make_shared<std::vector<neighbour>>();
     // entries that share their stored bytes share their names, read once
-    std::map<std::tuple<const source*, std::uint64_t, std::uint64_t>, std::size_t> read;
+    std::map<regionkey, std::size_t> read;
     for (const resolved& s : siblings(r)) {
-        const region& b = s.file.bytes;
-        const auto [same, fresh] = read.try_emplace({b.src.get(), b.offset, b.size}, found->size());
+        const auto [same, fresh] = read.try_emplace(keyof(s.file.bytes), found->size());
         if (!fresh) {
             neighbour n = (*found)[same->second];
             n.path = s.path;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/result.h"
@@ -45,6 +46,13 @@ struct region {
     std::uint64_t offset = 0;          // where the region starts in the source
     std::uint64_t size = 0;            // its length in bytes
 };
+
+// Where a region lies: regions of one key hold the same bytes (members that share them).
+using regionkey = std::tuple<const source*, std::uint64_t, std::uint64_t>;
+inline regionkey keyof(const region& r)
+{
+    return {r.src.get(), r.offset, r.size};
+}
 
 // true when [off, off + len) lies inside `size` bytes
 inline bool fits(std::uint64_t off, std::uint64_t len, std::uint64_t size)

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/filebytes.h"
 #include "core/printable.h"
 #include "core/writewhole.h"
 #include "files/opencontainer.h"
@@ -54,7 +55,13 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
     if (!listed(f.what)) return;
     std::string target; // where --extract wrote it
     bool renamed = false;
-    const bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
+    bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
+    if (pictured && f.size > core::maxfilesize) {
+        // larger than any program loads: its pictures would take more than it can justify
+        fail(r.path,
+             "no pictures: larger than " + std::to_string(core::maxfilesize >> 20) + " MiB");
+        pictured = false;
+    }
     if (isds(f.what) && (!extract.empty() || pictured)) {
         core::result<buffer> bytes = loadfile(f);
         if (!bytes) return fail(r.path, bytes.error().text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,7 +30,9 @@ struct listing {
     outputnames extracted, drawn; // the paths written below `extract` and `images`
     core::inputfiles inputs;      // the files on disk listed, which nothing is written over
     files::neighbourcache near;   // for the pictures' palettes
-    std::map<std::string, files::dsnames> models; // the names of models read for them, by path
+    // the names of models read for them, by where their bytes lie while they do
+    std::map<files::regionkey, std::pair<std::weak_ptr<const files::source>, files::dsnames>>
+        models;
     int failures = 0;
 
     void fail(const std::string& path, const std::string& what);

@@ -7,6 +7,7 @@
 
 #include "core/bytestream.h"
 #include "core/decode.h"
+#include "core/filebytes.h"
 #include "core/fileheader.h"
 #include "core/printable.h"
 #include "core/readtex0.h"
@@ -125,12 +126,15 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
     if (r.file.what == kind::model) pairs = readdsnames(bytes).pairs;
     for (const neighbour& n : *neighboursof(r, near)) {
         if (n.names.what != kind::model || n.path == r.path) continue;
-        auto known = models.find(n.path);
-        if (known == models.end()) {
-            core::result<buffer> model = loadfile(n.file);
-            known = models.emplace(n.path, model ? readdsnames(*model) : dsnames{}).first;
+        // read once for all the members that share its bytes; none past what is ever loaded
+        auto& [bytesof, names] = models[keyof(n.file.bytes)];
+        if (bytesof.expired()) {
+            bytesof = n.file.bytes.src;
+            core::result<buffer> model =
+                n.file.size > core::maxfilesize ? core::failure("too large") : loadfile(n.file);
+            names = model ? readdsnames(*model) : dsnames{};
         }
-        pairs.insert(pairs.end(), known->second.pairs.begin(), known->second.pairs.end());
+        pairs.insert(pairs.end(), names.pairs.begin(), names.pairs.end());
     }
     for (int i = 0; i < t->texnum; ++i) {
         const matinfo& tex = t->entries[static_cast<std::size_t>(i)];

@@ -18,6 +18,7 @@
 
 #include "core/animkinds.h"
 #include "files/kinds.h"
+#include "hostile.h"
 #include "support/capture.h"
 #include "support/childprocess.h"
 #include "support/filestest.h"
@@ -412,6 +413,34 @@ TEST(tavrikfiles, largeromlistedinparts)
     };
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at the most of any tavrik-files run";
+#endif
+}
+
+// Members that share one stored stream of a 1 GiB model or animation: the textures' pictures
+// read the animations' names from the stream's beginning and take no names from the models,
+// which are too large to picture; a line for each of those.
+TEST(tavrikfiles, picturesbesidemembersthatshareastream)
+{
+    tempdir dir;
+    std::vector<const bytes*> members;
+    const bytes textures = texfile({"t"}, {"t_pl"});
+    const bytes model = lz11padded(texmodel("big", {{"t", "t_pl"}}), 1u << 30);
+    const bytes anim = animationbomb("big", 1u << 30);
+    members.push_back(&textures);
+    members.insert(members.end(), 2, &model);
+    members.insert(members.end(), 64, &anim);
+    dir.put("a.narc", writenarc(members, wordbytes({4, 0x00010000})));
+    childrun r = runfiles({"--images", "out", "a.narc"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(splitlines(r.err),
+              (lines{"tavrik-files: a.narc/1: no pictures: larger than 128 MiB",
+                     "tavrik-files: a.narc/2: no pictures: larger than 128 MiB"}));
+    EXPECT_EQ(filesin(dir.path + "/out/a/0"), lines{"t.png"});
+#if !defined(__SANITIZE_ADDRESS__)
+    struct rusage usage {
+    };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "KiB at the most";
 #endif
 }
 
