@@ -77,6 +77,17 @@ std::optional<int> companionrank(const std::string& model, const std::string& na
 
 } // namespace
 
+const dsnames& modelnames(const fileinfo& f, modelnamecache& cache)
+{
+    auto& [bytes, names] = cache.known[keyof(f.bytes)];
+    if (!bytes.expired()) return names;
+    bytes = f.bytes.src;
+    names = {};
+    if (f.size <= core::maxfilesize)
+        if (core::result<buffer> model = loadfile(f)) names = readdsnames(*model);
+    return names;
+}
+
 core::result<neighbour> readneighbour(const resolved& r)
 {
     neighbour n;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ struct neighbour {
 struct neighbourcache {
     std::vector<std::pair<std::string, std::shared_ptr<const std::vector<neighbour>>>> recent;
 };
+
+// Model files' names read once for all the entries that share their stored bytes, while those
+// bytes are held.
+struct modelnamecache {
+    std::map<regionkey, std::pair<std::weak_ptr<const source>, dsnames>> known;
+};
+// The names of the model file `f`, read whole; none when it does not decompress, or is larger
+// than any program loads (core::maxfilesize), which is not decompressed.
+const dsnames& modelnames(const fileinfo& f, modelnamecache& cache);
 
 // A neighbour from what a path resolves to, its names read when it is a texture or animation
 // file; an error when its bytes cannot be read or decompressed.

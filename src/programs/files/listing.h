@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,9 +29,7 @@ struct listing {
     outputnames extracted, drawn; // the paths written below `extract` and `images`
     core::inputfiles inputs;      // the files on disk listed, which nothing is written over
     files::neighbourcache near;   // for the pictures' palettes
-    // the names of models read for them, by where their bytes lie while they do
-    std::map<files::regionkey, std::pair<std::weak_ptr<const files::source>, files::dsnames>>
-        models;
+    files::modelnamecache models; // the names of models read for them
     int failures = 0;
 
     void fail(const std::string& path, const std::string& what);

@@ -7,7 +7,6 @@
 
 #include "core/bytestream.h"
 #include "core/decode.h"
-#include "core/filebytes.h"
 #include "core/fileheader.h"
 #include "core/printable.h"
 #include "core/readtex0.h"
@@ -126,14 +125,7 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
     if (r.file.what == kind::model) pairs = readdsnames(bytes).pairs;
     for (const neighbour& n : *neighboursof(r, near)) {
         if (n.names.what != kind::model || n.path == r.path) continue;
-        // read once for all the members that share its bytes; none past what is ever loaded
-        auto& [bytesof, names] = models[keyof(n.file.bytes)];
-        if (bytesof.expired()) {
-            bytesof = n.file.bytes.src;
-            core::result<buffer> model =
-                n.file.size > core::maxfilesize ? core::failure("too large") : loadfile(n.file);
-            names = model ? readdsnames(*model) : dsnames{};
-        }
+        const dsnames& names = modelnames(n.file, models);
         pairs.insert(pairs.end(), names.pairs.begin(), names.pairs.end());
     }
     for (int i = 0; i < t->texnum; ++i) {

@@ -4,7 +4,7 @@
 
 #include "ds/anim/animfiles.h"
 #include "ds/scene/messages.h"
-#include "files/dsnames.h"
+#include "files/neighbours.h"
 #include "gl/ds/play.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
@@ -34,6 +34,7 @@ struct viewinputs {
 void addmodels(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
                viewinputs& in)
 {
+    files::modelnamecache names;
     programs::forinput(
         arg, r,
         [&](programs::batchinput b) {
@@ -42,8 +43,7 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
             programs::panelfile f{
                 b.path, {}, below ? arg.size() : std::string::npos, b.r.in != nullptr};
             if (!b.error && b.r.file.what == files::kind::model)
-                if (core::result<files::buffer> bytes = files::loadfile(b.r.file))
-                    f.models = files::readdsnames(*bytes).models;
+                f.models = files::modelnames(b.r.file, names).models;
             in.list.push_back(std::move(f));
             in.models.push_back({b.path, {}, "", false, b.error});
         },
