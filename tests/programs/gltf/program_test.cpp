@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "animwriter.h"
@@ -216,6 +218,61 @@ TEST(tavrikgltf, refusestooverwriteitsinputs)
     EXPECT_EQ(readback(dir.path("target.glb")), bytes{1});
     for (const char* written : {"walk.gltf", "tex.gltf", "tex_0_t.png"})
         EXPECT_FALSE(fs::exists(dir.path(written))) << written;
+}
+
+// Killed at moments of a batch, and run again onto a full disk: every .glb file left under a
+// name is whole (the length its header gives is its own), and a good one written before stays as
+// it was.
+TEST(tavrikgltf, batchkilledorfullleaveswholefiles)
+{
+    scratchdir dir;
+    wmodel m = boxmodel("box");
+    m.texrefs = {{"t", 0, {}}};
+    wtex0 tex;
+    bytes noise(256 * 256 * 2);
+    std::uint32_t x = 1;
+    for (std::uint8_t& b : noise)
+        b = std::uint8_t((x = x * 1103515245 + 12345) >> 16);
+    tex.textures = {{"t", 7, 5, 5, false, noise, {}}};
+    const bytes textured = writebmd0({writemdl0({m}), writetex0(tex)});
+    tex.textures[0].wcode = tex.textures[0].hcode = 4;
+    tex.textures[0].texels.resize(128 * 128 * 2);
+    dir.write("a.narc",
+              writenarc(std::vector<bytes>(400, writebmd0({writemdl0({m}), writetex0(tex)}))));
+    auto whole = [](const bytes& glb) {
+        return glb.size() >= 12 && std::equal(glb.begin(), glb.begin() + 4, "glTF") &&
+               (glb[8] | glb[9] << 8 | glb[10] << 16 | std::size_t(glb[11]) << 24) == glb.size();
+    };
+    for (const char* after : {"a/20_box.glb:", "a/150_box.glb:", "a/250_box.glb:"}) {
+        SCOPED_TRACE(after);
+        fs::remove_all(dir.path("out"));
+        std::unique_ptr<child> c =
+            startchild(TAVRIK_GLTF, {"-o", "out", "a.narc"}, dir.path(""), {}, childinput::devnull);
+        ASSERT_TRUE(c);
+        waitforoutput(*c, after, 30);
+        kill(c->pid, SIGKILL);
+        waitexit(*c, 30);
+        for (const auto& e : fs::directory_iterator(dir.path("out/a"))) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(".")) continue; // a temporary, under no name of an output
+            EXPECT_TRUE(whole(readback(e.path().string()))) << name;
+        }
+        EXPECT_NE(c->status, 0) << "killed before its end";
+    }
+    smalldisk disk(128 << 10); // a good file fits, the textured one does not
+    if (disk.path.empty()) GTEST_SKIP() << "no full disk: " << disk.why;
+    dir.write("small.tavrik", modelfile({boxmodel("box")}));
+    dir.write("large.tavrik", textured);
+    const std::string glb = disk.path + "/b.glb";
+    ASSERT_EQ(rungltf({"small.tavrik", glb}, dir.path("")).status, 0);
+    const bytes good = readback(glb);
+    childrun r = rungltf({"large.tavrik", glb}, dir.path(""));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "tavrik-gltf: large.tavrik: cannot write " + glb + ": No space left on device\n");
+    EXPECT_EQ(filesin(disk.path), std::vector<std::string>{"b.glb"});
+    EXPECT_EQ(readback(glb), good);
+    EXPECT_TRUE(whole(good));
 }
 
 TEST(tavrikgltf, damagedfiles)
