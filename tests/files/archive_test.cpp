@@ -122,21 +122,21 @@ TEST(walk, decompressedatoncebound)
                      "archive " + std::to_string(size) + " lz11 0/0",
                      "! 0/0: archive not opened: with the archives around it, more than 1 GiB "
                      "decompressed at once"}));
-    // the container walked counts too, when it was decompressed itself: through a member path
-    // and in a walk of it
+    // the container walked counts too when it was decompressed itself, through a member path
+    // and in a walk of it: a few bytes of it leave no room for a level of 1 GiB inside
+    const bytes top = lz11(writenarc({lz11padded(writenarc({fakefile("BMD0", 8)}), 1u << 30)}));
     tempdir dir;
-    dir.put("outer.narc", outer);
-    tavrik::core::result<resolved> r = resolve(dir.path + "/outer.narc/0/0");
+    dir.put("top.narc", top);
+    tavrik::core::result<resolved> r = resolve(dir.path + "/top.narc/0/0");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text, dir.path +
-                                  "/outer.narc/0: archive not opened: with the archives around "
-                                  "it, more than 1 GiB decompressed at once");
-    tavrik::core::result<fileinfo> f = peekfile(inmemory(outer));
+    EXPECT_EQ(r.error().text, dir.path + "/top.narc/0: archive not opened: with the archives "
+                                         "around it, more than 1 GiB decompressed at once");
+    tavrik::core::result<fileinfo> f = peekfile(inmemory(top));
     ASSERT_TRUE(f);
-    tavrik::core::result<container> top = opencontainer(*f);
-    ASSERT_TRUE(top);
-    EXPECT_EQ(walklines(*top),
-              (lines{"archive " + std::to_string(size) + " lz11 0",
+    tavrik::core::result<container> opened = opencontainer(*f);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(walklines(*opened),
+              (lines{"archive 1073741824 lz11 0",
                      "! 0: archive not opened: with the archives around it, more than 1 GiB "
                      "decompressed at once"}));
 }
