@@ -121,19 +121,23 @@ std::string pathof(const outpath& where)
 
 void inputfiles::add(const std::string& path)
 {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!added.insert(path).second) return;
+    }
     struct stat st {
     };
     if (::stat(path.c_str(), &st) != 0) return;
     std::lock_guard<std::mutex> hold(lock);
-    files.push_back({st.st_dev, st.st_ino, path});
+    files.try_emplace({st.st_dev, st.st_ino}, path);
 }
 
 std::optional<std::string> inputfiles::find(dev_t dev, ino_t ino) const
 {
     std::lock_guard<std::mutex> hold(lock);
-    for (const file& f : files)
-        if (f.dev == dev && f.ino == ino) return f.path;
-    return std::nullopt;
+    const auto f = files.find({dev, ino});
+    if (f == files.end()) return std::nullopt;
+    return f->second;
 }
 
 std::optional<std::string> inputfiles::holds(const std::string& path) const

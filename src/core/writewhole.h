@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,13 +51,9 @@ class inputfiles
     std::optional<std::string> holds(int dirfd, const std::string& name) const;
 
   private:
-    struct file {
-        dev_t dev;
-        ino_t ino;
-        std::string path;
-    };
     mutable std::mutex lock;
-    std::vector<file> files;
+    std::map<std::pair<dev_t, ino_t>, std::string> files; // each file once, as first added
+    std::set<std::string> added; // the paths added: a batch adds its container once per model
     std::optional<std::string> find(dev_t dev, ino_t ino) const;
 };
 
