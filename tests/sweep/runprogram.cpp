@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -75,6 +76,32 @@ child startchild(const programrun& run, std::size_t index, const std::filesystem
     return c;
 }
 
+// Processor time a running child has used, all its threads together; 0 once it cannot be read.
+double processorseconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14) ticks += std::strtod(field.c_str(), nullptr); // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A run is over its bound once it has used that much processor time past that much wall time,
+// so that a loaded machine slowing every run does not count against it; one that waits without
+// working is over it after ten times the bound.
+bool overbound(const child& c, double seconds)
+{
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+    if (wall <= seconds) return false;
+    return wall > 10 * seconds || processorseconds(c.pid) > seconds;
+}
+
 std::string readfile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -92,7 +119,6 @@ void runprograms(std::vector<programrun>& runs, int parallel, double seconds)
     std::filesystem::create_directories(outdir);
     std::vector<child> going;
     std::size_t next = 0;
-    auto bound = std::chrono::duration<double>(seconds);
     while (next < runs.size() || !going.empty()) {
         while (next < runs.size() && going.size() < static_cast<std::size_t>(parallel)) {
             going.push_back(startchild(runs[next], next, outdir));
@@ -104,7 +130,7 @@ void runprograms(std::vector<programrun>& runs, int parallel, double seconds)
             programrun& run = runs[c.run];
             int wstatus = 0;
             pid_t done = c.pid < 0 ? c.pid : waitpid(c.pid, &wstatus, WNOHANG);
-            if (done == 0 && std::chrono::steady_clock::now() - c.start > bound) {
+            if (done == 0 && overbound(c, seconds)) {
                 kill(c.pid, SIGKILL);
                 waitpid(c.pid, &wstatus, 0);
                 run.timedout = true;

@@ -17,5 +17,6 @@ struct programrun {
 
 // Runs every run with standard input closed and no X display unless its `env` names one, up
 // to `parallel` at a time;
-// a run still going after `seconds` is killed.
+// a run still going after `seconds` that has used that much processor time is killed, and so is
+// one still going after ten times `seconds`.
 void runprograms(std::vector<programrun>& runs, int parallel, double seconds);
