@@ -215,8 +215,8 @@ GLuint makewindow()
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, windowwidth, side);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, windowwidth, side);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return fbo;
 }
@@ -262,7 +262,7 @@ int main(int argc, char** argv)
 {
     bench b;
     std::string error;
-    b.context = makeoffscreen(side, side, error);
+    b.context = makeoffscreen(side, side, error, true);
     if (b.context) b.gl = makedscontext(error);
     if (!b.gl) {
         std::fprintf(stderr, "bench_dsdraw: %s\n", error.c_str());

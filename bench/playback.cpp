@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     bench b;
     std::string error;
     tavrik::core::result<scene> s = loadscenefile(model);
-    b.context = makeoffscreen(side, side, error);
+    b.context = makeoffscreen(side, side, error, true);
     if (b.context) b.gl = makedscontext(error);
     if (!s || !b.gl) {
         std::fprintf(stderr, "bench_playback: %s\n", error.c_str());

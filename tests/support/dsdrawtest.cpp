@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ds/scene/loadscene.h"
@@ -72,6 +73,11 @@ std::vector<frame> drawframes(scene s, const std::vector<animfile>& files,
     // what dropping the view's GL objects leaves counts for the last frame
     if (!out.empty() && out.back().error == GL_NO_ERROR) out.back().error = glGetError();
     return out;
+}
+
+std::uint8_t mix(float a, int top, int under)
+{
+    return static_cast<std::uint8_t>(std::lround(a * top + (1 - a) * under));
 }
 
 bool near(rgba a, rgba b, int tolerance)

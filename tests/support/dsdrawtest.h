@@ -35,6 +35,8 @@ bool near(tavrik::core::rgba a, tavrik::core::rgba b, int tolerance = 2);
 // near, for an assertion: says both colours when they differ.
 ::testing::AssertionResult looks(tavrik::core::rgba got, tavrik::core::rgba want,
                                  int tolerance = 2);
+// A channel of `top` blended at alpha `a` over `under`.
+std::uint8_t mix(float a, int top, int under);
 // Pixels that are not the background.
 std::size_t drawn(const picture& p);
 // True when every pixel of the outermost rows and columns is the background.

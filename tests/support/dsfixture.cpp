@@ -177,17 +177,26 @@ bytes slidefile(const std::vector<slide>& anims)
 
 bytes fadefile(const std::string& name, const std::string& material, int frames)
 {
+    std::vector<int> alphas;
+    for (int f = 0; f < frames; ++f)
+        alphas.push_back(std::max(1, 31 - 2 * f));
+    return alphafile(name, material, alphas);
+}
+
+bytes alphafile(const std::string& name, const std::string& material,
+                const std::vector<int>& alphas)
+{
     constexpr std::uint32_t constant = 1u << 29;
     wcolmat m;
     m.name = material;
     for (wcolpart& part : m.parts)
         part.word = constant;
     m.parts[0].word |= 0x7FFF;
-    m.parts[4].word = static_cast<std::uint32_t>(frames) << 16;
-    for (int f = 0; f < frames; ++f)
-        m.parts[4].samples.push_back(static_cast<std::uint16_t>(std::max(1, 31 - 2 * f)));
+    m.parts[4].word = static_cast<std::uint32_t>(alphas.size()) << 16;
+    for (int a : alphas)
+        m.parts[4].samples.push_back(static_cast<std::uint16_t>(a));
     wmatanim a;
-    a.frames = static_cast<std::uint16_t>(frames);
+    a.frames = static_cast<std::uint16_t>(alphas.size());
     a.mats = {m};
     return writeanimfile("BMA0", "MAT0", {{name, writematanim(a)}});
 }

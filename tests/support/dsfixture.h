@@ -63,6 +63,9 @@ bytes slidefile(const std::vector<slide>& anims);
 // A material colour animation file: animation `name` of `frames` frames in which material
 // `material` is white and its alpha falls from 31 by 2 a frame, to 1 at least.
 bytes fadefile(const std::string& name, const std::string& material, int frames);
+// The same with material `material` at alpha alphas[f] at frame f.
+bytes alphafile(const std::string& name, const std::string& material,
+                const std::vector<int>& alphas);
 // A joint animation file of two animations: 'a' of 2 frames, which keeps node 0 still, and
 // 'broken', whose samples lie past the end of the file.
 bytes damagedslidefile();

@@ -15,7 +15,7 @@ bool usecontext()
     static std::string error;
     // Never torn down: at exit llvmpipe's last flush can need LLVM objects that are gone
     // already, which crashed the test program on one core.
-    static offscreen* context = makeoffscreen(glsize, glsize, error).release();
+    static offscreen* context = makeoffscreen(glsize, glsize, error, true).release();
     if (!context) ADD_FAILURE() << "no offscreen OpenGL context: " << error;
     return context != nullptr;
 }

@@ -58,7 +58,7 @@ int paramcount(int code)
     }
 }
 
-// The triangles and counts of one begin/end group over vertices [first, end) of `p`.
+// The triangles, edges and counts of one begin/end group over vertices [first, end) of `p`.
 void closegroup(int primitive, std::size_t first, scenepolygon& p)
 {
     const std::size_t n = p.vertices.size() - first;
@@ -66,25 +66,39 @@ void closegroup(int primitive, std::size_t first, scenepolygon& p)
         for (std::size_t v : {a, b, c})
             p.indices.push_back(static_cast<std::uint32_t>(first + v));
     };
+    auto edge = [&](std::size_t a, std::size_t b) {
+        p.edges.push_back(static_cast<std::uint32_t>(first + a));
+        p.edges.push_back(static_cast<std::uint32_t>(first + b));
+    };
     switch (primitive) {
     case 0:
-        for (std::size_t i = 0; i + 3 <= n; i += 3)
+        for (std::size_t i = 0; i + 3 <= n; i += 3) {
             tri(i, i + 1, i + 2);
+            edge(i, i + 1);
+            edge(i + 1, i + 2);
+            edge(i + 2, i);
+        }
         p.triangles += static_cast<int>(n / 3);
         break;
     case 1:
         for (std::size_t i = 0; i + 4 <= n; i += 4) {
             tri(i, i + 1, i + 2);
             tri(i, i + 2, i + 3);
+            for (std::size_t k = 0; k < 4; ++k)
+                edge(i + k, i + (k + 1) % 4);
         }
         p.quads += static_cast<int>(n / 4);
         break;
     case 2:
+        // each edge once: along the strip, and across to the vertex after next
         for (std::size_t i = 0; i + 3 <= n; ++i) {
             if (i % 2 == 0)
                 tri(i, i + 1, i + 2);
             else
                 tri(i + 1, i, i + 2);
+            if (i == 0) edge(0, 1);
+            edge(i + 1, i + 2);
+            edge(i, i + 2);
         }
         p.triangles += n >= 3 ? static_cast<int>(n - 2) : 0;
         break;
@@ -93,6 +107,10 @@ void closegroup(int primitive, std::size_t first, scenepolygon& p)
         for (std::size_t i = 0; i + 4 <= n; i += 2) {
             tri(i, i + 1, i + 3);
             tri(i, i + 3, i + 2);
+            if (i == 0) edge(0, 1);
+            edge(i + 1, i + 3);
+            edge(i + 3, i + 2);
+            edge(i + 2, i);
         }
         p.quads += n >= 4 ? static_cast<int>(n / 2 - 1) : 0;
         break;
@@ -164,6 +182,7 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
     const std::size_t most = std::min(d.size() / 5, c.room);
     out.vertices.reserve(out.vertices.size() + most);
     out.indices.reserve(out.indices.size() + 3 * most);
+    out.edges.reserve(out.edges.size() + 4 * most);
     while (!result && pos + 4 <= d.size()) {
         const std::size_t packedat = pos;
         const std::uint32_t packed = word(pos);

@@ -3,6 +3,7 @@
 // export.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "core/decode.h"
 #include "core/diagnostic.h"
 #include "core/records.h"
+#include "core/widen.h"
 
 namespace tavrik::ds
 {
@@ -79,6 +81,8 @@ struct scenepolygon {
     bool hascolours = false;            // the list sets vertex colours
     std::vector<scenevertex> vertices;  // one per vertex command, in list order
     std::vector<std::uint32_t> indices; // three per triangle, front faces counter-clockwise
+    std::vector<std::uint32_t> edges;   // two per edge of the triangles and quads as drawn (a
+                                        // quad's four, no diagonal), each once in a strip
     int triangles = 0, quads = 0;       // as drawn, before quads are split into triangles
 };
 
@@ -107,7 +111,7 @@ struct scenematerial {
     unsigned lights = 0;             // bits 0-3: lights 0-3 on
     int mode = 0;                    // 0 modulate, 1 decal, 2 toon or highlight, 3 shadow
     bool front = true, back = false; // faces drawn
-    int alpha = 31;                  // 0..31; 0 is drawn as wireframe
+    int alpha = 31;                  // 0..31; at 0 the hardware draws the edges, the games nothing
     int polygonid = 0;
     bool repeats = false, repeatt = false, flips = false, flipt = false;
     int texgen = 0;         // texture coordinates: 0 as given, 1 through the texture matrix, 2 from
@@ -123,6 +127,27 @@ struct scenematerial {
     std::string texname, palname;    // what the texture and palette dictionaries give it
     int texture = -1;                // index into the scene's textures; -1: untextured
 };
+
+// What is made of a material at alpha 0: nothing, as the games' drawing does (they fade such
+// materials in with colour animations), or its polygons' edges, the hardware's own rule.
+enum class alphazero { hidden, wire };
+
+// One of the DS's four lights, as a game sets it at run time: the file holds none.
+struct light {
+    glm::vec3 direction{0, 0, -1}; // where its light travels, in view space (made unit length
+                                   // where it is used; zero: no diffuse or specular light)
+    glm::ivec3 colour{20};         // 0..31 each, as the DS takes it
+    bool operator==(const light&) const = default;
+};
+constexpr int lightcount = 4;
+using lightset = std::array<light, lightcount>;
+
+// A light's colour as the DS widens its 5-bit values, on 0..1.
+inline glm::vec3 lightcolour(const light& l)
+{
+    auto unit = [](int v) { return core::unitof(static_cast<std::uint32_t>(v)); };
+    return glm::vec3(unit(l.colour.r), unit(l.colour.g), unit(l.colour.b));
+}
 
 struct counts {
     int vertices = 0, polygons = 0, triangles = 0, quads = 0;

@@ -1,5 +1,5 @@
-// The shader program: per vertex the DS lighting formula for lit materials (one white light
-// shining from the camera) or the vertex colour; per fragment the texel times that colour.
+// The shader program: per vertex the DS's light sum for lit materials or the vertex colour; per
+// fragment the texel times that colour.
 #include "gl/ds/context.h"
 
 #include <algorithm>
@@ -13,13 +13,16 @@ using ds::texwrap;
 namespace
 {
 
-// N · V with V = (0, 0, 1) in view space: the light shines from the camera, so the half vector
-// is V too.
+// The DS's sum over its four lights: each adds its colour times the ambient, the diffuse by
+// -L · N and the specular by the square of -H · N, where the half vector H is (L + S) / 2, not
+// made unit length, with the DS's fixed line of sight S = (0, 0, -1); then the emission, and
+// each channel clamped. A light the material does not use has colour 0.
 const char* const vertexsource = R"(#version 120
 uniform mat4 modelview, projection;
 uniform mat3 normalmatrix, texmatrix;
 uniform bool lit, colours;
 uniform vec3 ambient, diffuse, specular, emission;
+uniform vec3 lightdirection[4], lightcolour[4];
 varying vec3 colour;
 varying vec2 uv;
 void main()
@@ -27,8 +30,15 @@ void main()
     gl_Position = projection * (modelview * gl_Vertex);
     colour = colours ? gl_Color.rgb : vec3(1.0);
     if (lit && dot(gl_Normal, gl_Normal) > 0.0) {
-        float d = max(normalize(normalmatrix * gl_Normal).z, 0.0);
-        colour = min(emission + ambient + diffuse * d + specular * (d * d), vec3(1.0));
+        vec3 n = normalize(normalmatrix * gl_Normal);
+        vec3 sum = emission;
+        for (int i = 0; i < 4; ++i) {
+            vec3 l = lightdirection[i];
+            float d = max(-dot(l, n), 0.0);
+            float s = max(-dot((l + vec3(0.0, 0.0, -1.0)) * 0.5, n), 0.0);
+            sum += lightcolour[i] * (ambient + diffuse * d + specular * (s * s));
+        }
+        colour = min(sum, vec3(1.0));
     }
     uv = (texmatrix * vec3(gl_MultiTexCoord0.xy, 1.0)).xy;
 }
@@ -134,6 +144,8 @@ std::unique_ptr<dscontext> makedscontext(std::string& error)
     u.diffuse = glGetUniformLocation(p, "diffuse");
     u.specular = glGetUniformLocation(p, "specular");
     u.emission = glGetUniformLocation(p, "emission");
+    u.lightdirection = glGetUniformLocation(p, "lightdirection");
+    u.lightcolour = glGetUniformLocation(p, "lightcolour");
     u.textured = glGetUniformLocation(p, "textured");
     u.alpha = glGetUniformLocation(p, "alpha");
     u.cutoff = glGetUniformLocation(p, "cutoff");

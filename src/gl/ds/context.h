@@ -17,6 +17,7 @@ namespace tavrik::gl
 struct dsuniforms {
     GLint modelview = -1, projection = -1, normalmatrix = -1, texmatrix = -1;
     GLint lit = -1, colours = -1, ambient = -1, diffuse = -1, specular = -1, emission = -1;
+    GLint lightdirection = -1, lightcolour = -1; // arrays of four
     GLint textured = -1, alpha = -1, cutoff = -1, sampler = -1;
 };
 

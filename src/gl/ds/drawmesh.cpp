@@ -3,6 +3,7 @@
 #include "gl/ds/drawmesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -13,6 +14,8 @@ namespace tavrik::gl
 {
 
 using ds::alphakind;
+using ds::alphazero;
+using ds::lightcount;
 using ds::scenematerial;
 using ds::scenemodel;
 using ds::scenepolygon;
@@ -24,15 +27,18 @@ namespace
 
 // How one batch is drawn, worked out from its material, its texture and the switches.
 struct look {
-    bool skip = false; // the material draws neither face
+    bool skip = false; // the material draws neither face, or is at alpha 0 and left out
     bool translucent = false;
-    bool lines = false;
+    bool lines = false; // its triangles as lines (the wireframe switch)
+    bool edges = false; // its polygons' edges, the hardware's alpha 0
     bool cull = false;
     GLenum cullface = GL_BACK;
     GLuint texture = 0; // 0: untextured
     GLuint sampler = 0;
     float alpha = 1, cutoff = 0;
     bool lit = false;
+    std::array<glm::vec3, lightcount> lights{}; // each light's colour, 0 where the material
+                                                // does not use it
     const scenematerial* mat = nullptr;
 };
 
@@ -52,7 +58,8 @@ look lookof(const dscontext& c, const scenemodel& m, const scenepolygon& p,
         l.cull = !(mat.front && mat.back);
         l.cullface = mat.front ? GL_BACK : GL_FRONT;
     }
-    l.lines = s.wireframe || mat.alpha == 0;
+    l.lines = s.wireframe;
+    l.edges = !s.wireframe && mat.alpha == 0;
     l.alpha = mat.alpha == 0 ? 1.0f : core::unitof(static_cast<std::uint32_t>(mat.alpha));
     l.translucent = mat.alpha > 0 && mat.alpha < 31;
     const std::size_t t = static_cast<std::size_t>(mat.texture);
@@ -64,6 +71,8 @@ look lookof(const dscontext& c, const scenemodel& m, const scenepolygon& p,
         l.translucent = l.translucent || textures[t].alpha == alphakind::translucent;
     }
     l.lit = s.lighting && mat.lights != 0;
+    for (std::size_t i = 0; l.lit && i < l.lights.size(); ++i)
+        if (mat.lights & (1u << i)) l.lights[i] = ds::lightcolour(s.lights[i]);
     return l;
 }
 
@@ -80,7 +89,7 @@ void drawbatch(const dscontext& c, const dsbatch& b, const look& l)
 {
     const dsuniforms& u = c.u;
     const scenematerial& mat = *l.mat;
-    if (l.cull) {
+    if (l.cull && !l.edges) {
         glEnable(GL_CULL_FACE);
         glCullFace(l.cullface);
     } else {
@@ -97,11 +106,13 @@ void drawbatch(const dscontext& c, const dsbatch& b, const look& l)
     glUniform3fv(u.diffuse, 1, glm::value_ptr(mat.diffuse));
     glUniform3fv(u.specular, 1, glm::value_ptr(mat.specular));
     glUniform3fv(u.emission, 1, glm::value_ptr(mat.emission));
+    glUniform3fv(u.lightcolour, lightcount, glm::value_ptr(l.lights[0]));
     const glm::mat3 tm = texmatrixof(mat);
     glUniformMatrix3fv(u.texmatrix, 1, GL_FALSE, glm::value_ptr(tm));
-    glDrawElements(
-        GL_TRIANGLES, b.count, GL_UNSIGNED_INT,
-        reinterpret_cast<const void*>(static_cast<std::size_t>(b.first) * sizeof(GLuint)));
+    const GLsizei first = l.edges ? b.edgefirst : b.first;
+    glDrawElements(l.edges ? GL_LINES : GL_TRIANGLES, l.edges ? b.edgecount : b.count,
+                   GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(first) * sizeof(GLuint)));
 }
 
 void bindmesh(const dsmesh& mesh)
@@ -121,7 +132,7 @@ void bindmesh(const dsmesh& mesh)
 }
 
 // The outlined node's polygons that are drawn, as lines in one colour.
-void drawedges(const dsmesh& mesh, const scenemodel& m, const dsparts& parts)
+void drawedges(const dsmesh& mesh, const scenemodel& m, const drawsettings& s, const dsparts& parts)
 {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -131,7 +142,7 @@ void drawedges(const dsmesh& mesh, const scenemodel& m, const dsparts& parts)
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     for (const dsbatch& b : mesh.batches) {
         const scenepolygon& p = m.polygons[static_cast<std::size_t>(b.polygon)];
-        if (p.hidden || !drawsnode(p, parts.outlined) ||
+        if (!shows(m, p, s) || !drawsnode(p, parts.outlined) ||
             hiddenby(p, parts.hiddennodes, parts.hiddenmaterials))
             continue;
         glDrawElements(
@@ -142,8 +153,8 @@ void drawedges(const dsmesh& mesh, const scenemodel& m, const dsparts& parts)
 
 // The outline over everything, drawn without the program so that no material applies; the GL
 // state it changes is put back.
-void drawoutline(const dsmesh& mesh, const scenemodel& m, const dsparts& parts,
-                 const glm::mat4& view, const glm::mat4& projection)
+void drawoutline(const dsmesh& mesh, const scenemodel& m, const drawsettings& s,
+                 const dsparts& parts, const glm::mat4& view, const glm::mat4& projection)
 {
     glUseProgram(0);
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
@@ -154,7 +165,7 @@ void drawoutline(const dsmesh& mesh, const scenemodel& m, const dsparts& parts,
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
             glLoadMatrixf(glm::value_ptr(view));
-            drawedges(mesh, m, parts);
+            drawedges(mesh, m, s, parts);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -174,6 +185,14 @@ void unbindmesh()
 }
 
 } // namespace
+
+bool shows(const scenemodel& m, const scenepolygon& p, const drawsettings& s)
+{
+    if (p.hidden) return false;
+    if (s.alpha0 == alphazero::wire || p.material < 0) return true;
+    const std::size_t k = static_cast<std::size_t>(p.material);
+    return k >= m.materials.size() || m.materials[k].alpha != 0;
+}
 
 bool drawsnode(const scenepolygon& p, int node)
 {
@@ -200,6 +219,12 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
     glUniformMatrix4fv(u.projection, 1, GL_FALSE, glm::value_ptr(projection));
     const glm::mat3 normals(view); // the view turns and moves, it does not scale
     glUniformMatrix3fv(u.normalmatrix, 1, GL_FALSE, glm::value_ptr(normals));
+    std::array<glm::vec3, lightcount> directions;
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        const glm::vec3 d = s.lights[i].direction;
+        directions[i] = glm::length(d) > 0 ? glm::normalize(d) : glm::vec3(0.0f);
+    }
+    glUniform3fv(u.lightdirection, lightcount, glm::value_ptr(directions[0]));
     glUniform1i(u.colours, s.colouring);
     glUniform1i(u.sampler, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -213,7 +238,7 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
     std::vector<later> translucent;
     for (const dsbatch& b : mesh.batches) {
         const scenepolygon& p = m.polygons[static_cast<std::size_t>(b.polygon)];
-        if (p.hidden || hiddenby(p, parts.hiddennodes, parts.hiddenmaterials)) continue;
+        if (!shows(m, p, s) || hiddenby(p, parts.hiddennodes, parts.hiddenmaterials)) continue;
         const look l = lookof(c, m, p, textures, names, s);
         if (l.skip) continue;
         if (l.translucent)
@@ -227,12 +252,19 @@ void drawmesh(const dscontext& c, const dsmesh& mesh, const scenemodel& m,
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const later& t : translucent)
+        // the stencil holds 1 + the polygon id of the last translucent pixel written, and a
+        // translucent pixel does not go over one of its own id
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        for (const later& t : translucent) {
+            glStencilFunc(GL_NOTEQUAL, 1 + (t.l.mat->polygonid & 63), 0xFF);
             drawbatch(c, *t.batch, t.l);
+        }
+        glDisable(GL_STENCIL_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    if (parts.outlined >= 0) drawoutline(mesh, m, parts, view, projection);
+    if (parts.outlined >= 0) drawoutline(mesh, m, s, parts, view, projection);
 
     unbindmesh();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

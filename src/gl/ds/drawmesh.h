@@ -21,6 +21,11 @@ struct drawsettings {
     bool culling = true;    // B: the materials' face culling, else both faces
     bool filtering = false; // F: linear texture filtering, else the nearest texel as on the DS
     bool lighting = true;   // L: the lighting of materials with lights on
+    // by default every light shines from the camera at 20/31 of full, which keeps a lit
+    // material's hue (ambient and diffuse together stay below full) and brings textured ones
+    // near full facing the camera
+    ds::lightset lights{};
+    ds::alphazero alpha0 = ds::alphazero::hidden;
 };
 
 // The parts of the model that the view hides or outlines.
@@ -35,15 +40,19 @@ constexpr float outlinecolour[3] = {1.0f, 0.8f, 0.0f}; // bright yellow over any
 // Whether node `node` draws polygon `p`: the node of its visibility command, or the one node
 // whose matrix moves all its vertices.
 bool drawsnode(const ds::scenepolygon& p, int node);
+// Whether the view draws `p`, a polygon of `m`, at all: its visibility command shows it, and its
+// material is not at alpha 0 where `s` leaves those out.
+bool shows(const ds::scenemodel& m, const ds::scenepolygon& p, const drawsettings& s);
 // Whether `p`'s node or material is hidden: a node of `nodes` that draws it, or its material.
 bool hiddenby(const ds::scenepolygon& p, std::span<const char> nodes,
               std::span<const char> materials);
 
-// The polygons that are neither hidden by their visibility command nor by `parts`: opaque ones
-// in draw order, then translucent ones (material alpha 1 to 30, or a texture with translucent
-// texels) back to front with depth writes off; then the edges of the outlined node's polygons
-// over everything, in outlinecolour. `names` holds the GL texture of each of the scene's
-// textures (0: none).
+// The polygons that shows() draws and `parts` does not hide: opaque ones in draw order, then
+// translucent ones (material alpha 1 to 30, or a texture with translucent texels) back to front
+// with depth writes off, none blended over a pixel that a translucent polygon of its own
+// polygon id wrote (the stencil buffer, cleared to 0, holds 1 + that id); then the edges of the
+// outlined node's polygons over everything, in outlinecolour. `names` holds the GL texture of
+// each of the scene's textures (0: none).
 void drawmesh(const dscontext& c, const dsmesh& mesh, const ds::scenemodel& m,
               const std::vector<ds::scenetexture>& textures, const std::vector<GLuint>& names,
               const glm::mat4& view, const glm::mat4& projection, const drawsettings& s,

@@ -36,31 +36,41 @@ void gather(dsbatch& b, const scenepolygon& p, std::vector<dsvertex>& out)
 
 void buildmesh(dsmesh& mesh, const scenemodel& m)
 {
-    std::vector<GLuint> indices;
+    std::vector<GLuint> indices, edges;
     mesh.batches.clear();
     mesh.shapes.clear();
     mesh.staging.clear();
     for (std::size_t i = 0; i < m.polygons.size(); ++i) {
         const scenepolygon& p = m.polygons[i];
         const std::size_t n = p.vertices.size();
-        mesh.shapes.push_back({n, p.indices.size()});
+        mesh.shapes.push_back({n, p.indices.size(), p.edges.size()});
         bool inside = !p.indices.empty();
         for (std::uint32_t k : p.indices)
             inside = inside && k < n;
+        for (std::uint32_t k : p.edges)
+            inside = inside && k < n;
         // the buffers are indexed by GLuint and drawn by GLsizei counts
         const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<GLsizei>::max());
-        if (!inside || mesh.staging.size() + n > limit || indices.size() + p.indices.size() > limit)
+        if (!inside || mesh.staging.size() + n > limit ||
+            indices.size() + edges.size() + p.indices.size() + p.edges.size() > limit)
             continue;
         dsbatch b;
         b.polygon = static_cast<int>(i);
         b.first = static_cast<GLsizei>(indices.size());
         b.count = static_cast<GLsizei>(p.indices.size());
+        b.edgefirst = static_cast<GLsizei>(edges.size());
+        b.edgecount = static_cast<GLsizei>(p.edges.size());
         const GLuint base = static_cast<GLuint>(mesh.staging.size());
         gather(b, p, mesh.staging);
         for (std::uint32_t k : p.indices)
             indices.push_back(base + k);
+        for (std::uint32_t k : p.edges)
+            edges.push_back(base + k);
         mesh.batches.push_back(b);
     }
+    for (dsbatch& b : mesh.batches)
+        b.edgefirst += static_cast<GLsizei>(indices.size());
+    indices.insert(indices.end(), edges.begin(), edges.end());
     if (!mesh.vertices) glGenBuffers(1, &mesh.vertices);
     if (!mesh.indices) glGenBuffers(1, &mesh.indices);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
@@ -77,8 +87,8 @@ void updatemesh(dsmesh& mesh, const scenemodel& m)
 {
     bool same = m.polygons.size() == mesh.shapes.size();
     for (std::size_t i = 0; same && i < m.polygons.size(); ++i)
-        same =
-            mesh.shapes[i] == dsshape{m.polygons[i].vertices.size(), m.polygons[i].indices.size()};
+        same = mesh.shapes[i] == dsshape{m.polygons[i].vertices.size(),
+                                         m.polygons[i].indices.size(), m.polygons[i].edges.size()};
     if (!same) {
         buildmesh(mesh, m);
         return;

@@ -17,6 +17,8 @@ struct dsbatch {
     int polygon = 0;        // index into the model's polygons
     GLsizei first = 0;      // its first index in the index buffer
     GLsizei count = 0;      // its indices
+    GLsizei edgefirst = 0;  // its edges' first index, after every batch's triangles
+    GLsizei edgecount = 0;  // two per edge
     glm::vec3 centre{0.0f}; // of its vertices, for drawing translucent ones back to front
 };
 
@@ -26,9 +28,9 @@ struct dsvertex {
     glm::vec2 uv;
 };
 
-// A polygon's vertex and index counts as the buffers were built from it.
+// A polygon's vertex, index and edge counts as the buffers were built from it.
 struct dsshape {
-    std::size_t vertices = 0, indices = 0;
+    std::size_t vertices = 0, indices = 0, edges = 0;
     bool operator==(const dsshape&) const = default;
 };
 
@@ -45,7 +47,7 @@ struct dsmesh {
 
 // Fills the buffers from the model's polygons (the hidden ones too, which drawmesh skips, so
 // that a visibility animation changes no buffer) in the current context. A polygon without
-// triangles, or whose indices point past its vertices, gets no batch.
+// triangles, or whose indices or edges point past its vertices, gets no batch.
 void buildmesh(dsmesh& mesh, const ds::scenemodel& m);
 // Refills the vertex buffer and the batches' centres from the model, keeping the index buffer,
 // when its polygons have the counts the mesh was built from; else builds the mesh afresh.

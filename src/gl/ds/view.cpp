@@ -11,6 +11,7 @@ namespace tavrik::gl
 {
 
 using core::image;
+using ds::alphazero;
 using ds::extents;
 using ds::modelanims;
 using ds::restpose;
@@ -61,13 +62,13 @@ void grow(std::optional<extents>& box, const extents& by)
     box->max = glm::max(box->max, by.max);
 }
 
-// Grows each polygon's box by its vertices where the model draws it.
-void growboxes(boxes& out, const scenemodel& m)
+// Grows each polygon's box by its vertices where the view draws it.
+void growboxes(boxes& out, const scenemodel& m, const drawsettings& s)
 {
     if (out.size() < m.polygons.size()) out.resize(m.polygons.size());
     for (std::size_t i = 0; i < m.polygons.size(); ++i) {
         const scenepolygon& p = m.polygons[i];
-        if (p.hidden) continue;
+        if (!shows(m, p, s)) continue;
         for (const ds::scenevertex& x : p.vertices)
             grow(out[i], extents{x.position, x.position});
     }
@@ -82,15 +83,21 @@ bool mark(std::vector<char>& flags, std::size_t count, int i, bool on)
     return true;
 }
 
+// The boxes of every model at rest, as the view draws them.
+void measurerest(dsview& v)
+{
+    v.restboxes.clear();
+    for (const scenemodel& m : v.s.models)
+        growboxes(v.restboxes.emplace_back(), m, v.settings);
+}
+
 } // namespace
 
 void startview(dsview& v, scene s, int model, std::vector<modelanims> anims)
 {
     v.s = std::move(s);
     v.anims = std::move(anims);
-    v.restboxes.clear();
-    for (const scenemodel& m : v.s.models)
-        growboxes(v.restboxes.emplace_back(), m);
+    measurerest(v);
     glDeleteTextures(static_cast<GLsizei>(v.texturenames.size()), v.texturenames.data());
     v.texturenames.clear();
     for (const scenetexture& t : v.s.textures)
@@ -141,6 +148,15 @@ void hidematerial(dsview& v, int material, bool hidden)
     if (mark(v.hiddenmaterials, m.materials.size(), material, hidden)) refit(v);
 }
 
+void setalphazero(dsview& v, alphazero rule)
+{
+    if (v.settings.alpha0 == rule) return;
+    v.settings.alpha0 = rule;
+    measurerest(v);
+    sweep(v);
+    refit(v);
+}
+
 void refit(dsview& v)
 {
     const dscamera c = framebox(shownbox(v));
@@ -166,7 +182,7 @@ void sweep(dsview& v)
     const glm::mat4 view = viewmatrix(v.camera);
     for (int f = 0; f < frames; ++f) {
         showframe(v.s, m, *a, v.joint, f, view);
-        growboxes(v.framed, m);
+        growboxes(v.framed, m, v.settings);
     }
     v.meshjoint = -2; // the model holds the last frame swept: drawview runs it again
 }
@@ -196,7 +212,8 @@ void drawview(const dscontext& c, dsview& v, int width, int height, int left)
 {
     glViewport(left, 0, width, height);
     glClearColor(v.background.r, v.background.g, v.background.b, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (v.s.models.empty()) return;
     scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
     const glm::mat4 view = viewmatrix(v.camera);

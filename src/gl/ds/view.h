@@ -28,8 +28,8 @@ enum class fit { rest, all };
 // nothing: drawview skips the hidden polygons' draws.
 struct dsview {
     ds::scene s;
-    // per model, per polygon: the box of its vertices at rest; none where the model does not
-    // draw it at rest
+    // per model, per polygon: the box of its vertices at rest; none where the view does not
+    // draw it at rest (hidden by its visibility, or at alpha 0 and left out)
     std::vector<std::vector<std::optional<ds::extents>>> restboxes;
     int model = 0;                     // index into s.models
     std::vector<ds::modelanims> anims; // one per model when animations were given, else none
@@ -74,6 +74,9 @@ void resetcamera(dsview& v);
 // shown, as refit does; an index out of range changes nothing.
 void hidenode(dsview& v, int node, bool hidden);
 void hidematerial(dsview& v, int material, bool hidden);
+// Leaves out the polygons at alpha 0 or draws their edges, and frames what is then shown, as
+// refit does.
+void setalphazero(dsview& v, ds::alphazero rule);
 // The camera's centre and size become those of what is shown (after a change of hiddennodes
 // or hiddenmaterials made in place), keeping its direction and zoom; its pan scales with it.
 void refit(dsview& v);

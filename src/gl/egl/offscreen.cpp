@@ -31,7 +31,7 @@ static EGLDisplay getdisplay()
     return getplatformdisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-offscreenptr makeoffscreen(int width, int height, std::string& error)
+offscreenptr makeoffscreen(int width, int height, std::string& error, bool stencil)
 {
     offscreenptr o(new offscreen);
     o->display = getdisplay();
@@ -45,10 +45,10 @@ offscreenptr makeoffscreen(int width, int height, std::string& error)
         return nullptr;
     }
     // the depth that Mesa's GLX windows have, so that a window and a picture resolve nearly
-    // coincident surfaces alike; 24 bits where there is none
+    // coincident surfaces alike: 32 bits without stencil, else 24; 24 where there is no 32
     EGLConfig config;
     EGLint found = 0;
-    for (EGLint depth : {32, 24}) {
+    for (EGLint depth : {stencil ? 24 : 32, 24}) {
         const EGLint configattribs[] = {EGL_SURFACE_TYPE,
                                         EGL_PBUFFER_BIT,
                                         EGL_RENDERABLE_TYPE,
@@ -63,11 +63,14 @@ offscreenptr makeoffscreen(int width, int height, std::string& error)
                                         8,
                                         EGL_DEPTH_SIZE,
                                         depth,
+                                        EGL_STENCIL_SIZE,
+                                        stencil ? 8 : 0,
                                         EGL_NONE};
         if (eglChooseConfig(o->display, configattribs, &config, 1, &found) && found > 0) break;
     }
     if (found < 1) {
-        error = "no EGL configuration with RGBA, depth and pbuffer";
+        error = stencil ? "no EGL configuration with RGBA, depth, stencil and pbuffer"
+                        : "no EGL configuration with RGBA, depth and pbuffer";
         return nullptr;
     }
     const EGLint surfaceattribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};

@@ -39,8 +39,8 @@ using gl::startview;
 namespace
 {
 
-// The switches and the camera as the window's keys and drags would leave them.
-void setview(dsview& v, const renderopts& opts)
+// The switches as the window's keys would leave them, set before the view frames the model.
+void setswitches(dsview& v, const renderopts& opts)
 {
     v.settings.texturing = opts.texturing;
     v.settings.colouring = opts.colouring;
@@ -48,9 +48,24 @@ void setview(dsview& v, const renderopts& opts)
     v.settings.culling = opts.culling;
     v.settings.filtering = opts.filtering;
     v.settings.lighting = opts.lighting;
+    v.settings.lights = opts.lights;
+    v.settings.alpha0 = opts.alpha0;
+}
+
+// The camera as the window's drags would leave it.
+void setcamera(dsview& v, const renderopts& opts)
+{
     v.camera.yaw += opts.roty;
     v.camera.pitch += opts.rotx;
     v.camera.zoom = opts.zoomgiven ? opts.zoom : 1.0f;
+}
+
+// --fit as given; else with animations asked for, the box over every frame they play.
+gl::fit framingof(const renderopts& opts)
+{
+    if (opts.fitgiven) return opts.fitall ? gl::fit::all : gl::fit::rest;
+    const bool animated = opts.sequence || opts.framegiven || !opts.anims.empty();
+    return animated ? gl::fit::all : gl::fit::rest;
 }
 
 // The frames a run draws: --frames A:B:S, else the one frame; and each one's picture name.
@@ -129,7 +144,7 @@ outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context
                     ", so no joint animation " + std::to_string(opts.joint);
             return failed();
         }
-        if (!context) context = makeoffscreen(opts.width, opts.height, error);
+        if (!context) context = makeoffscreen(opts.width, opts.height, error, true);
         if (!context) return failed();
         if (!gl) gl = makedscontext(error);
         if (!gl) return failed();
@@ -145,9 +160,10 @@ outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context
         }
         dsview v;
         v.hide = opts.hide;
-        v.framing = opts.fitall ? gl::fit::all : gl::fit::rest;
+        v.framing = framingof(opts);
+        setswitches(v, opts);
         startview(v, std::move(*s), opts.model, std::move(bound));
-        setview(v, opts);
+        setcamera(v, opts);
         setjoint(v, opts.joint);
         webpanimptr anim;
         if (opts.webp && !(anim = startwebp(opts.width, opts.height, error))) return failed();

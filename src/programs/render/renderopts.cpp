@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "programs/shared/batch.h"
+#include "programs/shared/dsoptions.h"
 
 namespace tavrik::programs
 {
@@ -240,6 +241,22 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom, std::vector<
               [&] { opts.ds = true; });
     addswitch(app, "no-lighting", "with --ds: draw without the materials' lighting [L]",
               [&] { opts.lighting = 0; });
+    addvalue(app, "light", "N:X,Y,Z:R,G,B",
+             "with --ds: light N (0 to 3) of the DS shines in direction X,Y,Z (view space: the "
+             "camera looks along negative Z) with colour R,G,B (each 0 to 31), as a game sets "
+             "it; repeatable. Lights not given shine from the camera (0,0,-1) at 20,20,20, which "
+             "keeps a material's colour",
+             lightexpects, [&](const std::string& v) {
+                 opts.lightgiven = true;
+                 return readlight(v, opts.lights);
+             });
+    addvalue(app, "alpha0", "WHAT",
+             "with --ds: what is drawn of a material at alpha 0: 'hidden', nothing, as the "
+             "games draw them (default), or 'wire', its polygons' edges, the hardware's own rule",
+             alphazeroexpects, [&](const std::string& v) {
+                 opts.alpha0given = true;
+                 return readalphazero(v, opts.alpha0);
+             });
     addlist(app, "anim", "FILE",
             "with --ds: play the animations of FILE (joint, texture pattern, texture transform, "
             "material colour, visibility) that apply to the model; repeatable. The first joint "
@@ -275,9 +292,10 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom, std::vector<
             "name that no model drawn has gets a warning line",
             "a node or material name", opts.hide);
     addvalue(app, "fit", "WHAT",
-             "with --ds: what the camera frames: 'rest', the model at rest (default), or 'all', "
-             "the box swept over every frame of the joint animation played and the others, so "
-             "that nothing leaves the picture",
+             "with --ds: what the camera frames: 'all', the box swept over every frame of the "
+             "joint animation played and the others, so that nothing leaves the picture (the "
+             "default with --anim, --frame or --frames), or 'rest', the model at rest (the "
+             "default otherwise)",
              "'rest' or 'all'", [&](const std::string& v) {
                  opts.fitgiven = true;
                  opts.fitall = v == "all";
@@ -321,6 +339,8 @@ bool checkds(const renderopts& opts, std::string& error)
                              : !opts.textures.empty() ? "--textures"
                              : !opts.hide.empty()     ? "--hide"
                              : opts.fitgiven          ? "--fit"
+                             : opts.lightgiven        ? "--light"
+                             : opts.alpha0given       ? "--alpha0"
                              : !opts.output.empty()   ? "--output"
                              : opts.jobs              ? "--jobs"
                                                       : nullptr;

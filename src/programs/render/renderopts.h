@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ds/scene/records.h"
 #include "programs/shared/cli.h"
 
 namespace tavrik::programs
@@ -28,11 +29,15 @@ struct renderopts {
     int poly = 0;
     int vertexmode = 0; // V, with `vertex` groups beyond the first (F1 / F2)
     int vertex = 0;
-    int showaxes = 0;               // F5
-    bool dump = false;              // the dump of each model file on standard error
-    bool keepalpha = false;         // the framebuffer's alpha instead of an opaque picture
-    bool ds = false;                // the DS view (tavrik-view's picture) instead of tavrik's
-    int lighting = 1;               // L, in the DS view
+    int showaxes = 0;       // F5
+    bool dump = false;      // the dump of each model file on standard error
+    bool keepalpha = false; // the framebuffer's alpha instead of an opaque picture
+    bool ds = false;        // the DS view (tavrik-view's picture) instead of tavrik's
+    int lighting = 1;       // L, in the DS view
+    ds::lightset lights{};  // --light, in the DS view
+    bool lightgiven = false;
+    ds::alphazero alpha0 = ds::alphazero::hidden; // --alpha0, in the DS view
+    bool alpha0given = false;
     std::vector<std::string> anims; // animation files played, in the DS view
     int frame = 0;                  // the frame drawn (, and .)
     bool framegiven = false;
@@ -46,7 +51,8 @@ struct renderopts {
     bool noanim = false;               // --no-anim: no animations found beside the model
     std::vector<std::string> textures; // --textures: texture files to look in, in the DS view
     std::vector<std::string> hide;     // --hide: node and material names not drawn, in the DS view
-    bool fitall = false;               // --fit all: frame the box swept over every frame played
+    bool fitall = false; // --fit all: frame the box swept over every frame played (without
+                         // --fit, the default where animations are asked for)
     bool fitgiven = false;
     std::string output;             // -o: the output folder, made when missing
     unsigned jobs = 0;              // --jobs: models drawn at once; 0: one per core

@@ -8,6 +8,7 @@
 #include "gl/ds/play.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/dsoptions.h"
 #include "programs/shared/givenfiles.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
@@ -86,7 +87,9 @@ int main(int argc, char** argv)
                  "tavrik-view"};
     bool oneframe = false, noanim = false, nopanel = false;
     std::vector<std::string> args, textures, hide;
-    std::string fit = "rest";
+    std::string fit = "all";
+    std::vector<std::string> lights;
+    std::string alpha0 = "hidden";
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
@@ -101,11 +104,22 @@ int main(int argc, char** argv)
                           "repeat for more names. A name that no model shown has gets a warning "
                           "line");
     app.add_option("--fit", fit,
-                   "what the camera frames: 'rest', the model at rest (the default), or 'all', "
-                   "the box swept over every frame of the joint animation shown and the others "
-                   "that play, so that nothing leaves the picture")
+                   "what the camera frames: 'all', the box swept over every frame of the joint "
+                   "animation shown and the others that play, so that nothing leaves the picture "
+                   "(the default), or 'rest', the model at rest")
         ->type_name("WHAT")
         ->check(CLI::IsMember({"rest", "all"}));
+    programs::addrepeated(
+        app, "--light", lights, "N:X,Y,Z:R,G,B",
+        "light N (0 to 3) of the DS shines in direction X,Y,Z (view space: the "
+        "camera looks along negative Z) with colour R,G,B (each 0 to 31), as a game sets "
+        "it; repeat for more lights. Lights not given shine from the camera "
+        "(0,0,-1) at 20,20,20, which keeps a material's own colour");
+    app.add_option("--alpha0", alpha0,
+                   "what is drawn of a material at alpha 0: 'hidden', nothing, as the games draw "
+                   "them (the default), or 'wire', its polygons' edges, the hardware's own rule")
+        ->type_name("WHAT")
+        ->check(CLI::IsMember({"hidden", "wire"}));
     app.add_option("MODEL", args,
                    "model files, member paths, ROM images, archives or folders to show, texture "
                    "files to look in, and animation files (joint, texture pattern, texture "
@@ -117,6 +131,13 @@ int main(int argc, char** argv)
     for (const std::string& name : hide)
         if (name.empty()) {
             r.say("--hide needs a node or material name");
+            return 1;
+        }
+    gl::drawsettings settings;
+    programs::readalphazero(alpha0, settings.alpha0);
+    for (const std::string& l : lights)
+        if (!programs::readlight(l, settings.lights)) {
+            r.say("--light needs " + std::string(programs::lightexpects) + ", not '" + l + "'");
             return 1;
         }
     viewinputs in;
@@ -188,7 +209,7 @@ int main(int argc, char** argv)
             const bool one = in.models.size() == 1;
             if (one) saynothidden();
             const int status = programs::runviewwindow(std::move(*v), k, in.list, load, oneframe,
-                                                       !nopanel, hide, framing);
+                                                       !nopanel, {hide, framing, settings});
             if (!one) saynothidden();
             return status;
         }

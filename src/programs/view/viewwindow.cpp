@@ -88,15 +88,14 @@ void ontick(int timer)
 } // namespace viewer
 
 int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& list,
-                  const viewloader& load, bool oneframe, bool panel,
-                  const std::vector<std::string>& hide, gl::fit framing)
+                  const viewloader& load, bool oneframe, bool panel, const viewstart& start)
 {
     using namespace viewer;
     int argc = 1;
     char name[] = "tavrik-view";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv); // the display was checked before: freeglut's failure ends the run
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     // the model keeps its 512 x 512 beside the panel
     glutInitWindowSize(512 + (panel ? panelwidth : 0), 512);
     glutInitWindowPosition(100, 100);
@@ -118,8 +117,9 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     w.oneframe = oneframe;
-    w.view.hide = hide;
-    w.view.framing = framing;
+    w.view.hide = start.hide;
+    w.view.framing = start.framing;
+    w.view.settings = start.settings;
     w.count = list.size();
     w.list = &list;
     w.load = load;

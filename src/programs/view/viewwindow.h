@@ -30,6 +30,14 @@ struct viewfile {
 // shown.
 using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
 
+// How every model is shown at first: the nodes and materials named in `hide` hidden, framed as
+// `framing` says, with the view's switches and lights at `settings`.
+struct viewstart {
+    std::vector<std::string> hide;
+    gl::fit framing = gl::fit::all;
+    gl::drawsettings settings;
+};
+
 // Opens a window titled "tavrik-view" on the first model of `first`, file `at` of `files`, and
 // runs until the window is closed, or with `oneframe` until the first frame is shown. With
 // `panel` the panel is shown at the window's left at start, the window panelwidth pixels wider
@@ -37,10 +45,9 @@ using viewloader = std::function<std::optional<viewfile>(std::size_t k)>;
 // file list, load another file through `load`; Page Up and Page Down wrap, past files that cannot
 // be shown. With several files the title is "tavrik-view: PATH"; while animations play on the
 // model shown ", frame F" follows (with one file, "tavrik-view: PATH, frame F" then, else
-// "tavrik-view"). Every model shown hides the nodes and materials named in `hide`, and the
-// camera frames what `framing` says. Esc and Q close the window. The exit status.
+// "tavrik-view"). Every model is shown as `start` says. Esc and Q close the window. The exit
+// status.
 int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& files,
-                  const viewloader& load, bool oneframe, bool panel,
-                  const std::vector<std::string>& hide = {}, gl::fit framing = gl::fit::rest);
+                  const viewloader& load, bool oneframe, bool panel, const viewstart& start = {});
 
 } // namespace tavrik::programs

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/numbers.h"
 #include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
 #include "support/glfeedback.h"
@@ -32,11 +33,6 @@ std::optional<scene> quads(const std::vector<quad>& qs,
 void level(dsview& v)
 {
     v.camera.pitch = 0; // straight from the front
-}
-
-std::uint8_t mix(float a, int top, int under)
-{
-    return static_cast<std::uint8_t>(std::lround(a * top + (1 - a) * under));
 }
 
 } // namespace
@@ -145,6 +141,7 @@ TEST(drawview, translucentpolygonsafteropaqueonesbacktofront)
     ASSERT_TRUE(s);
     s->models[0].materials[0].alpha = 16;
     s->models[0].materials[1].alpha = 16;
+    s->models[0].materials[1].polygonid = 1; // else the one in front would not blend over it
     frame f = drawscene(std::move(*s), level);
     const float a = 132 / 255.0f; // alpha 16 as the DS widens it
     // blue over red
@@ -157,6 +154,52 @@ TEST(drawview, translucentpolygonsafteropaqueonesbacktofront)
     // blue over green over the background: the farther one first
     EXPECT_TRUE(looks(f.at({1.1f, 0.5f, 0.5f}),
                       rgba{mix(a, 0, g.r), mix(a, 0, g.g), mix(a, 255, g.b), 255}));
+}
+
+// Two translucent quads and an opaque one behind, drawn in that order: where the translucent
+// ones overlap, the nearer blends over the farther only when their polygon ids differ; the
+// farther blends over the opaque quad, which has its id.
+TEST(drawview, translucentpolygonids)
+{
+    struct idcase {
+        const char* name;
+        int near, far; // polygon ids
+        bool twice;    // the overlap blends both quads
+    };
+    const idcase cases[] = {
+        {"one id", 8, 8, false},
+        {"two ids", 8, 9, true},
+        {"id 0", 0, 0, false},
+        {"ids 63 and 0", 63, 0, true},
+    };
+    const float a = unitof(16); // alpha 16 as the DS widens it
+    for (const idcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixturemodel m;
+        m.lists = {quadlist(quad{.x0 = -1.5f, .y0 = -0.5f, .x1 = 0.5f, .z = 0.5f, .r = 0, .g = 0}),
+                   quadlist(quad{.x0 = -0.5f, .y0 = -1, .x1 = 1.5f, .y1 = 0.5f, .r = 0, .b = 0}),
+                   quadlist(quad{
+                       .x0 = 0.8f, .y0 = -1, .x1 = 1.5f, .y1 = -0.3f, .z = -0.5f, .g = 0, .b = 0})};
+        bytes file = fixturefile({m});
+        auto attributes = [](int alpha, int id) {
+            return 0x80u | static_cast<std::uint32_t>(alpha) << 16 |
+                   static_cast<std::uint32_t>(id) << 24;
+        };
+        setmaterialword(file, 0, 0, 0x0C, attributes(16, c.near));
+        setmaterialword(file, 0, 1, 0x0C, attributes(16, c.far));
+        setmaterialword(file, 0, 2, 0x0C, attributes(31, c.far));
+        std::optional<scene> s = loadfixture(file);
+        ASSERT_TRUE(s);
+        frame f = drawscene(std::move(*s), level);
+        EXPECT_EQ(f.error, GL_NO_ERROR);
+        const rgba green{mix(a, 0, 51), mix(a, 255, 51), mix(a, 0, 51), 255};
+        EXPECT_TRUE(looks(f.at({1, 0, 0}), green));
+        EXPECT_TRUE(
+            looks(f.at({1.2f, -0.7f, -0.5f}), rgba{mix(a, 0, 255), mix(a, 255, 0), 0, 255}));
+        EXPECT_TRUE(looks(f.at({0, 0, 0}), c.twice ? rgba{mix(a, 0, green.r), mix(a, 0, green.g),
+                                                          mix(a, 255, green.b), 255}
+                                                   : green));
+    }
 }
 
 TEST(drawview, facesandculling)
@@ -189,78 +232,197 @@ TEST(drawview, facesandculling)
     }
 }
 
-TEST(drawview, alphazeroandwireframeaslines)
+namespace
 {
-    std::optional<scene> s = quads({quad{}}, halves(red, red));
-    ASSERT_TRUE(s);
-    const std::size_t filled = drawn(drawscene(*s, level).pic);
-    for (bool alphazero : {true, false}) {
-        SCOPED_TRACE(alphazero ? "alpha 0" : "wireframe");
-        frame f = drawscene(*s, [&](dsview& v) {
+
+// How many of 11 points along the diagonal (-0.6, -0.6) to (0.6, 0.6) of the z = 0 plane have
+// a drawn pixel within a pixel or so of them.
+int ondiagonal(const frame& f)
+{
+    int hits = 0;
+    for (int k = 0; k <= 10; ++k) {
+        const float t = -0.6f + 0.12f * static_cast<float>(k);
+        bool hit = false;
+        for (float dx : {-0.01f, 0.0f, 0.01f})
+            for (float dy : {-0.01f, 0.0f, 0.01f})
+                hit = hit || !near(f.at({t + dx, t + dy, 0}), background);
+        hits += hit;
+    }
+    return hits;
+}
+
+} // namespace
+
+// A material at alpha 0 draws nothing, as the games draw it; with the hardware's rule its
+// polygons' edges, opaque, textured, a quad's four without the diagonal. The wireframe switch
+// draws every triangle's edges, diagonals too, untextured.
+TEST(drawview, alphazero)
+{
+    fixturemodel m;
+    m.lists.push_back(quadlist(quad{}));
+    const bytes opaque = fixturefile({m}, halves(red, red));
+    bytes clear = opaque;
+    setmaterialword(clear, 0, 0, 0x0C, 0x80); // front faces, alpha 0
+    const std::optional<scene> shown = loadfixture(opaque), hidden = loadfixture(clear);
+    ASSERT_TRUE(shown && hidden);
+    ASSERT_EQ(hidden->models[0].materials[0].alpha, 0);
+    const std::size_t filled = drawn(drawscene(*shown, level).pic);
+
+    EXPECT_EQ(drawn(drawscene(*hidden, level).pic), 0u);
+    struct linecase {
+        const char* name;
+        bool alphazero; // else the wireframe switch on the opaque quad
+        bool textured, diagonal;
+    };
+    const linecase cases[] = {{"alpha 0 as edges", true, true, false},
+                              {"wireframe", false, false, true}};
+    for (const linecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame f = drawscene(c.alphazero ? *hidden : *shown, [&](dsview& v) {
             level(v);
-            if (alphazero)
-                v.s.models[0].materials[0].alpha = 0;
+            if (c.alphazero)
+                setalphazero(v, alphazero::wire);
             else
                 v.settings.wireframe = true;
         });
+        EXPECT_EQ(f.error, GL_NO_ERROR);
         EXPECT_TRUE(looks(f.at({0.5f, -0.25f, 0}), background));
         EXPECT_GT(drawn(f.pic), 0u);
         EXPECT_LT(drawn(f.pic), filled / 10);
-        // the lines are opaque; textured with alpha 0, untextured in wireframe
+        EXPECT_EQ(ondiagonal(f) > 5, c.diagonal);
+        // the lines are opaque: the texel's red, or the vertex colour's white
         bool textured = false, white = false;
         for (const rgba& p : f.pic.pixels) {
             textured = textured || near(p, redpx);
             white = white || near(p, whitepx);
         }
-        EXPECT_EQ(textured, alphazero);
-        EXPECT_EQ(white, !alphazero);
+        EXPECT_EQ(textured, c.textured);
+        EXPECT_EQ(white, !c.textured);
     }
 }
 
-TEST(drawview, lighting)
+namespace
 {
-    // the default view looks 30 degrees down at a quad facing +Z: N · V = cos 30
-    const float d = std::cos(3.14159265f / 6);
+
+std::uint32_t colourword(glm::ivec3 c)
+{
+    return static_cast<std::uint32_t>(c.r | c.g << 5 | c.b << 10);
+}
+
+// One magenta quad facing +Z, both faces drawn, with its material's colours and light bits set
+// in place.
+bytes litquad(glm::ivec3 diffuse, glm::ivec3 ambient, glm::ivec3 specular, glm::ivec3 emission,
+              unsigned lights, bool normal = true)
+{
+    fixturemodel m;
+    m.lists.push_back(quadlist(quad{.g = 0, .normal = normal}));
+    bytes file = fixturefile({m});
+    setmaterialword(file, 0, 0, 0x04, colourword(diffuse) | colourword(ambient) << 16);
+    setmaterialword(file, 0, 0, 0x08, colourword(specular) | colourword(emission) << 16);
+    setmaterialword(file, 0, 0, 0x0C, frontopaque | 0x40 | lights);
+    return file;
+}
+
+rgba pixelof(glm::vec3 c)
+{
+    const glm::vec3 w = glm::clamp(c, glm::vec3(0), glm::vec3(1)) * 255.0f;
+    return {static_cast<std::uint8_t>(std::lround(w.r)),
+            static_cast<std::uint8_t>(std::lround(w.g)),
+            static_cast<std::uint8_t>(std::lround(w.b)), 255};
+}
+
+} // namespace
+
+// The DS's sum over the lights that a material uses, with the quad's normal towards the camera
+// (N = +Z in view space): a light straight into the picture gives diffuse 1 and specular 1, one
+// across it diffuse 0 and specular (1/2)^2 (the half vector is not made unit length), one from
+// (0, -0.6, -0.8) diffuse 0.8 and specular 0.9^2, one from behind nothing but its ambient.
+TEST(drawview, lightsum)
+{
+    const glm::ivec3 a(3, 6, 2), df(15, 8, 12), sp(6, 3, 9), em(2, 3, 0);
+    // as the DS widens the 5-bit values
+    const glm::vec3 A = colour15(colourword(a)), D = colour15(colourword(df)),
+                    S = colour15(colourword(sp)), E = colour15(colourword(em));
+    const glm::vec3 into(0, 0, -1), across(1, 0, 0), slant(0, -0.6f, -0.8f), behind(0, 0, 1);
     struct lightcase {
         const char* name;
-        bool normal, lights, lighting;
-        glm::vec3 ambient, diffuse, specular, emission;
+        unsigned lights; // the material's light bits
+        std::vector<std::pair<int, light>> set;
         float yaw;
         glm::vec3 want;
     };
-    const glm::vec3 magenta(1, 0, 1);
-    const glm::vec3 a(0.1f, 0.2f, 0.05f), df(0.5f, 0.25f, 0.4f), sp(0.2f, 0.1f, 0.3f),
-        em(0.05f, 0.1f, 0.0f);
+    const glm::vec3 white(1), half(unitof(16));
     const lightcase cases[] = {
-        {"lit", true, true, true, a, df, sp, em, 0, em + a + df * d + sp * d * d},
-        {"lit, saturated", true, true, true, glm::vec3(0.5f), glm::vec3(1), sp, em, 0,
-         glm::vec3(1)},
-        {"lit from behind", true, true, true, a, df, sp, em, 180, em + a},
-        {"lighting off", true, true, false, a, df, sp, em, 0, magenta},
-        {"material unlit", true, false, true, a, df, sp, em, 0, magenta},
-        {"no normal", false, true, true, a, df, sp, em, 0, magenta},
+        {"one light into the picture", 1, {{0, {into, glm::ivec3(31)}}}, 0, E + A + D + S},
+        {"two lights, each with its own colour and direction",
+         0b1001,
+         {{0, {into, glm::ivec3(16)}}, {3, {slant, glm::ivec3(31, 0, 31)}}},
+         0,
+         E + half * (A + D + S) + glm::vec3(1, 0, 1) * (A + 0.8f * D + 0.81f * S)},
+        {"a light across the surface",
+         0b0100,
+         {{2, {across, glm::ivec3(31)}}},
+         0,
+         E + A + 0.25f * S},
+        {"a light from behind", 0b0010, {{1, {behind, glm::ivec3(31)}}}, 0, E + A},
+        {"lights the material does not use",
+         0b0010,
+         {{0, {into, glm::ivec3(31)}}, {1, {behind, glm::ivec3(0)}}},
+         0,
+         E},
+        {"clamped in each channel on its own",
+         0b0011,
+         {{0, {into, glm::ivec3(31)}}, {1, {into, glm::ivec3(31, 0, 0)}}},
+         0,
+         glm::min(E + (A + D + S) * glm::vec3(2, 1, 1), white)},
+        {"the back turned to the camera", 1, {{0, {into, glm::ivec3(31)}}}, 180, E + A},
     };
     for (const lightcase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<scene> s = quads({quad{.g = 0, .normal = c.normal}});
+        std::optional<scene> s = loadfixture(litquad(df, a, sp, em, c.lights));
         ASSERT_TRUE(s);
-        scenematerial& m = s->models[0].materials[0];
-        m.lights = c.lights ? 1 : 0;
-        m.back = true;
-        m.ambient = c.ambient;
-        m.diffuse = c.diffuse;
-        m.specular = c.specular;
-        m.emission = c.emission;
         frame f = drawscene(std::move(*s), [&](dsview& v) {
-            v.settings.lighting = c.lighting;
+            level(v);
             v.camera.yaw = c.yaw;
+            for (auto& [i, l] : c.set)
+                v.settings.lights[static_cast<std::size_t>(i)] = l;
         });
-        const glm::vec3 w = glm::min(c.want, glm::vec3(1)) * 255.0f;
-        const rgba want{static_cast<std::uint8_t>(std::lround(w.r)),
-                        static_cast<std::uint8_t>(std::lround(w.g)),
-                        static_cast<std::uint8_t>(std::lround(w.b)), 255};
+        EXPECT_TRUE(looks(f.at({0, 0, 0}), pixelof(c.want)));
+    }
+}
+
+// Without lights given, every light shines from the camera at 20/31: a lit material's colour
+// keeps its hue, and is the vertex colour where the lighting is off, the material unlit or the
+// list gives no normal.
+TEST(drawview, defaultlightsandunlit)
+{
+    // the default view looks 30 degrees down at the quad: N · -L = cos 30, and so is -H · N
+    const float d = std::cos(3.14159265f / 6);
+    const glm::ivec3 a(25, 25, 25), df(18, 10, 9); // a field prop's brown-red
+    const glm::vec3 A = colour15(colourword(a)), D = colour15(colourword(df));
+    const glm::vec3 magenta(1, 0, 1);
+    struct unlitcase {
+        const char* name;
+        bool normal, lights, lighting;
+        glm::vec3 want;
+    };
+    const unlitcase cases[] = {
+        {"default lights", true, true, true, unitof(20) * (A + D * d)},
+        {"lighting off", true, true, false, magenta},
+        {"material unlit", true, false, true, magenta},
+        {"no normal", false, true, true, magenta},
+    };
+    for (const unlitcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<scene> s = loadfixture(
+            litquad(df, a, glm::ivec3(0), glm::ivec3(0), c.lights ? 0b0100 : 0, c.normal));
+        ASSERT_TRUE(s);
+        frame f = drawscene(std::move(*s), [&](dsview& v) { v.settings.lighting = c.lighting; });
         const rgba got = f.at({0, 0, 0});
-        EXPECT_TRUE(looks(got, want)) << int(got.r) << " " << int(got.g) << " " << int(got.b);
+        EXPECT_TRUE(looks(got, pixelof(c.want)));
+        if (c.lights && c.lighting && c.normal) {
+            EXPECT_GT(got.r, got.g + 20); // not washed out
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "animwriter.h"
+#include "core/widen.h"
 #include "ds/anim/animfiles.h"
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
@@ -83,6 +84,35 @@ TEST(drawview, jointandcolourframes)
     EXPECT_TRUE(f[5].pic.pixels != drawscene(*s).pic.pixels) << "the colours did not play";
 
     expectsequenceisfresh(*s, files, {0, 3, 4, 9, 1, 7});
+}
+
+// A quad stored at alpha 0 is not drawn, nor framed, until a colour animation raises its alpha;
+// then it is drawn translucent, then opaque, with the framing over every frame taking it in.
+TEST(drawview, alphazerocomesbackwithitsanimation)
+{
+    fixturemodel m;
+    m.lists = {quadlist(quad{})};
+    bytes file = fixturefile({m});
+    setmaterialword(file, 0, 0, 0x0C, 0x80); // front faces, alpha 0
+    std::optional<scene> s = loadfixture(file);
+    ASSERT_TRUE(s);
+    const std::vector<animfile> files = {readfixture(alphafile("m", "mat0", {0, 0, 16, 31}))};
+    const std::vector<frame> f = drawframes(*s, files,
+                                            {[](dsview& v) {
+                                                 v.framing = fit::all;
+                                                 showmodel(v, 0);
+                                             },
+                                             atframe(1), atframe(2), atframe(3)});
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(drawn(f[0].pic), 0u);
+    EXPECT_EQ(drawn(f[1].pic), 0u);
+    const float a = tavrik::core::unitof(16); // alpha 16 as the DS widens it
+    const glm::vec3 centre{0, 0, 0};
+    const std::uint8_t over = mix(a, 255, 51);
+    EXPECT_TRUE(looks(f[2].at(centre), tavrik::core::rgba{over, over, over, 255}));
+    EXPECT_TRUE(looks(f[3].at(centre), tavrik::core::rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(borderclear(f[3].pic));
+    EXPECT_GT(drawn(f[3].pic), f[3].pic.pixels.size() / 5) << "framed as the quad";
 }
 
 // The images that a texture pattern shows are made with the view's other textures.

@@ -80,8 +80,8 @@ TEST(tavrikrenderds, everysampleshowsitsmodelwhole)
         const std::string file = samplesdir() + "/" + name + ".tavrik";
         tavrik::core::result<scene> s = loadscenefile(file);
         ASSERT_TRUE(s) << s.error().text;
-        // Materials that draw no face, or only lines (alpha 0), show nothing or little as on
-        // the DS: those models are drawn with culling off and need only show.
+        // Materials that draw no face, or are at alpha 0, show nothing as the games draw them:
+        // those models are drawn with culling off and their edges, and need only show.
         bool solid = false;
         for (const scenepolygon& p : s->models[0].polygons) {
             const scenematerial m =
@@ -90,7 +90,7 @@ TEST(tavrikrenderds, everysampleshowsitsmodelwhole)
         }
         // the rest pose, without the animations beside the model
         std::vector<std::string> args{"--no-anim", name + ".tavrik", out.path(name + ".png")};
-        if (!solid) args.insert(args.begin(), "--no-culling");
+        if (!solid) args.insert(args.begin(), {"--no-culling", "--alpha0", "wire"});
         childrun r = renderds(args, samplesdir());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
