@@ -1,7 +1,8 @@
 // The file's fixed-point numbers and 15-bit colours as floats, and the one form of a byte offset
-// in the programs' lines; used by both readings' readers.
+// and of a number in the programs' lines; used by both readings' readers.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,14 @@ inline std::string hex(std::size_t v)
     char text[24];
     std::snprintf(text, sizeof text, "0x%zx", v);
     return text;
+}
+
+// A number as the lines show it: the shortest form that reads back as the same float.
+inline std::string shortfloat(float v)
+{
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    return ec == std::errc() ? std::string(text, end) : "nan";
 }
 
 } // namespace tavrik::core

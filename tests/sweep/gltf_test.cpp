@@ -126,13 +126,15 @@ std::string judgerun(const programrun& r)
     if (r.status != 0) return "exit status " + std::to_string(r.status);
     if (r.output.rfind("m.glb: ", 0) != 0 || lines(r.output) != 1)
         return "standard output: " + r.output;
-    // the one warning of a damaged file, beside the line for textures found nowhere
+    // the one warning of a damaged file, beside the lines for textures found nowhere and for
+    // models that draw nothing visible
     std::size_t warnings = 0;
     std::istringstream errors(r.errors);
     for (std::string line; std::getline(errors, line);) {
         if (line.rfind("tavrik-gltf: m.tavrik: warning: ", 0) != 0)
             return "a line that is no warning: " + line;
-        warnings += line.find("': found nowhere: ") == std::string::npos;
+        warnings += line.find("': found nowhere: ") == std::string::npos &&
+                    line.find("' draws nothing visible: ") == std::string::npos;
     }
     if (warnings > 1) return "more than one warning: " + r.errors;
     tinygltf::TinyGLTF loader;

@@ -56,7 +56,7 @@ int addnode(gltfbuild& b, int parent, const std::string& name);
 int addfloats(gltfbuild& b, const std::vector<float>& v, int components, bool bounds, int target);
 // Animation times or values, in views apart from the other accessors.
 int addkeys(gltfbuild& b, const std::vector<float>& v, int components, bool bounds);
-// Triangle indices.
+// Triangle or line indices.
 int addindices(gltfbuild& b, const std::vector<std::uint32_t>& v);
 // Joint indices, four to a vertex.
 int addjoints(gltfbuild& b, const std::vector<std::uint16_t>& v);

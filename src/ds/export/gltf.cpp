@@ -124,7 +124,7 @@ struct atlasimage {
 
 // The visibility and material plans of the chosen models, their atlases added to `images`.
 std::vector<modelplan> planmodels(const scene& s, const std::vector<const scenemodel*>& models,
-                                  const std::vector<modelanims>& anims,
+                                  const std::vector<modelanims>& anims, alphazero alpha0,
                                   std::vector<atlasimage>& images)
 {
     const modelanims none;
@@ -135,7 +135,7 @@ std::vector<modelplan> planmodels(const scene& s, const std::vector<const scenem
         p.k = static_cast<std::size_t>(m - s.models.data());
         const modelanims& a = p.k < anims.size() ? anims[p.k] : none;
         p.vis = planvisibility(*m, a);
-        p.mats = planmaterials(s, *m, a, p.vis.exported);
+        p.mats = planmaterials(s, *m, a, p.vis.exported, alpha0);
         std::vector<std::vector<std::uint8_t>> pngs;
         std::string why;
         if (!encodeatlases(s, p.mats, pngs, why)) {
@@ -143,7 +143,7 @@ std::vector<modelplan> planmodels(const scene& s, const std::vector<const scenem
             modelanims unpatterned = a;
             unpatterned.patterns.clear();
             unpatterned.patternimages.clear();
-            p.mats = planmaterials(s, *m, unpatterned, p.vis.exported);
+            p.mats = planmaterials(s, *m, unpatterned, p.vis.exported, alpha0);
             p.mats.leftout.insert(p.mats.leftout.begin(),
                                   "the texture patterns (their atlas: " + why + ")");
         }
@@ -177,7 +177,7 @@ core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gl
     b.scale = o.scale;
     gltfdocument d;
     std::vector<atlasimage> atlases; // the images after the textures'
-    std::vector<modelplan> plans = planmodels(s, models, anims, atlases);
+    std::vector<modelplan> plans = planmodels(s, models, anims, o.alpha0, atlases);
 
     // the images, each once, in the order the materials first use them, then the atlases
     std::vector<int> imageof(s.textures.size(), -1);

@@ -19,6 +19,9 @@ namespace tavrik::ds
 struct gltfoptions {
     int model = -1;     // -1: every model; else only the model of that index in the file
     float scale = 1.0f; // multiplies every position
+    // materials at alpha 0: blended at alpha 0, so that they show nothing, or with `wire` their
+    // polygons' edges as lines, opaque
+    alphazero alpha0 = alphazero::hidden;
 };
 
 // .glb holds its buffer and images; .gltf has them as files beside it.

@@ -230,13 +230,13 @@ materialgroup channelsof(const scenemodel& m, const materialplan& plan, const pl
                 note(leftout, "the shear that the atlas of material " + quoted(rest) +
                                   " gives its texture transform");
         }
-        const materiallook still = lookof(rest, runs[0].colours[k], a.blend);
+        const materiallook still = lookof(rest, runs[0].colours[k], a.lines);
         std::vector<float> base, emission;
         bool recolours = false, ambient = false, specular = false;
         for (const std::vector<shown>& frame : p.frames) {
             const shown& sh = frame[k];
             const run& r = runs[sh.run];
-            const materiallook look = lookof(sh.mat, r.colours[k], a.blend);
+            const materiallook look = lookof(sh.mat, r.colours[k], a.lines);
             recolours = recolours || look.colour != still.colour || look.alpha != still.alpha;
             base.insert(base.end(),
                         {look.colour.r, look.colour.g, look.colour.b, float(look.alpha)});
@@ -270,10 +270,13 @@ std::vector<std::string> materialnames(const modelanims& a)
 }
 
 materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims& a,
-                           const std::vector<bool>& exported)
+                           const std::vector<bool>& exported, alphazero alpha0)
 {
     materialplan plan;
     plan.of.resize(m.materials.size());
+    const bool wire = alpha0 == alphazero::wire;
+    for (std::size_t k = 0; k < m.materials.size(); ++k)
+        plan.of[k].lines = wire && m.materials[k].alpha == 0;
     if (a.patterns.empty() && a.srts.empty() && a.colours.empty()) return plan;
     std::vector<run> runs{runof(m, m, exported)};
     std::vector<played> names;
@@ -286,14 +289,22 @@ materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims
         animatedmaterial& out = plan.of[k];
         std::vector<texstate> states;
         bool blend = false, emission = rest.emission != glm::vec3(0.0f);
+        bool zero = rest.alpha == 0, raised = false;
         for (const played& p : names)
             for (const std::vector<shown>& frame : p.frames) {
                 states.push_back(frame[k].tex);
                 blend = blend || frame[k].mat.alpha < 31;
+                zero = zero || frame[k].mat.alpha == 0;
+                raised = raised || frame[k].mat.alpha > 0;
                 emission = emission || frame[k].mat.emission != glm::vec3(0.0f);
             }
         const bool lit = !lookof(rest, runs[0].colours[k], false).unlit;
-        out.blend = d.colour[k] && blend;
+        out.lines = out.lines && !raised;
+        out.blend = d.colour[k] && blend && !out.lines;
+        if (wire && zero && !out.lines && d.colour[k])
+            note(plan.leftout, "the edges of material " + quoted(rest) +
+                                   " in its frames at alpha 0 (its polygons are filled for the "
+                                   "others)");
         out.emission = d.colour[k] && lit && emission;
         out.transform = d.srt[k];
         if (!d.pattern[k]) continue;

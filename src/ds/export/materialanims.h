@@ -39,6 +39,8 @@ struct animatedmaterial {
     bool transform = false; // its texture transform is written whole, even the identity
     bool blend = false;     // some frame shows it translucent: BLEND, and alpha 0 shows nothing
     bool emission = false;  // some frame gives it an emission: the emissive factor is written
+    // at alpha 0 in every frame, with the wire rule: its polygons' edges as lines, opaque
+    bool lines = false;
 };
 
 struct materialplan {
@@ -52,8 +54,10 @@ struct materialplan {
 std::vector<std::string> materialnames(const modelanims& a);
 
 // The plan for model `m` of `s` with the material animations of `a`, the polygons `exported`
-// (the visibility plan's) as they are drawn.
+// (the visibility plan's) as they are drawn, and `alpha0` the rule for materials at alpha 0. With
+// the wire rule a material that some frame raises from alpha 0 keeps its triangles (a primitive
+// cannot change from lines to triangles over time), and its frames at alpha 0 show nothing.
 materialplan planmaterials(const scene& s, const scenemodel& m, const modelanims& a,
-                           const std::vector<bool>& exported);
+                           const std::vector<bool>& exported, alphazero alpha0);
 
 } // namespace tavrik::ds

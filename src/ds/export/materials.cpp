@@ -64,13 +64,13 @@ colouring colouringof(const scenemodel& m, int material, const std::vector<bool>
     return c;
 }
 
-materiallook lookof(const scenematerial& mat, const colouring& c, bool fading)
+materiallook lookof(const scenematerial& mat, const colouring& c, bool lines)
 {
     materiallook out;
     out.unlit = mat.lights == 0 || (c.drawn && !c.normals);
     glm::vec3 base = mat.diffuse;
     if (out.unlit && c.drawn) base = c.uniform ? c.colour : glm::vec3(1.0f);
-    const int alpha = mat.alpha == 0 && !fading ? 31 : mat.alpha; // 0 draws outlines
+    const int alpha = lines ? 31 : mat.alpha; // the edges are drawn opaque
     out.colour = base;
     out.alpha = core::widen(static_cast<std::uint32_t>(alpha), core::widening::replicate) / 255.0;
     // the DS adds the emission to the lit colour before the texel multiplies it
@@ -89,10 +89,11 @@ materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
         const scenematerial& mat = m.materials[k];
         const animatedmaterial animated = k < plan.of.size() ? plan.of[k] : animatedmaterial{};
         const colouring c = colouringof(m, static_cast<int>(k), exported);
-        const materiallook look = lookof(mat, c, animated.blend);
+        const materiallook look = lookof(mat, c, animated.lines);
         materialuse use;
         use.flip = mat.back && !mat.front;
         use.colours = look.unlit && !c.uniform;
+        use.lines = animated.lines;
 
         std::string mode = look.alpha < 1 || animated.blend ? "BLEND" : "OPAQUE";
         std::optional<json> texinfo;

@@ -19,6 +19,7 @@ struct materialuse {
     bool emissive = false; // an emissive texture, the base colour's with its transform
     bool colours = false;  // COLOR_0: the vertex colours, which the DS multiplies the texels by
     bool flip = false;     // only back faces are drawn: the triangles are turned over
+    bool lines = false;    // the polygons' edges as lines: alpha 0 with the wire rule
 };
 
 struct materialset {
@@ -46,8 +47,8 @@ struct materiallook {
     double alpha = 1;
     glm::vec3 emission{0.0f}; // emissiveFactor: zero where it is unlit
 };
-// With `fading`, alpha 0 shows nothing; else it is kept opaque (the DS draws outlines).
-materiallook lookof(const scenematerial& mat, const colouring& c, bool fading);
+// Alpha 0 shows nothing; with `lines` (the polygons' edges are drawn) it is opaque.
+materiallook lookof(const scenematerial& mat, const colouring& c, bool lines);
 
 // Adds the materials of `m`, as the polygons of it that are `exported` use them; `images` gives
 // the glTF image of each scene texture (-1: none), `atlases` the one of each atlas of `plan`.

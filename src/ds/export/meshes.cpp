@@ -23,6 +23,7 @@ struct primitivedata {
     std::vector<std::uint32_t> indices;
     std::vector<std::uint8_t> nonormal; // made from the faces, when the primitive has normals
     bool normals = false;               // some polygon gives normals
+    bool lines = false;                 // `indices` pairs the ends of edges, not triangles
     std::size_t count() const
     {
         return position.size() / 3;
@@ -104,8 +105,16 @@ void append(primitivedata& d, const scenepolygon& p, const std::vector<vertexdat
             weights += maxinfluences;
         }
     }
-    std::uint32_t* index = grow(d.indices, p.indices.size() / 3, 3);
     const std::uint32_t base = static_cast<std::uint32_t>(first);
+    d.lines = use.lines;
+    if (use.lines) {
+        const std::size_t n = p.edges.size() / 2 * 2;
+        std::uint32_t* index = grow(d.indices, n / 2, 2);
+        for (std::size_t i = 0; i < n; ++i)
+            *index++ = base + p.edges[i];
+        return;
+    }
+    std::uint32_t* index = grow(d.indices, p.indices.size() / 3, 3);
     for (std::size_t i = 0; i + 3 <= p.indices.size(); i += 3) {
         const std::uint32_t a = p.indices[i], b = p.indices[i + 1], c = p.indices[i + 2];
         *index++ = base + a;
@@ -114,14 +123,14 @@ void append(primitivedata& d, const scenepolygon& p, const std::vector<vertexdat
     }
 }
 
-// Normals for the vertices that have none, from the faces around them.
+// Normals for the vertices that have none, from the faces around them (+Z on lines).
 void fillnormals(primitivedata& d)
 {
     std::vector<glm::dvec3> sum(d.count(), glm::dvec3(0.0));
     auto at = [&](std::uint32_t i) {
         return glm::dvec3(d.position[3 * i], d.position[3 * i + 1], d.position[3 * i + 2]);
     };
-    for (std::size_t i = 0; i + 3 <= d.indices.size(); i += 3) {
+    for (std::size_t i = 0; !d.lines && i + 3 <= d.indices.size(); i += 3) {
         const std::uint32_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
         const glm::dvec3 n = glm::cross(at(b) - at(a), at(c) - at(a));
         if (!representable(n)) continue;
@@ -155,7 +164,7 @@ json primitivejson(gltfbuild& b, primitivedata& d, const materialset& mats, bool
     p["indices"] = addindices(b, d.indices);
     const int material = mats.use(d.material).index;
     if (material >= 0) p["material"] = material;
-    p["mode"] = 4; // triangles
+    p["mode"] = d.lines ? 1 : 4; // lines, triangles
     return p;
 }
 

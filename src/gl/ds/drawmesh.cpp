@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "core/widen.h"
+#include "ds/scene/visible.h"
 
 namespace tavrik::gl
 {
@@ -188,10 +189,7 @@ void unbindmesh()
 
 bool shows(const scenemodel& m, const scenepolygon& p, const drawsettings& s)
 {
-    if (p.hidden) return false;
-    if (s.alpha0 == alphazero::wire || p.material < 0) return true;
-    const std::size_t k = static_cast<std::size_t>(p.material);
-    return k >= m.materials.size() || m.materials[k].alpha != 0;
+    return !p.hidden && (s.alpha0 == alphazero::wire || !ds::atalphazero(m, p));
 }
 
 bool drawsnode(const scenepolygon& p, int node)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ds/scene/visible.h"
+
 namespace tavrik::gl
 {
 
@@ -30,6 +32,28 @@ int framecycle(const dsview& v)
     for (const ds::visibilityanim* b : a->visibilities)
         longest = std::max(longest, b->framecount);
     return longest;
+}
+
+std::string invisibleshown(dsview& v)
+{
+    if (v.s.models.empty()) return {};
+    ds::scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
+    const modelanims* a = playing(v);
+    const int frames = framecycle(v);
+    if (!a || frames <= 0) return ds::invisibleline(m, v.settings.alpha0);
+    std::string first;
+    const glm::mat4 view = viewmatrix(v.camera);
+    for (int f = 0; f < frames; ++f) {
+        ds::showframe(v.s, m, *a, v.joint, f, view);
+        const std::string line = ds::invisibleline(m, v.settings.alpha0);
+        if (line.empty()) {
+            first.clear();
+            break;
+        }
+        if (f == 0) first = line;
+    }
+    v.meshjoint = -2; // the model holds another frame: drawview runs it again
+    return first;
 }
 
 void setjoint(dsview& v, int joint)

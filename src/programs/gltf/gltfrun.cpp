@@ -10,6 +10,7 @@
 
 #include "ds/export/bake.h"
 #include "ds/scene/messages.h"
+#include "ds/scene/visible.h"
 #include "programs/shared/outnames.h"
 
 namespace tavrik::programs
@@ -166,6 +167,10 @@ outcome exportfile(buildjob job, const gltfoptions& o, played& a)
         r.notes.push_back({severity::warning, job.input, {}, w});
     if (std::string w = ds::leftoutline(*d); !w.empty())
         r.notes.push_back({severity::warning, job.input, {}, w});
+    for (const ds::scenemodel& m : s.models)
+        if (o.model < 0 || m.index == o.model)
+            if (std::string w = ds::invisibleline(m, o.alpha0); !w.empty())
+                r.notes.push_back({severity::warning, job.input, {}, w});
     if (given) markplayed(a, anims);
     return r;
 }

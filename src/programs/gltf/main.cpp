@@ -1,6 +1,7 @@
 // tavrik-gltf: writes every model of DS model files as glTF 2.0.
 #include "programs/gltf/gltfrun.h"
 #include "programs/shared/cli.h"
+#include "programs/shared/dsoptions.h"
 #include "programs/shared/report.h"
 
 int main(int argc, char** argv)
@@ -53,8 +54,17 @@ int main(int argc, char** argv)
     app.add_option("--jobs", run.models.jobs, "export N models at once (default: one per core)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024).description(""));
+    std::string alpha0 = "hidden";
+    app.add_option("--alpha0", alpha0,
+                   "what is written of a material at alpha 0: 'hidden', blended with alpha 0 so "
+                   "that it shows nothing, as the games draw such materials (the default), or "
+                   "'wire', its polygons' edges as line primitives, opaque, the hardware's own "
+                   "rule")
+        ->type_name("WHAT")
+        ->check(CLI::IsMember({"hidden", "wire"}));
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
+    programs::readalphazero(alpha0, run.options.alpha0);
     std::string error;
     if (!programs::planrun(args, output, run, error)) {
         programs::reporter{"tavrik-gltf"}.say(error);

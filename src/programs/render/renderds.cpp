@@ -165,6 +165,8 @@ outcome renderdsfile(buildjob job, const renderopts& opts, offscreenptr& context
         startview(v, std::move(*s), opts.model, std::move(bound));
         setcamera(v, opts);
         setjoint(v, opts.joint);
+        const std::string invisible = gl::invisibleshown(v);
+        if (!invisible.empty()) o.notes.push_back({severity::warning, file, {}, invisible});
         webpanimptr anim;
         if (opts.webp && !(anim = startwebp(opts.width, opts.height, error))) return failed();
         long f = frames.first;

@@ -4,6 +4,7 @@
 #include "ds/anim/animfiles.h"
 #include "ds/scene/animate.h"
 #include "ds/scene/messages.h"
+#include "ds/scene/visible.h"
 #include "programs/scene/printanims.h"
 #include "programs/scene/printjson.h"
 #include "programs/scene/printscene.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv)
     notes.insert(notes.end(), l->notes.begin(), l->notes.end());
     const std::vector<core::diagnostic> built = ds::notes(s, file, "listed");
     notes.insert(notes.end(), built.begin(), built.end());
+    for (const ds::scenemodel& m : s.models)
+        if (std::string line = ds::invisibleline(m, ds::alphazero::hidden); !line.empty())
+            notes.push_back({core::severity::warning, file, {}, line});
     std::fflush(stdout);
     r.report(notes);
     bool damaged = false;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/numbers.h"
 #include "core/printable.h"
 #include "ds/anim/readanim.h"
 #include "ds/export/names.h"
@@ -24,7 +25,7 @@ namespace
 // The float as the lines print it, so that the document's text shows the same digits.
 double number(float v)
 {
-    return std::strtod(shortfloat(v).c_str(), nullptr);
+    return std::strtod(core::shortfloat(v).c_str(), nullptr);
 }
 
 json triple(glm::vec3 v)

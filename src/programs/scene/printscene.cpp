@@ -2,16 +2,17 @@
 // tools and keep their form exactly.
 #include "programs/scene/printscene.h"
 
+#include "core/numbers.h"
 #include "core/printable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace tavrik::programs
 {
 
 using core::printable;
+using core::shortfloat;
 using ds::billboard;
 using ds::counts;
 using ds::influence;
@@ -138,13 +139,6 @@ bool countsdiffer(const scenemodel& m)
     const counts& h = m.hidden;
     return !(counts{a.vertices + h.vertices, a.polygons + h.polygons, a.triangles + h.triangles,
                     a.quads + h.quads} == m.header);
-}
-
-std::string shortfloat(float v)
-{
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : "nan";
 }
 
 const char* facesname(const scenematerial& mat)

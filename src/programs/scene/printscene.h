@@ -10,9 +10,6 @@
 namespace tavrik::programs
 {
 
-// A number as the summary prints it: the shortest form that reads back as the same float.
-std::string shortfloat(float v);
-
 // The words of the summary's lines, which --json uses too.
 const char* facesname(const ds::scenematerial& mat); // "both faces", "back faces", ...
 const char* wrapname(ds::texwrap w);                 // "clamp", "repeat", "mirrored repeat"

@@ -7,6 +7,7 @@
 #include "core/diagnostic.h"
 #include "core/printable.h"
 #include "gl/ds/play.h"
+#include "programs/shared/report.h"
 #include "programs/view/window.h"
 
 namespace tavrik::programs::viewer
@@ -37,6 +38,12 @@ void modelstatus(const window& w)
     const ds::scenemodel& m = w.view.s.models[static_cast<std::size_t>(w.view.model)];
     std::printf("\tModel %d '%s'\n", m.index, printable(m.name).c_str());
     std::fflush(stdout);
+}
+
+void warninvisible(window& w)
+{
+    const std::string line = gl::invisibleshown(w.view);
+    if (!line.empty()) reporter{"tavrik-view"}.report({core::severity::warning, w.file, {}, line});
 }
 
 void jointstatus(const window& w)

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/printable.h"
+#include "ds/scene/visible.h"
 #include "programs/view/panelsections.h"
 
 namespace tavrik::programs
@@ -34,6 +35,23 @@ void countsline(const char* what, const ds::counts& c)
     ImGui::Text("  %d triangles, %d quads", c.triangles, c.quads);
 }
 
+// The four lights, each with its direction in view space and its colour as the DS takes it.
+void lights(gl::dsview& v)
+{
+    ds::lightset& all = v.settings.lights;
+    if (ImGui::TreeNode("lights")) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            ImGui::Text("light %zu", i);
+            ImGui::SliderFloat3("direction", &all[i].direction.x, -1, 1, "%.2f");
+            ImGui::SliderInt3("colour", &all[i].colour.r, 0, 31);
+            ImGui::PopID();
+        }
+        if (ImGui::Button("default lights")) all = ds::lightset{};
+        ImGui::TreePop();
+    }
+}
+
 } // namespace
 
 void sections::model(const panelinput& in, const gl::dsview& v, panelasks& asks)
@@ -53,6 +71,11 @@ void sections::model(const panelinput& in, const gl::dsview& v, panelasks& asks)
     const scenemodel& m = v.s.models[static_cast<std::size_t>(v.model)];
     countsline("drawn", m.counted);
     if (m.hidden.vertices || m.hidden.polygons) countsline("hidden", m.hidden);
+    const ds::counts clear = ds::alphazerocounts(m);
+    if (clear.vertices || clear.polygons)
+        countsline(v.settings.alpha0 == ds::alphazero::hidden ? "at alpha 0, not drawn"
+                                                              : "at alpha 0, edges drawn",
+                   clear);
     countsline("header", m.header);
     ImGui::Text("%zu nodes, %zu materials", m.nodes.size(), m.materials.size());
     if (!in.texturesfrom.empty())
@@ -76,8 +99,18 @@ void sections::switches(gl::dsview& v, panelasks& asks)
         bool on = x.on;
         if (ImGui::Checkbox(x.label, &on)) asks.keys += x.key;
     }
+    bool edges = s.alpha0 == ds::alphazero::wire;
+    if (ImGui::Checkbox("edges at alpha 0", &edges)) asks.alphazero = true;
+    int framing = v.framing == gl::fit::all ? 0 : 1;
+    ImGui::TextUnformatted("frame");
+    ImGui::SameLine();
+    bool chose = ImGui::RadioButton("every frame", &framing, 0);
+    ImGui::SameLine();
+    chose = ImGui::RadioButton("the rest pose", &framing, 1) || chose;
+    if (chose) asks.framing = framing == 0 ? gl::fit::all : gl::fit::rest;
     if (ImGui::Button("reset the view (R)")) asks.keys += 'r';
     ImGui::ColorEdit3("background", &v.background.r, ImGuiColorEditFlags_NoInputs);
+    lights(v);
 }
 
 int panelwidthin(const panelstate& p, float display)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct panelasks {
     bool speed = false;   // the speed slider was let go at panelstate::speed
     bool anims = false;   // an animation was started or stopped (panelstate::off)
     bool hidden = false;  // a node's or material's checkbox hid or showed its polygons
+    bool alphazero = false;         // the alpha 0 checkbox was clicked
+    std::optional<gl::fit> framing; // the framing chosen
 };
 
 // What the panel shows besides the view itself.

@@ -153,7 +153,18 @@ void apply(window& w, const panelasks& asks)
         std::printf("\tSpeed %gx\n", static_cast<double>(p.speed));
         std::fflush(stdout);
     }
-    if (asks.hidden) redraw(w);
+    if (asks.alphazero) {
+        const bool wire = v.settings.alpha0 == ds::alphazero::hidden;
+        gl::setalphazero(v, wire ? ds::alphazero::wire : ds::alphazero::hidden);
+        status("Edges at alpha 0", wire);
+    }
+    if (asks.framing && *asks.framing != v.framing) {
+        v.framing = *asks.framing;
+        gl::sweep(v);
+        gl::refit(v);
+        say(v.framing == gl::fit::all ? "Framing every frame" : "Framing the rest pose");
+    }
+    if (asks.hidden || asks.alphazero || asks.framing) redraw(w);
 }
 
 } // namespace tavrik::programs::viewer

@@ -55,6 +55,7 @@ void newmodel(window& w)
     restartclock(w);
     modelstatus(w);
     if (gl::playing(w.view)) jointstatus(w);
+    warninvisible(w);
     redraw(w);
 }
 

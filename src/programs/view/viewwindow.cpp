@@ -148,6 +148,7 @@ int runviewwindow(viewfile first, std::size_t at, const std::vector<panelfile>& 
     filestatus(w);
     modelstatus(w);
     if (gl::playing(w.view)) jointstatus(w);
+    warninvisible(w);
     restartclock(w);
     glutMainLoop();
     shown = nullptr;

@@ -145,6 +145,8 @@ void status(const char* what, bool on);
 void say(const char* line);
 void saidframe(const window& w, const char* what);
 void modelstatus(const window& w);
+// One warning line on standard error when the model shown draws nothing visible.
+void warninvisible(window& w);
 void jointstatus(const window& w);
 // The status lines of the file shown.
 void filestatus(const window& w);

@@ -94,8 +94,8 @@ std::vector<materialcase> materialcases()
          diffuse});
     add({"translucent", material(0, 1, 15), true, false, "BLEND", false, false, false, false,
          diffuse});
-    add({"wireframe kept opaque", material(0, 1, 0), true, false, "OPAQUE", false, false, false,
-         false, diffuse});
+    add({"alpha 0 blended, at alpha 0", material(0, 1, 0), true, false, "BLEND", false, false,
+         false, false, diffuse});
     materialcase both{"both faces", material(0), true};
     both.mat.back = true;
     both.doublesided = true;

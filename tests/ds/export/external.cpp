@@ -16,14 +16,14 @@ using namespace tavrik::ds;
 namespace fs = std::filesystem;
 
 std::vector<std::string> exportboth(const scene& s, const std::string& dir, const std::string& name,
-                                    const std::vector<modelanims>& anims)
+                                    const std::vector<modelanims>& anims, const gltfoptions& o)
 {
     std::vector<std::string> warnings;
-    const pngset pngs = encodetextures(s, {}, warnings);
+    const pngset pngs = encodetextures(s, o, warnings);
     std::vector<std::string> paths;
     for (gltfform form : {gltfform::binary, gltfform::separate}) {
         const std::string path = dir + "/" + name + (form == gltfform::binary ? ".glb" : ".gltf");
-        tavrik::core::result<gltfdocument> d = makegltf(s, pngs, {}, form, name, anims);
+        tavrik::core::result<gltfdocument> d = makegltf(s, pngs, o, form, name, anims);
         tavrik::core::result<void> w = d ? writegltf(*d, path, form) : d.error();
         if (!w) {
             ADD_FAILURE() << name << ": " << w.error().text;

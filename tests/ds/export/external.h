@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "ds/export/gltf.h"
 #include "ds/scene/animate.h"
 #include "ds/scene/records.h"
 #include "support/validator.h"
 
-// The files of `s` exported into `dir` as NAME.glb and NAME.gltf (with its files), with the
-// joint animations of `anims` (one per model, or none); gives their paths.
+// The files of `s` exported with `o` into `dir` as NAME.glb and NAME.gltf (with its files),
+// with the joint animations of `anims` (one per model, or none); gives their paths.
 std::vector<std::string> exportboth(const tavrik::ds::scene& s, const std::string& dir,
                                     const std::string& name,
-                                    const std::vector<tavrik::ds::modelanims>& anims = {});
+                                    const std::vector<tavrik::ds::modelanims>& anims = {},
+                                    const tavrik::ds::gltfoptions& o = {});
 
 // A sample with the animation files beside it, and the frames of its joint animation.
 struct animatedsample {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "cases.h"
+#include "ds/scene/loadscene.h"
 #include "fixture.h"
+#include "support/dsfixture.h"
 
 using namespace tavrik::ds;
 
@@ -32,8 +34,9 @@ TEST(addmaterials, cases)
         ASSERT_EQ(f.size(), 4u);
         for (int i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(float(f[static_cast<std::size_t>(i)]), c.base[i]);
-        // the one translucent alpha, 15, widened as the DS widens it; 0 and 31 draw opaque
-        EXPECT_NEAR(f[3], c.mat.alpha == 15 ? 123 / 255.0 : 1.0, 1e-9);
+        // the one translucent alpha, 15, widened as the DS widens it; 31 draws opaque, and 0
+        // is blended at alpha 0
+        EXPECT_NEAR(f[3], c.mat.alpha == 15 ? 123 / 255.0 : c.mat.alpha == 0 ? 0.0 : 1.0, 1e-9);
         EXPECT_EQ(m.pbrMetallicRoughness.metallicFactor, 0);
         EXPECT_EQ(m.pbrMetallicRoughness.roughnessFactor, 1);
 
@@ -134,5 +137,54 @@ TEST(addmaterials, texturematrix)
         EXPECT_EQ(
             std::count(g->extensionsUsed.begin(), g->extensionsUsed.end(), "KHR_texture_transform"),
             1);
+    }
+}
+
+// With the wire rule a material at alpha 0 is written as line primitives of its polygons' own
+// edges, opaque: a quad's four edges, no diagonal, and a triangle strip's edges each once.
+TEST(addmaterials, alphazeroedgesaslines)
+{
+    fixturemodel m;
+    m.lists.push_back(quadlist(quad{}));
+    m.lists.push_back(packcommands({gbegin(2), gvertex(0, 0, 0), gvertex(1, 0, 0), gvertex(0, 1, 0),
+                                    gvertex(1, 1, 0), gend()}));
+    bytes file = fixturefile({m});
+    for (int k : {0, 1})
+        setmaterialword(file, 0, k, 0x0C, 0x80); // front faces, alpha 0
+    tavrik::core::result<scene> s = loadscenebytes(file, std::nullopt);
+    ASSERT_TRUE(s) << s.error().text;
+    struct rulecase {
+        const char* name;
+        alphazero rule;
+        int mode;
+        std::string alphamode;
+        double alpha;
+    };
+    const rulecase cases[] = {{"hidden", alphazero::hidden, TINYGLTF_MODE_TRIANGLES, "BLEND", 0},
+                              {"wire", alphazero::wire, TINYGLTF_MODE_LINE, "OPAQUE", 1}};
+    // the quad's corners in order, then the strip's edges along it and across
+    const std::vector<std::vector<double>> edges = {{0, 1, 1, 2, 2, 3, 3, 0},
+                                                    {0, 1, 1, 2, 0, 2, 2, 3, 1, 3}};
+    for (const rulecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<tinygltf::Model> g = exportandread(*s, {.alpha0 = c.rule});
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->materials.size(), 2u);
+        std::size_t primitives = 0;
+        for (const tinygltf::Mesh& mesh : g->meshes)
+            for (const tinygltf::Primitive& p : mesh.primitives) {
+                SCOPED_TRACE(primitives);
+                ASSERT_LT(primitives, 2u);
+                const tinygltf::Material& mat =
+                    g->materials.at(static_cast<std::size_t>(p.material));
+                EXPECT_EQ(p.mode, c.mode);
+                EXPECT_EQ(mat.alphaMode, c.alphamode);
+                EXPECT_EQ(mat.pbrMetallicRoughness.baseColorFactor.at(3), c.alpha);
+                if (c.rule == alphazero::wire) {
+                    EXPECT_EQ(accessorvalues(*g, p.indices), edges[primitives]);
+                }
+                ++primitives;
+            }
+        EXPECT_EQ(primitives, 2u);
     }
 }

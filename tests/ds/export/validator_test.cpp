@@ -85,6 +85,15 @@ TEST(validator, examplesamplesandfixtures)
         tavrik::core::result<scene> s = loadscenebytes(f.model, companion);
         ASSERT_TRUE(s) << f.name << ": " << s.error().text;
         add(*s, f.name);
+        // materials at alpha 0 as lines too
+        bool clear = false;
+        for (const scenemodel& m : s->models)
+            for (const scenematerial& mat : m.materials)
+                clear = clear || mat.alpha == 0;
+        if (clear)
+            for (const std::string& w :
+                 exportboth(*s, dir.path(""), f.name + "-wire", {}, {.alpha0 = alphazero::wire}))
+                files.push_back(w);
     }
     for (const auto& cases : {nodecases(), skincases()})
         for (const namedscene& c : cases)

@@ -11,6 +11,7 @@
 
 #include "support/capture.h"
 #include "support/childprocess.h"
+#include "support/dsdrawtest.h"
 #include "support/dsfixture.h"
 #include "support/picture.h"
 #include "support/samples.h"
@@ -150,6 +151,31 @@ TEST(tavrikrenderds, animatedwebp)
             }
         }
         EXPECT_EQ(d->frames.back().first, 500) << "the 5 frames of 100 ms";
+    }
+}
+
+// A model that slides far out of its rest box stays whole in every frame's picture by default
+// when animations are asked for; --fit rest keeps the rest pose's framing, which it leaves.
+TEST(tavrikrenderds, framingfollowsthemotion)
+{
+    scratchdir dir;
+    fixturemodel m;
+    m.lists = {quadlist(quad{})};
+    const std::string model = dir.write("m.tavrik", fixturefile({m}));
+    const std::string slides = dir.write("m.nsbca", slidefile({slide{"m", 12, 0.6f, 0.3f}}));
+    for (bool rest : {false, true}) {
+        SCOPED_TRACE(rest ? "--fit rest" : "by default");
+        std::vector<std::string> args{"--frames", "0:11", model, dir.path("f%d.png")};
+        if (rest) args.insert(args.begin(), {"--fit", "rest"});
+        childrun r = renderds(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool inside = true;
+        for (int f = 0; f < 12; ++f) {
+            std::optional<picture> p = readpicture(dir.path("f" + std::to_string(f) + ".png"));
+            ASSERT_TRUE(p);
+            inside = inside && drawn(*p) > 0 && borderclear(*p);
+        }
+        EXPECT_EQ(inside, !rest);
     }
 }
 

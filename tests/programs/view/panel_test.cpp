@@ -123,6 +123,8 @@ struct panelrun {
             all.speed |= a.speed;
             all.anims |= a.anims;
             all.hidden |= a.hidden;
+            all.alphazero |= a.alphazero;
+            if (a.framing) all.framing = a.framing;
         }
         return all;
     }
@@ -161,6 +163,8 @@ struct panelrun {
             if (e->model >= 0) c.model = e->model;
             if (e->joint != -2) c.joint = e->joint;
             c.hidden |= e->hidden;
+            c.alphazero |= e->alphazero;
+            if (e->framing) c.framing = e->framing;
         }
         return c;
     }
@@ -582,6 +586,29 @@ TEST(panel, guidesandsavesaskfortheirkeys)
         ASSERT_TRUE(button);
         EXPECT_EQ(run.click(*button).keys, key);
     }
+}
+
+// The View section's alpha 0 checkbox and framing choice ask the window for them; its lights
+// change the view's, and go back to the defaults with their button.
+TEST(panel, alphazeroframingandlights)
+{
+    panelrun run;
+    ASSERT_TRUE(run.start(*loadfixture(programfixture())));
+    run.frame();
+    std::optional<ImVec2> edges = run.find(idin(run.window(), "edges at alpha 0"));
+    ASSERT_TRUE(edges);
+    EXPECT_TRUE(run.click(*edges).alphazero);
+    std::optional<ImVec2> rest = run.find(idin(run.window(), "the rest pose"));
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(run.click(*rest).framing, gl::fit::rest);
+    std::optional<ImVec2> lights = run.find(idin(run.window(), "lights"));
+    ASSERT_TRUE(lights);
+    run.click(*lights);
+    run.v.settings.lights[2].colour = glm::ivec3(3);
+    std::optional<ImVec2> defaults = run.find(idin(idin(run.window(), "lights"), "default lights"));
+    ASSERT_TRUE(defaults);
+    run.click(*defaults);
+    EXPECT_EQ(run.v.settings.lights, ds::lightset{});
 }
 
 // A material's thumbnail keeps its texture's aspect ratio; a click on it shows the texture
