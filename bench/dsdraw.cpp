@@ -1,8 +1,9 @@
-// One frame of the DS view (drawview: a draw per polygon with its material's state, then the
-// translucent ones sorted) of a built 100,000-triangle scene, against a baseline that draws the
-// same buffers in one call with one material; headless, with the rasteriser and without. Then
-// tavrik-view's frame with its panel against the same window's frame without it, and with 5,000
-// files in the panel's list, scrolled, against one.
+// One frame of the DS view (drawview: a draw per polygon with its material's state and four
+// lights, then the translucent ones sorted, each pixel through the polygon id test) of a built
+// 100,000-triangle scene, against a baseline that draws the same buffers in one call with one
+// material; headless, with the rasteriser and without. Then tavrik-view's frame with its panel
+// against the same window's frame without it, and with 5,000 files in the panel's list,
+// scrolled, against one.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -10,6 +11,7 @@
 
 #include "ratio.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -42,8 +44,9 @@ scenetexture texture(int n, std::uint8_t alpha, alphakind kind)
     return t;
 }
 
-// Ten kinds of material: textured and plain, lit and unlit, repeat and mirror, translucent,
-// cut out, two-sided and wireframe.
+// Ten kinds of material: textured and plain, lit by all four lights and unlit, repeat and
+// mirror, translucent (one polygon id for all, so that every translucent pixel meets the id
+// test), cut out, two-sided and at alpha 0.
 std::vector<scenematerial> materials()
 {
     std::vector<scenematerial> out(10);
@@ -55,7 +58,8 @@ std::vector<scenematerial> materials()
         m.texture = i % 5 == 4 ? -1 : i % 3;
         m.repeats = m.repeatt = true;
         m.flips = i % 2;
-        m.lights = i % 3 == 0 ? 1 : 0;
+        m.lights = i % 3 == 0 ? 0xF : 0;
+        m.polygonid = 8;
     }
     out[2].alpha = 20;
     out[5].back = true;
@@ -66,7 +70,7 @@ std::vector<scenematerial> materials()
 }
 
 // Which material polygon k gets, in about the shares real models have: a fifth translucent,
-// about half lit, a few two-sided, one in two hundred drawn as lines (alpha 0).
+// about half lit, a few two-sided, one in two hundred at alpha 0.
 int materialfor(int k)
 {
     static const int plain[] = {0, 1, 3, 4, 6, 8, 9};
@@ -139,8 +143,8 @@ void drawviewframe(benchmark::State& state)
     state.SetLabel(state.range(0) ? "no rasteriser" : "");
 }
 
-// The same buffers, camera and clear, with the first material's state (textured, lit,
-// repeating) set once and every index drawn in one call.
+// The same buffers, camera and clear, with the first material's state (textured, lit by the four
+// lights, repeating) set once and every index drawn in one call.
 void baselineframe(benchmark::State& state)
 {
     setdiscard(state.range(0));
@@ -151,6 +155,11 @@ void baselineframe(benchmark::State& state)
     const glm::mat3 normals(view);
     const glm::mat3 identity(1.0f);
     const scenematerial& m = v.s.models[0].materials[0];
+    std::array<glm::vec3, lightcount> directions, colours;
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        directions[i] = glm::normalize(v.settings.lights[i].direction);
+        colours[i] = glm::vec3(v.settings.lights[i].colour) / 31.0f;
+    }
     GLsizei count = 0;
     for (const dsbatch& b : v.mesh.batches)
         count += b.count;
@@ -172,6 +181,8 @@ void baselineframe(benchmark::State& state)
         glUniform3fv(c.u.diffuse, 1, glm::value_ptr(m.diffuse));
         glUniform3fv(c.u.specular, 1, glm::value_ptr(m.specular));
         glUniform3fv(c.u.emission, 1, glm::value_ptr(m.emission));
+        glUniform3fv(c.u.lightdirection, lightcount, glm::value_ptr(directions[0]));
+        glUniform3fv(c.u.lightcolour, lightcount, glm::value_ptr(colours[0]));
         glUniform1i(c.u.textured, 1);
         glUniform1f(c.u.alpha, 1);
         glUniform1f(c.u.cutoff, 0);

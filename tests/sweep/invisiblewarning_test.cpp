@@ -13,7 +13,7 @@
 
 TEST(invisiblewarning, eachprogramnamesthemodelandwhy)
 {
-    fixturemodel point, clear, gone;
+    fixturemodel point, clear, gone, flat;
     point.name = "point";
     point.lists = {quadlist(quad{.x0 = 0.5f, .y0 = -1, .x1 = 0.5f, .y1 = -1})};
     clear.name = "clear";
@@ -21,13 +21,18 @@ TEST(invisiblewarning, eachprogramnamesthemodelandwhy)
     gone.name = "gone";
     gone.lists = {quadlist(quad{})};
     gone.stream = {0x06, 0, 0, 0, 0x02, 0, 0, 0x04, 0, 0x05, 0, 0x01}; // node 0 hidden first
-    bytes file = fixturefile({point, clear, gone});
+    flat.name = "flat";
+    flat.lists = {quadlist(quad{.x0 = 0.5f, .x1 = 0.5f})};
+    bytes file = fixturefile({point, clear, gone, flat});
     setmaterialword(file, 1, 0, 0x0C, 0x80); // front faces, alpha 0
     const std::string pointline = "model 0 'point' draws nothing visible: all of the 4 vertices "
                                   "it draws lie in one point, (0.5, -1, 0)";
     const std::string clearline = "model 1 'clear' draws nothing visible: every draw is at alpha 0";
     const std::string goneline =
         "model 2 'gone' draws nothing visible: every draw is hidden by its node's visibility";
+    const std::string flatline = "model 3 'flat' draws nothing visible: every polygon it draws is "
+                                 "flat to a line or a point, its 4 vertices within (0.5, -1, 0) "
+                                 "to (0.5, 1, 0)";
 
     std::string error;
     std::unique_ptr<xserver> x = startxserver(error);
@@ -37,9 +42,9 @@ TEST(invisiblewarning, eachprogramnamesthemodelandwhy)
         std::vector<std::string> lines; // the warnings' texts
     };
     std::vector<programcase> programs = {
-        {TAVRIK_SCENE, {"m.tavrik"}, {pointline, clearline, goneline}},
-        {TAVRIK_GLTF, {"m.tavrik"}, {pointline, clearline, goneline}},
-        {TAVRIK_GLTF, {"--alpha0", "wire", "m.tavrik", "w.glb"}, {pointline, goneline}},
+        {TAVRIK_SCENE, {"m.tavrik"}, {pointline, clearline, goneline, flatline}},
+        {TAVRIK_GLTF, {"m.tavrik"}, {pointline, clearline, goneline, flatline}},
+        {TAVRIK_GLTF, {"--alpha0", "wire", "m.tavrik", "w.glb"}, {pointline, goneline, flatline}},
         {TAVRIK_RENDER, {"--ds", "m.tavrik", "0.png"}, {pointline}},
         {TAVRIK_RENDER, {"--ds", "--model", "1", "m.tavrik", "1.png"}, {clearline}},
         {TAVRIK_RENDER, {"--ds", "--model", "1", "--alpha0", "wire", "m.tavrik", "w.png"}, {}},

@@ -41,19 +41,21 @@ std::string invisibleshown(dsview& v)
     const modelanims* a = playing(v);
     const int frames = framecycle(v);
     if (!a || frames <= 0) return ds::invisibleline(m, v.settings.alpha0);
-    std::string first;
+    // the reason of the frame that comes nearest to showing something
+    ds::invisibility nearest;
     const glm::mat4 view = viewmatrix(v.camera);
     for (int f = 0; f < frames; ++f) {
         ds::showframe(v.s, m, *a, v.joint, f, view);
-        const std::string line = ds::invisibleline(m, v.settings.alpha0);
-        if (line.empty()) {
-            first.clear();
+        const ds::invisibility i = ds::invisibleof(m, v.settings.alpha0);
+        if (i.why == ds::invisibility::none) {
+            nearest = i;
             break;
         }
-        if (f == 0) first = line;
+        if (f == 0 || i.why > nearest.why) nearest = i;
     }
     v.meshjoint = -2; // the model holds another frame: drawview runs it again
-    return first;
+    const std::string line = ds::invisibleline(m, nearest);
+    return line.empty() ? line : line + ", in every frame of what plays";
 }
 
 void setjoint(dsview& v, int joint)

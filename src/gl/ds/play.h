@@ -18,8 +18,9 @@ const ds::modelanims* playing(const dsview& v);
 // none the longest count of the others (material and visibility kinds); 0 when nothing plays.
 int framecycle(const dsview& v);
 // Why the model shown draws nothing visible (ds::invisibleline, under the view's alpha 0 rule):
-// at rest when nothing plays, else in every frame of the cycle of what plays; empty as soon as
-// some frame draws something.
+// at rest when nothing plays, else in every frame of the cycle of what plays (the reason of the
+// frame nearest to showing, and ", in every frame of what plays"); empty as soon as some frame
+// draws something.
 std::string invisibleshown(dsview& v);
 // Shows joint animation `joint` of the model shown (-1: the rest pose) from frame 0; with
 // fit::all framing the box swept over its frames (see sweep and refit).
