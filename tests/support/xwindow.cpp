@@ -98,15 +98,17 @@ std::unique_ptr<xserver> startxserver(std::string& error)
     return x;
 }
 
+std::vector<std::string> clientenv(const xserver& x)
+{
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+    return {"DISPLAY=" + x.display, "ASAN_OPTIONS=" + options};
+}
+
 std::unique_ptr<child> startclient(const xserver& x, const std::string& program,
                                    const std::string& dir, const std::vector<std::string>& args)
 {
-    // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer
-    // build's leak check would turn into exit status 1; the in-process tests check leaks.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string options = std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
-    return startchild(program, args, dir, {"DISPLAY=" + x.display, "ASAN_OPTIONS=" + options},
-                      childinput::devnull);
+    return startchild(program, args, dir, clientenv(x), childinput::devnull);
 }
 
 std::string findwindow(const xserver& x, const std::string& title, double seconds)

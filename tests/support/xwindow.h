@@ -22,6 +22,11 @@ struct xserver {
 // Null, with `error` set, when Xvfb or one of the X tools is missing or the server does not start.
 std::unique_ptr<xserver> startxserver(std::string& error);
 
+// What a program on the server needs added to its environment: DISPLAY, and ASAN_OPTIONS
+// without the leak check (Mesa's GLX driver keeps memory until it is unloaded at exit, which
+// a sanitizer build's leak check would turn into exit status 1; the in-process tests check
+// the drawing's leaks).
+std::vector<std::string> clientenv(const xserver& x);
 // Runs `program` with `args` inside `dir` on the server, standard input from /dev/null.
 std::unique_ptr<child> startclient(const xserver& x, const std::string& program,
                                    const std::string& dir, const std::vector<std::string>& args);

@@ -11,8 +11,8 @@ struct programrun {
     std::vector<std::string> env;  // added to its environment, "NAME=value"
     int status = -1;               // exit status; -1 when killed by a signal or the time bound
     bool timedout = false;
-    std::string output; // standard output
-    std::string errors; // standard error
+    std::string output{}; // standard output
+    std::string errors{}; // standard error
 };
 
 // Runs every run with standard input closed and no X display unless its `env` names one, up

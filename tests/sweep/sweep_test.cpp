@@ -185,14 +185,8 @@ void sweepprograms(const source& s, std::size_t count, std::size_t others, const
         copies.push_back(cutfile(s.model, s.model.size() * k / cuts));
     std::vector<programrun> runs;
     std::vector<std::size_t> copyof;
-    // Mesa's GLX driver keeps memory until it is unloaded at exit, which a sanitizer build's
-    // leak check would report; the in-process tests check the drawing's leaks.
     std::vector<std::string> viewenv;
-    if (x) {
-        const char* asan = getenv("ASAN_OPTIONS");
-        viewenv = {"DISPLAY=" + x->display, std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                                (asan ? ":" : "") + "detect_leaks=0"};
-    }
+    if (x) viewenv = clientenv(*x);
     auto add = [&](std::size_t k, const char* program, std::vector<std::string> args,
                    std::vector<std::string> env = {}) {
         programrun r;
