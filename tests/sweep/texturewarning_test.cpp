@@ -160,7 +160,10 @@ TEST(invisiblewarning, eachprogramnamesthemodelandwhy)
     const std::vector<programrun> runs = runeach(programs, dir.path(""), x);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const programcase& p = programs[i];
-        SCOPED_TRACE(std::string(p.program) + " " + p.args[0] + " " + p.args[1]);
+        std::string command = p.program;
+        for (const std::string& a : p.args)
+            command += " " + a;
+        SCOPED_TRACE(command);
         EXPECT_EQ(runs[i].status, 0) << runs[i].errors;
         const std::string name = std::filesystem::path(p.program).filename();
         std::vector<std::string> want;
