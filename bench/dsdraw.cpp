@@ -158,7 +158,7 @@ void baselineframe(benchmark::State& state)
     std::array<glm::vec3, lightcount> directions, colours;
     for (std::size_t i = 0; i < directions.size(); ++i) {
         directions[i] = glm::normalize(v.settings.lights[i].direction);
-        colours[i] = glm::vec3(v.settings.lights[i].colour) / 31.0f;
+        colours[i] = lightcolour(v.settings.lights[i]);
     }
     GLsizei count = 0;
     for (const dsbatch& b : v.mesh.batches)
