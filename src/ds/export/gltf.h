@@ -20,7 +20,7 @@ struct gltfoptions {
     int model = -1;     // -1: every model; else only the model of that index in the file
     float scale = 1.0f; // multiplies every position
     // materials at alpha 0: blended at alpha 0, so that they show nothing, or with `wire` their
-    // polygons' edges as lines, opaque
+    // polygons' edges as lines, opaque (unless an animation fills them: see planmaterials)
     alphazero alpha0 = alphazero::hidden;
 };
 

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
                    "what is written of a material at alpha 0: 'hidden', blended with alpha 0 so "
                    "that it shows nothing, as the games draw such materials (the default), or "
                    "'wire', its polygons' edges as line primitives, opaque, the hardware's own "
-                   "rule")
+                   "rule (one that a colour animation takes above alpha 0 keeps its triangles)")
         ->type_name("WHAT")
         ->check(CLI::IsMember({"hidden", "wire"}));
     app.add_option("MODEL", args, "the model files, then OUT or FOLDER");

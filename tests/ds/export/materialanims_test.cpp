@@ -116,7 +116,8 @@ struct exported {
 };
 
 // The fixture's scene with its animations bound, exported as .glb.
-std::optional<exported> exportfixture(const fixture& f, bool animated = true)
+std::optional<exported> exportfixture(const fixture& f, bool animated = true,
+                                      const gltfoptions& o = {})
 {
     tavrik::core::result<scene> s = loadscenebytes(f.model, std::nullopt);
     EXPECT_TRUE(s) << s.error().text;
@@ -129,7 +130,7 @@ std::optional<exported> exportfixture(const fixture& f, bool animated = true)
     if (animated) e.bound.push_back(bindanims(e.s, e.s.models[0], e.files, false, warnings));
     EXPECT_TRUE(warnings.empty());
     const pngset pngs = encodetextures(e.s, {}, warnings);
-    tavrik::core::result<gltfdocument> d = makegltf(e.s, pngs, {}, gltfform::binary, "m", e.bound);
+    tavrik::core::result<gltfdocument> d = makegltf(e.s, pngs, o, gltfform::binary, "m", e.bound);
     EXPECT_TRUE(d) << d.error().text;
     if (!d) return std::nullopt;
     e.d = std::move(*d);
@@ -216,6 +217,61 @@ TEST(materialanims, everykindatevery)
     if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
     scratchdir dir;
     expectvalid(exportboth(e->s, dir.path(""), "m", e->bound));
+}
+
+// Materials stored at alpha 0: material 1 stays there (its texture scrolls), material 2's colour
+// animation takes its alpha from 31 down to 0. Hidden, both are blended from alpha 0 and show at
+// every frame what the DS shows. With the wire rule material 1 is its edges, opaque, its
+// transform still animated; material 2 keeps its triangles for the frames that fill them, and
+// its edges at alpha 0 are named as left out.
+TEST(materialanims, alphazero)
+{
+    fixture f = everykind();
+    const std::uint32_t clear = frontopaque & ~(31u << 16);
+    setmaterialword(f.model, 0, 1, 0x0C, clear);
+    setmaterialword(f.model, 0, 2, 0x0C, clear | 1); // light 0
+    const std::string ambient = "the ambient colour of material 'mat2'";
+    const std::string edges =
+        "the edges of material 'mat2' in its frames at alpha 0 (its polygons are filled for the "
+        "others)";
+    struct rulecase {
+        const char* name;
+        alphazero rule;
+        int mode1;          // material 1's primitive
+        std::string alpha1; // its alpha mode
+        double rest1;       // its alpha
+        std::string leftout;
+    };
+    const rulecase cases[] = {
+        {"hidden", alphazero::hidden, TINYGLTF_MODE_TRIANGLES, "BLEND", 0, ambient},
+        {"wire", alphazero::wire, TINYGLTF_MODE_LINE, "OPAQUE", 1, edges + ", " + ambient}};
+    scratchdir dir;
+    std::vector<std::string> files;
+    for (const rulecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<exported> e = exportfixture(f, true, {.alpha0 = c.rule});
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->d.leftout, std::vector<std::string>{"model 0 'm': " + c.leftout});
+        const std::vector<std::uint8_t> glb = glbbytes(e->d);
+        files.push_back(dir.write(std::string(c.name) + ".glb", glb));
+        const std::optional<readexport> r = readexportof(glb);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(expectmaterialframes(e->s, e->s.models[0], e->bound[0], *r, 0), 6);
+        std::map<int, int> modes;
+        for (const tinygltf::Mesh& mesh : r->g.meshes)
+            for (const tinygltf::Primitive& p : mesh.primitives)
+                modes[p.material] = p.mode;
+        EXPECT_EQ(modes,
+                  (std::map<int, int>{
+                      {0, TINYGLTF_MODE_TRIANGLES}, {1, c.mode1}, {2, TINYGLTF_MODE_TRIANGLES}}));
+        const json& mats = r->doc["materials"];
+        EXPECT_EQ(mats[1].value("alphaMode", "OPAQUE"), c.alpha1);
+        EXPECT_EQ(mats[1]["pbrMetallicRoughness"]["baseColorFactor"][3], c.rest1);
+        EXPECT_EQ(mats[2]["alphaMode"], "BLEND");
+        EXPECT_EQ(mats[2]["pbrMetallicRoughness"]["baseColorFactor"][3], 0.0);
+    }
+    if (std::string why = novalidator(); !why.empty()) GTEST_SKIP() << why;
+    expectvalid(files);
 }
 
 // Each wrap mode and reach of a patterned material: the frames show the DS's texels, from cells
