@@ -126,20 +126,17 @@ class viewwindow : public ::testing::Test
         } while (std::chrono::steady_clock::now() < end);
         return img;
     }
-    // The picture once something is drawn and two captures a little apart agree: the first
-    // frame drawn may be one the window replaces at once (on a loaded machine, one drawn before
-    // the window took its size).
-    picture grabsteady()
+    // The window's picture once it shows what tavrik-render --ds draws of `file`. Until the
+    // viewer's first frame the window holds no picture of its own, and on a loaded machine it
+    // stays so for a while: a wait for a steady picture could take that for the first frame.
+    picture grabrendered(const std::string& file)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
-        picture last = grab();
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            picture img = capturewindow(*x, id);
-            if (img.pixels == last.pixels && drawn(img) > 0) return img;
-            last = std::move(img);
-        }
-        return last;
+        const childrun r = runchild(TAVRIK_RENDER, {"--ds", file, "rendered.png"}, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::optional<picture> want = readpicture(dir.path("rendered.png"));
+        if (!want) return {};
+        EXPECT_EQ(windowdiff(*x, id, *want, patience), 0u) << "not tavrik-render --ds's picture";
+        return capturewindow(*x, id);
     }
     // The picture once it equals `want`, or the last one when time runs out.
     picture grabuntil(const picture& want)
@@ -170,7 +167,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     EXPECT_EQ(g->width, 512);
     EXPECT_EQ(g->height, 512);
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
-    const picture start = grabsteady();
+    const picture start = grabrendered("m.tavrik");
     EXPECT_TRUE(borderclear(start));
     EXPECT_GT(drawn(start), start.pixels.size() / 20);
 
@@ -224,8 +221,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     picture panned = grab(&start);
     EXPECT_NEAR(centroid(panned).x, centroid(start).x + 80, 8);
     EXPECT_NEAR(centroid(panned).y, centroid(start).y - 30, 8);
-    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
-    EXPECT_TRUE(waitforoutput(*run, output().substr(0, seen) + "\tView reset\n", patience));
+    EXPECT_TRUE(press("r", "\tView reset\n"));
     EXPECT_TRUE(grabuntil(start).pixels == start.pixels) << "R did not reset the view";
 
     ASSERT_TRUE(drag(1, 200, 256, 260, 280));
@@ -241,7 +237,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     EXPECT_GT(drawn(grab(&farther)), drawn(farther));
 
     // the picture keeps its aspect when the window changes shape: the model as wide as before
-    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
+    EXPECT_TRUE(press("r", "\tView reset\n"));
     EXPECT_TRUE(grabuntil(start).pixels == start.pixels);
     ASSERT_TRUE(xdotool(*x, "windowsize --sync " + id + " 700 512"));
     picture wide;
@@ -255,8 +251,7 @@ TEST_F(viewwindow, keysanddragschangethepicture)
     EXPECT_TRUE(borderclear(wide));
 
     // with no animation beside the model, the animation keys say so and change nothing
-    ASSERT_TRUE(xdotool(*x, "windowfocus --sync " + id + " key r"));
-    seen = output().size();
+    EXPECT_TRUE(press("r", "\tView reset\n"));
     for (const char* key : {"space", "period", "comma", "a"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(press(key, "\tNo animation\n"));
