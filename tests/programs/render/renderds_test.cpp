@@ -109,17 +109,19 @@ TEST(tavrikrenderds, everyoptionchangesthepicture)
     ASSERT_EQ(start.width, 512);
     EXPECT_TRUE(borderclear(start));
     const std::vector<std::string> options[] = {
-        {"--no-textures"}, {"--no-colours"},  {"--wireframe"},   {"--no-culling"},
-        {"--filter"},      {"--no-lighting"}, {"--rotx", "-20"}, {"--roty", "30"},
-        {"--zoom", "2"},   {"--model", "1"},  {"--hide", "mat1"}};
+        {"--no-textures"}, {"--no-colours"},  {"--wireframe"},    {"--no-culling"},
+        {"--filter"},      {"--no-lighting"}, {"--rotx", "-20"},  {"--roty", "30"},
+        {"--zoom", "2"},   {"--model", "1"},  {"--hide", "mat1"}, {"--light", "0:0,0,-1:31,0,0"}};
     for (const auto& o : options) {
         SCOPED_TRACE(o[0]);
         picture p = pictureof(dir, model, o);
         EXPECT_EQ(p.width, 512);
         EXPECT_TRUE(p.pixels != start.pixels);
     }
-    // the default factor is 1, whatever tavrik's own distance
+    // the default factor is 1, whatever tavrik's own distance; the default lights, from the
+    // camera at 20
     EXPECT_TRUE(pictureof(dir, model, {"--zoom", "1"}).pixels == start.pixels);
+    EXPECT_TRUE(pictureof(dir, model, {"--light", "0:0,0,-2:20,20,20"}).pixels == start.pixels);
     picture small = pictureof(dir, model, {"--size", "300x200"});
     EXPECT_EQ(small.width, 300);
     EXPECT_EQ(small.height, 200);
@@ -226,8 +228,30 @@ TEST(tavrikrenderds, damagedandfailingfiles)
         {"lighting without --ds",
          {"--no-lighting", good, png},
          "--no-lighting applies only with --ds"},
+        {"a light without --ds",
+         {"--light", "0:0,0,-1:31,31,31", good, png},
+         "--light applies only with --ds"},
+        {"alpha 0 without --ds",
+         {"--alpha0", "wire", good, png},
+         "--alpha0 applies only with --ds"},
+        {"alpha 0 drawn as what",
+         {"--ds", "--alpha0", "wires", good, png},
+         "--alpha0 needs 'hidden' or 'wire', not 'wires'"},
     };
     expectrefused(cases);
+    // a light's number, direction and colour, each out of its range or missing
+    std::vector<failcase> lights;
+    for (const char* light :
+         {"4:0,0,-1:31,31,31", "0:0,0,0:31,31,31", "0:0,0,-1:32,0,0", "0:0,0:31,31,31",
+          "0:0,0,-1:31,31,31:0", "a:0,0,-1:31,31,31", "0:0,0,nan:31,31,31"})
+        lights.push_back({light,
+                          {"--ds", "--light", light, good, png},
+                          std::string("--light needs N:X,Y,Z:R,G,B: a light N from 0 to 3, the "
+                                      "direction X,Y,Z it shines in (view space, the camera "
+                                      "looking along negative Z; not 0,0,0) and its colour "
+                                      "R,G,B, each 0 to 31, not '") +
+                              light + "'"});
+    expectrefused(lights);
 }
 
 TEST(tavrikrenderds, animationframes)
