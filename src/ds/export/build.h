@@ -22,6 +22,7 @@ struct gltfnode {
     std::vector<int> children;
     int mesh = -1, skin = -1;
     glm::dmat4 world{1.0}; // rest pose in model space: the product of the transforms above it
+    json extras;           // what the node stands for (extras.h); null: nothing
 };
 
 // The bytes of one buffer view while they grow: the accessors of one kind, one after another.

@@ -6,6 +6,7 @@
 
 #include "core/writepng.h"
 #include "ds/export/animations.h"
+#include "ds/export/extras.h"
 #include "ds/export/materialanims.h"
 #include "ds/export/materials.h"
 #include "ds/export/meshes.h"
@@ -43,6 +44,7 @@ json nodejson(const gltfnode& n, float scale)
         out["scale"] = {float(t.scale.x), float(t.scale.y), float(t.scale.z)};
     if (n.mesh >= 0) out["mesh"] = n.mesh;
     if (n.skin >= 0) out["skin"] = n.skin;
+    if (!n.extras.is_null()) out["extras"][extras::key] = n.extras;
     return out;
 }
 
@@ -192,6 +194,7 @@ core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gl
             used.push_back(t);
             json image;
             image["name"] = utf8name(s.textures[t].texname);
+            image["extras"][extras::key] = extras::image(s.textures[t]);
             b.images.push_back(std::move(image));
         }
     for (modelplan& p : plans)
@@ -217,6 +220,7 @@ core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gl
         json sc;
         sc["name"] = utf8name(m->name);
         sc["nodes"] = roots;
+        sc["extras"][extras::key] = extras::model(*m);
         scenes.push_back(std::move(sc));
         if (p.mats.leftout.empty()) continue;
         std::string line = "model " + std::to_string(m->index) + " '" + m->name + "': ";

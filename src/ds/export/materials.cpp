@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/widen.h"
+#include "ds/export/extras.h"
 #include "ds/export/names.h"
 #include "ds/export/texturetransform.h"
 
@@ -143,6 +144,7 @@ materialset addmaterials(gltfbuild& b, const scene& s, const scenemodel& m,
         if (mode != "OPAQUE") out["alphaMode"] = mode;
         if (mode == "MASK") out["alphaCutoff"] = 0.5;
         if (mat.front && mat.back) out["doubleSided"] = true;
+        out["extras"][extras::key] = extras::material(mat, k);
         if (look.unlit) {
             out["extensions"]["KHR_materials_unlit"] = json::object();
             b.extensions.insert("KHR_materials_unlit");

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ds/export/decompose.h"
+#include "ds/export/extras.h"
 #include "ds/export/names.h"
 #include "ds/export/skin.h"
 
@@ -24,6 +25,7 @@ struct primitivedata {
     std::vector<std::uint8_t> nonormal; // made from the faces, when the primitive has normals
     bool normals = false;               // some polygon gives normals
     bool lines = false;                 // `indices` pairs the ends of edges, not triangles
+    json polygons = json::array();      // the lists whose vertices these are (extras.h)
     std::size_t count() const
     {
         return position.size() / 3;
@@ -57,10 +59,12 @@ template <class T> T* grow(std::vector<T>& v, std::size_t n, std::size_t per)
     return v.data() + at;
 }
 
-void append(primitivedata& d, const scenepolygon& p, const std::vector<vertexdata>& vertices,
-            const materialuse& use, float scale, bool skinned)
+void append(primitivedata& d, const scenepolygon& p, std::size_t draw,
+            const std::vector<vertexdata>& vertices, const materialuse& use, float scale,
+            bool skinned)
 {
     const std::size_t first = d.count(), n = vertices.size();
+    d.polygons.push_back(extras::polygon(p, draw));
     if (p.hasnormals && !d.normals) { // the vertices before have none
         d.normals = true;
         d.normal.assign(3 * first, 0.0f);
@@ -162,6 +166,7 @@ json primitivejson(gltfbuild& b, primitivedata& d, const materialset& mats, bool
         attributes["WEIGHTS_0"] = addfloats(b, d.weights, 4, false, arraybuffer);
     }
     p["indices"] = addindices(b, d.indices);
+    p["extras"][extras::key]["polygons"] = std::move(d.polygons);
     const int material = mats.use(d.material).index;
     if (material >= 0) p["material"] = material;
     p["mode"] = d.lines ? 1 : 4; // lines, triangles
@@ -271,6 +276,8 @@ struct copier {
         b.nodes[static_cast<std::size_t>(c)].transform =
             b.nodes[static_cast<std::size_t>(node)].transform;
         b.nodes[static_cast<std::size_t>(c)].world = b.nodes[static_cast<std::size_t>(node)].world;
+        b.nodes[static_cast<std::size_t>(c)].extras =
+            extras::part("copy", extras::dsnodeof(b.nodes[static_cast<std::size_t>(node)].extras));
         h.copies.push_back({node, c});
         copies[node] = c;
         return c;
@@ -316,7 +323,7 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
         if (p.node >= 0 && !p.skinned) {
             const std::size_t k = static_cast<std::size_t>(p.node);
             if (rigidvertices(b, map.node[k], p, vertices)) {
-                append(rigid[slot][k].of(p.material), p, vertices, use, b.scale, false);
+                append(rigid[slot][k].of(p.material), p, i, vertices, use, b.scale, false);
                 continue;
             }
         } else if (!inmodelspace(p)) {
@@ -324,7 +331,7 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
             continue;
         }
         rigidvertices(b, map.root, p, vertices);
-        append(modelspace[slot].of(p.material), p, vertices, use, b.scale, false);
+        append(modelspace[slot].of(p.material), p, i, vertices, use, b.scale, false);
     }
     // every blend's joints first, so that single-node vertices can share their binds
     std::vector<bool> drawn(m.sources.size());
@@ -338,7 +345,8 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
     std::vector<std::optional<weighting>> weightings(m.sources.size() + 1);
     for (const auto& [p, slot] : skinpolygons) {
         skinnedvertices(skin, weightings, *p, vertices);
-        append(skinned[slot].of(p->material), *p, vertices, mats.use(p->material), b.scale, true);
+        append(skinned[slot].of(p->material), *p, std::size_t(p - m.polygons.data()), vertices,
+               mats.use(p->material), b.scale, true);
     }
 
     int count = 0;
@@ -364,6 +372,7 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
         const int node = addnode(b, -1, name);
         b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
         b.nodes[static_cast<std::size_t>(node)].skin = addskin(b, skin, all, nodes, model);
+        b.nodes[static_cast<std::size_t>(node)].extras = extras::part("skinned", -1);
         roots.push_back(node);
         ++count;
     }
@@ -378,6 +387,8 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
         auto hider = [&](int above, const std::string& name) {
             const int node = addnode(b, above, name);
             b.nodes[static_cast<std::size_t>(node)].transform.scale = glm::dvec3(group.rest);
+            b.nodes[static_cast<std::size_t>(node)].extras = extras::part(
+                "visibility", extras::dsnodeof(b.nodes[static_cast<std::size_t>(above)].extras));
             h.nodes[g].push_back(node);
             return node;
         };
@@ -399,6 +410,7 @@ int addmeshes(gltfbuild& b, const scenemodel& m, const nodemap& map, const mater
         b.nodes[static_cast<std::size_t>(node)].mesh = mesh;
         b.nodes[static_cast<std::size_t>(node)].skin =
             addskin(b, skin, used, nodes, model + suffix);
+        b.nodes[static_cast<std::size_t>(node)].extras = extras::part("skinned", -1);
         roots.push_back(node);
         ++count;
     }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ds/export/extras.h"
 #include "ds/export/names.h"
 #include "ds/scene/stream.h"
 
@@ -173,6 +174,7 @@ nodemap mapnodes(gltfbuild& b, const scenemodel& m, const std::vector<const fram
         }
 
     map.root = addnode(b, -1, utf8name(m.name));
+    b.nodes[static_cast<std::size_t>(map.root)].extras = extras::part("model", -1);
     map.node.assign(n, -1);
     map.upper.assign(n, -1);
     map.form.assign(n, nodeform::single);
@@ -187,11 +189,13 @@ nodemap mapnodes(gltfbuild& b, const scenemodel& m, const std::vector<const fram
             gltfnode& u = b.nodes[static_cast<std::size_t>(map.upper[i])];
             u.transform = pl.upper;
             u.world = l.upperworld[i];
+            u.extras = extras::part("upper", static_cast<int>(i));
         }
         map.node[i] = addnode(b, -1, name);
         gltfnode& g = b.nodes[static_cast<std::size_t>(map.node[i])];
         g.transform = pl.lower;
         g.world = l.world[i];
+        g.extras = extras::node(m, i);
         if (map.upper[i] >= 0)
             b.nodes[static_cast<std::size_t>(map.upper[i])].children.push_back(map.node[i]);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ds/export/decompose.h"
+#include "ds/export/extras.h"
 #include "ds/export/names.h"
 
 namespace tavrik::ds
@@ -39,7 +40,10 @@ int skinbuild::add(int node, const glm::mat4& bind)
     const std::string name =
         node >= 0 ? utf8name(m.nodes[static_cast<std::size_t>(node)].name) : utf8name(m.name);
     if (node < 0) {
-        if (origin < 0) origin = addnode(b, map.root, name + " (model space)");
+        if (origin < 0) {
+            origin = addnode(b, map.root, name + " (model space)");
+            b.nodes[static_cast<std::size_t>(origin)].extras = extras::part("origin", -1);
+        }
         j.gltfnode =
             first ? origin
                   : addnode(b, origin,
@@ -49,6 +53,7 @@ int skinbuild::add(int node, const glm::mat4& bind)
         j.gltfnode =
             first ? at : addnode(b, at, name + " (bind " + std::to_string(joints.size()) + ")");
     }
+    if (!first) b.nodes[static_cast<std::size_t>(j.gltfnode)].extras = extras::part("bind", node);
     const glm::dmat4 world =
         node >= 0 ? glm::dmat4(m.nodes[static_cast<std::size_t>(node)].world) : glm::dmat4(1.0);
     j.skin = world * glm::dmat4(bind);

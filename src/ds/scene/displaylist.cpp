@@ -62,6 +62,7 @@ int paramcount(int code)
 void closegroup(int primitive, std::size_t first, scenepolygon& p)
 {
     const std::size_t n = p.vertices.size() - first;
+    p.groups.push_back({primitive, static_cast<int>(n)});
     auto tri = [&](std::size_t a, std::size_t b, std::size_t c) {
         for (std::size_t v : {a, b, c})
             p.indices.push_back(static_cast<std::uint32_t>(first + v));
@@ -146,6 +147,7 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
     };
 
     int primitive = -1; // -1: no open group
+    bool stray = false; // the last vertex lay outside a group, in the run last in out.groups
     std::size_t groupstart = 0;
     glm::vec3 reg{0.0f};
     glm::vec2 texcoord{0.0f};
@@ -172,10 +174,16 @@ std::optional<damage> runlist(const polygonsource& list, listcontext& c, scenepo
         v.uv = texcoord * texscale;
         v.source = c.cur.base;
         out.vertices.push_back(v);
+        if (primitive < 0) { // outside a group: a run of its own
+            if (!stray) out.groups.push_back({-1, 0});
+            ++out.groups.back().second;
+            stray = true;
+        }
     };
     auto endgroup = [&] {
         if (primitive >= 0) closegroup(primitive, groupstart, out);
         primitive = -1;
+        stray = false;
     };
 
     // room for the vertices and triangles that a list of this size can hold at most

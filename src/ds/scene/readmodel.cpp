@@ -107,6 +107,7 @@ void readmaterial(bytestream& s, scenematerial& m)
     m.mode = (attrs >> 4) & 3;
     m.back = attrs & 0x40;
     m.front = attrs & 0x80;
+    m.fog = attrs & 0x8000;
     m.alpha = static_cast<int>((attrs >> 16) & 31);
     m.polygonid = static_cast<int>((attrs >> 24) & 63);
     skip(s, 4);

@@ -84,6 +84,10 @@ struct scenepolygon {
     std::vector<std::uint32_t> edges;   // two per edge of the triangles and quads as drawn (a
                                         // quad's four, no diagonal), each once in a strip
     int triangles = 0, quads = 0;       // as drawn, before quads are split into triangles
+    // the vertices in the list's groups, one after another: each group's primitive (0
+    // triangles, 1 quads, 2 triangle strip, 3 quad strip; -1 vertices outside any group) and
+    // its vertex count
+    std::vector<std::pair<int, int>> groups;
 };
 
 enum class alphakind { opaque, cutout, translucent }; // cutout: texels only 0 or 255 alpha
@@ -113,6 +117,7 @@ struct scenematerial {
     bool front = true, back = false; // faces drawn
     int alpha = 31;                  // 0..31; at 0 the hardware draws the edges, the games nothing
     int polygonid = 0;
+    bool fog = false; // the game's fog applies (polygon attribute bit 15)
     bool repeats = false, repeatt = false, flips = false, flipt = false;
     int texgen = 0;         // texture coordinates: 0 as given, 1 through the texture matrix, 2 from
                             // normals, 3 from positions
