@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ds/import/bytewriter.h"
 #include "ds/import/dictionary.h"
 
 namespace tavrik::ds
@@ -12,32 +13,6 @@ namespace tavrik::ds
 
 namespace
 {
-
-using bytes = std::vector<std::uint8_t>;
-
-void put16(bytes& out, std::size_t v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void put32(bytes& out, std::size_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16 & 0xFFFF);
-}
-
-void set16(bytes& out, std::size_t at, std::size_t v)
-{
-    out[at] = std::uint8_t(v);
-    out[at + 1] = std::uint8_t(v >> 8);
-}
-
-void set32(bytes& out, std::size_t at, std::size_t v)
-{
-    set16(out, at, v & 0xFFFF);
-    set16(out, at + 2, v >> 16 & 0xFFFF);
-}
 
 unsigned sidecode(int side)
 {
