@@ -1,4 +1,4 @@
-// failure and about.
+// failure, warning and about.
 #include "core/result.h"
 
 namespace tavrik::core
@@ -7,6 +7,11 @@ namespace tavrik::core
 diagnostic failure(std::string text, std::optional<std::size_t> offset)
 {
     return {severity::error, "", offset, std::move(text)};
+}
+
+diagnostic warning(std::string text, std::optional<std::size_t> offset)
+{
+    return {severity::warning, "", offset, std::move(text)};
 }
 
 diagnostic about(const std::string& path, diagnostic d)

@@ -26,6 +26,8 @@ using diagnostics = std::vector<diagnostic>;
 
 // An error about the bytes at `offset` (none: no one place) of a file a caller names.
 diagnostic failure(std::string text, std::optional<std::size_t> offset = {});
+// The same for a warning: what was met on the way, the rest done.
+diagnostic warning(std::string text, std::optional<std::size_t> offset = {});
 // `d` about the file or member path `path`, when it names none yet.
 diagnostic about(const std::string& path, diagnostic d);
 

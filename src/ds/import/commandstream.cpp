@@ -33,6 +33,7 @@ struct planner {
     std::array<int, slotcount> held;     // the value each slot holds; -1: none
     std::array<int, slotcount> guards{}; // held for the command being made
     std::array<bool, slotcount> pinned{};
+    std::array<bool, slotcount> everused{};
     std::vector<int> slotof; // per value; -1: in no slot
     int cur = -1;            // the node whose matrix the current one is; -1: none known
     int top = -1;            // the highest slot used
@@ -93,7 +94,9 @@ struct planner {
     void buildevents();
     void builduses();
     bool needslot(int n, int t) const;
-    int alloc(int t);
+    int alloc(int t, int value);
+    int freeslot(int value) const;
+    bool draws(int n) const;
     void hold(int slot, int value);
     int ensure(int value, int t);
     void emitnode(int n, int store, int restore);
@@ -198,10 +201,30 @@ bool planner::needslot(int n, int t) const
     return nextuse(n, u - 1) != never;
 }
 
-int planner::alloc(int t)
+// A free slot for `value`: the one of its own number when a node's and never used, else the
+// first never used, else the first free (the DS's converter keeps a node in the slot of its
+// number, and tavrik's reading of the stream keeps one slot per node).
+int planner::freeslot(int value) const
 {
+    if (value < slotcount && held[std::size_t(value)] < 0 && !everused[std::size_t(value)] &&
+        value < nodes)
+        return value;
+    for (int s = 0; s < slotcount; ++s)
+        if (held[std::size_t(s)] < 0 && !everused[std::size_t(s)]) return s;
     for (int s = 0; s < slotcount; ++s)
         if (held[std::size_t(s)] < 0) return s;
+    return -1;
+}
+
+bool planner::draws(int n) const
+{
+    return std::any_of(m.draws.begin(), m.draws.end(),
+                       [&](const drawrecord& d) { return d.node == n; });
+}
+
+int planner::alloc(int t, int value)
+{
+    if (const int s = freeslot(value); s >= 0) return s;
     int best = -1, latest = -1;
     for (int s = 0; s < slotcount; ++s) {
         if (pinned[std::size_t(s)] || guards[std::size_t(s)]) continue;
@@ -222,6 +245,7 @@ void planner::hold(int slot, int value)
 {
     if (slot < 0) return;
     held[std::size_t(slot)] = value;
+    everused[std::size_t(slot)] = true;
     slotof[std::size_t(value)] = slot;
     top = std::max(top, slot);
 }
@@ -261,7 +285,7 @@ int planner::ensure(int value, int t)
         const int sp = ensure(p, t);
         if (sp < 0) return -1;
         ++guards[std::size_t(sp)];
-        const int s = alloc(t);
+        const int s = alloc(t, value);
         if (s >= 0) emitnode(value, s, cur == p ? -1 : sp);
         --guards[std::size_t(sp)];
         return s;
@@ -274,7 +298,7 @@ int planner::ensure(int value, int t)
         ++guards[std::size_t(s)];
         from.push_back(s);
     }
-    const int s = from.size() == k.terms.size() ? alloc(t) : -1;
+    const int s = from.size() == k.terms.size() ? alloc(t, value) : -1;
     if (s >= 0) {
         put8(out, 0x09);
         put8(out, std::size_t(s));
@@ -317,7 +341,7 @@ void planner::emitmaterial(int material, int polygon)
 void planner::place(int n, int t)
 {
     if (parent(n) < 0) {
-        const int store = nodes > 1 || needslot(n, t) ? alloc(t) : -1;
+        const int store = nodes > 1 || needslot(n, t) ? alloc(t, n) : -1;
         emitnode(n, store, -1);
         if (store >= 0) pinned[std::size_t(store)] = true;
         return;
@@ -332,7 +356,10 @@ void planner::place(int n, int t)
         if (cur == p) restore = -1; // made again just now
     }
     if (restore >= 0) ++guards[std::size_t(restore)];
-    const int store = needslot(n, t) ? alloc(t) : -1; // without a slot it is made again later
+    // without a slot it is made again later; one that draws takes a free slot all the same,
+    // as the DS's converter stores it, so that its draws name its slot
+    const bool board = m.nodes[std::size_t(n)].board != billboard::none; // stored by 0x27
+    const int store = needslot(n, t) ? alloc(t, n) : draws(n) && !board ? freeslot(n) : -1;
     if (restore >= 0) --guards[std::size_t(restore)];
     emitnode(n, store, restore);
 }

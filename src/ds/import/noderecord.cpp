@@ -72,10 +72,9 @@ std::optional<std::string> quantise(noderecord& n, const glm::dvec3& t, const gl
             return "node '" + n.name + "': its translation " + triple(t) +
                    " passes the 524288 units a node's translation holds";
     for (int c = 0; c < 3; ++c)
-        if (!fixed(s[c], fx32limit, n.scale[static_cast<std::size_t>(c)]) ||
-            n.scale[static_cast<std::size_t>(c)] == 0)
+        if (!fixed(s[c], fx32limit, n.scale[static_cast<std::size_t>(c)]))
             return "node '" + n.name + "': its scale " + triple(s) +
-                   " is not one a node holds (1/4096 to 524288 each way)";
+                   " passes the 524288 a node's scale holds";
     // stored row i is column i of the column-vector form
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {

@@ -51,7 +51,7 @@ bytes noderecordbytes(const noderecord& n)
         for (std::int32_t v : n.scale)
             put32(out, std::uint32_t(v));
         for (std::int32_t v : n.scale)
-            put32(out, std::uint32_t(std::lround(double(fxone) * fxone / v)));
+            put32(out, v ? std::uint32_t(std::lround(double(fxone) * fxone / v)) : 0);
     }
     return out;
 }
@@ -106,9 +106,7 @@ std::string check(const modelrecord& m)
         names.push_back(p.name);
     if (auto why = badname(names)) return "polygon names: " + *why;
     for (const noderecord& n : m.nodes)
-        if (n.parent >= int(m.nodes.size()) ||
-            std::find(n.scale.begin(), n.scale.end(), 0) != n.scale.end())
-            return named("node", n.name) + ": no parent or scale a node holds";
+        if (n.parent >= int(m.nodes.size())) return named("node", n.name) + ": no parent it has";
     for (const drawrecord& d : m.draws)
         if (d.polygon < 0 || d.polygon >= int(m.polygons.size()) || d.material < 0 ||
             d.material >= int(m.materials.size()) || d.node >= int(m.nodes.size()) ||
@@ -267,7 +265,8 @@ core::result<bytes> modelbytes(const modelrecord& m)
 }
 
 // The counts and the box of each model as its scene draws it, into its header.
-core::result<void> finishheaders(bytes& block, std::span<const std::size_t> at)
+core::result<void> finishheaders(bytes& block, std::span<const std::size_t> at,
+                                 std::vector<counts>* drawn)
 {
     core::result<scene> s = buildscene(block, 0, std::nullopt);
     if (!s) return core::failure("the block written does not read back: " + s.error().text);
@@ -286,6 +285,7 @@ core::result<void> finishheaders(bytes& block, std::span<const std::size_t> at)
                 return core::failure("model '" + m.name + "' draws " + std::to_string(c.vertices) +
                                      " vertices and " + std::to_string(c.polygons) +
                                      " polygons: its header counts 65535 of each at most");
+        if (drawn) drawn->push_back(c);
         const std::size_t h = at[i];
         set16(block, h + 0x24, std::size_t(c.vertices));
         set16(block, h + 0x26, std::size_t(c.polygons));
@@ -328,7 +328,7 @@ headerbox boxof(const std::optional<extents>& box)
     return out;
 }
 
-core::result<bytes> writemdl0(std::span<const modelrecord> models)
+core::result<bytes> writemdl0(std::span<const modelrecord> models, std::vector<counts>* drawn)
 {
     if (models.empty() || models.size() > most)
         return core::failure(std::to_string(models.size()) +
@@ -356,7 +356,7 @@ core::result<bytes> writemdl0(std::span<const modelrecord> models)
     out.insert(out.end(), modeldict.begin(), modeldict.end());
     for (const bytes& p : parts)
         out.insert(out.end(), p.begin(), p.end());
-    if (core::result<void> done = finishheaders(out, at); !done) return done.error();
+    if (core::result<void> done = finishheaders(out, at, drawn); !done) return done.error();
     return out;
 }
 

@@ -15,7 +15,9 @@ namespace tavrik::ds
 // The block, or the first thing wrong: a count past the 255 a model holds (nodes, materials,
 // polygons), a name that a dictionary cannot hold, an index out of range, a value past its
 // field, more matrices at once than the stack holds, more vertices than the header counts.
-core::result<bytes> writemdl0(std::span<const modelrecord> models);
+// With `drawn`, each model's counts as its header records them.
+core::result<bytes> writemdl0(std::span<const modelrecord> models,
+                              std::vector<counts>* drawn = nullptr);
 
 // The header's box: the corner and the size in steps of boxscale / 4096, the smallest power of
 // two that holds them, the corner rounded down and the far corner up.

@@ -102,32 +102,6 @@ std::string hexbyte(int code)
     return text;
 }
 
-// In view space the matrix keeps its translation and the lengths of its axes; its rotation
-// becomes none, or for `yonly` a turn about its own Y axis towards the viewer.
-glm::mat4 facetheviewer(const glm::mat4& c, const glm::mat4& view, bool yonly)
-{
-    const glm::mat4 v = view * c;
-    const glm::vec3 s(glm::length(glm::vec3(v[0])), glm::length(glm::vec3(v[1])),
-                      glm::length(glm::vec3(v[2])));
-    glm::mat4 out(1.0f);
-    out[0] = glm::vec4(s.x, 0, 0, 0);
-    out[1] = glm::vec4(0, s.y, 0, 0);
-    out[2] = glm::vec4(0, 0, s.z, 0);
-    out[3] = v[3];
-    const glm::vec3 y(v[1]);
-    if (yonly && s.y > 0) {
-        const glm::vec3 yh = y / s.y;
-        const glm::vec3 z = glm::vec3(0, 0, 1) - yh * yh.z;
-        if (glm::length(z) > 1e-6f) {
-            const glm::vec3 zh = glm::normalize(z);
-            out[0] = glm::vec4(glm::cross(yh, zh) * s.x, 0);
-            out[1] = glm::vec4(y, 0);
-            out[2] = glm::vec4(zh * s.z, 0);
-        }
-    }
-    return glm::inverse(view) * out;
-}
-
 // The envelope record of `node`: a 3 x 3 for row vectors and a translation, then the normals'
 // 3 x 3, both turned to column form. False when the record is not in the file.
 bool readenvelope(const modelsource& src, int node, glm::mat4& e, glm::mat3& n)
@@ -388,6 +362,30 @@ void measure(scenemodel& m)
 }
 
 } // namespace
+
+glm::mat4 facetheviewer(const glm::mat4& c, const glm::mat4& view, bool yonly)
+{
+    const glm::mat4 v = view * c;
+    const glm::vec3 s(glm::length(glm::vec3(v[0])), glm::length(glm::vec3(v[1])),
+                      glm::length(glm::vec3(v[2])));
+    glm::mat4 out(1.0f);
+    out[0] = glm::vec4(s.x, 0, 0, 0);
+    out[1] = glm::vec4(0, s.y, 0, 0);
+    out[2] = glm::vec4(0, 0, s.z, 0);
+    out[3] = v[3];
+    const glm::vec3 y(v[1]);
+    if (yonly && s.y > 0) {
+        const glm::vec3 yh = y / s.y;
+        const glm::vec3 z = glm::vec3(0, 0, 1) - yh * yh.z;
+        if (glm::length(z) > 1e-6f) {
+            const glm::vec3 zh = glm::normalize(z);
+            out[0] = glm::vec4(glm::cross(yh, zh) * s.x, 0);
+            out[1] = glm::vec4(y, 0);
+            out[2] = glm::vec4(zh * s.z, 0);
+        }
+    }
+    return glm::inverse(view) * out;
+}
 
 glm::mat4 localmatrix(const nodetransform& t, const glm::vec3* parentscale)
 {

@@ -33,6 +33,11 @@ glm::mat4 localmatrix(const nodetransform& t, const glm::vec3* parentscale = nul
 // by: its bound texture's (an index into `textures`), else the size it records, at least 1.
 glm::vec2 texturesize(const scenematerial& mat, std::span<const scenetexture> textures);
 
+// What a billboard command makes of the current matrix `c`: in view space (`view` takes model
+// space there) it keeps its translation and the lengths of its axes, and its rotation becomes
+// none, or for `yonly` a turn about its own Y axis towards the viewer.
+glm::mat4 facetheviewer(const glm::mat4& c, const glm::mat4& view, bool yonly);
+
 // The rest transforms of the model's nodes, the pose that runstream builds the rest pose with.
 std::vector<nodetransform> restpose(const scenemodel& m);
 
