@@ -131,6 +131,96 @@ glm::dmat4 localof(const tinygltf::Node& n)
     return matrixof(t);
 }
 
+gltfpose restpose(const tinygltf::Model& g)
+{
+    gltfpose out;
+    for (const tinygltf::Node& n : g.nodes) {
+        trs t;
+        if (n.matrix.size() == 16) {
+            t = nearesttrs(localof(n));
+        } else {
+            if (n.translation.size() == 3)
+                t.translation = glm::dvec3(n.translation[0], n.translation[1], n.translation[2]);
+            if (n.rotation.size() == 4)
+                t.rotation = glm::normalize(
+                    glm::dquat(n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]));
+            if (n.scale.size() == 3) t.scale = glm::dvec3(n.scale[0], n.scale[1], n.scale[2]);
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<glm::dmat4> shapes(const scenenodes& s, const gltfpose& pose)
+{
+    std::vector<glm::dmat4> out(pose.size(), glm::dmat4(1.0));
+    for (int i : s.order) {
+        const int p = s.gparent[std::size_t(i)];
+        const glm::dmat4 above = p >= 0 ? out[std::size_t(p)] : glm::dmat4(1.0);
+        out[std::size_t(i)] = text(s.extras[std::size_t(i)], "part") == "visibility"
+                                  ? above
+                                  : above * matrixof(pose[std::size_t(i)]);
+    }
+    return out;
+}
+
+core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
+                              std::vector<core::diagnostic>* notes, bool rest)
+{
+    const std::vector<glm::dmat4> world = shapes(s, pose);
+    posed out{s.nodes, std::vector<glm::dmat4>(s.nodes.size(), glm::dmat4(1.0))};
+    for (int d : s.dsorder) {
+        noderecord& r = out.nodes[std::size_t(d)];
+        const int gi = s.gltfnode[std::size_t(d)];
+        if (gi < 0) continue; // the model's own: the identity
+        const json& e = s.extras[std::size_t(gi)];
+        const glm::dmat4 from = r.parent >= 0 ? out.world[std::size_t(r.parent)] : glm::dmat4(1.0);
+        const noderecord* pr = r.compensate ? &out.nodes[std::size_t(r.parent)] : nullptr;
+        // the glTF node's own transform where it hangs right below its DS parent's node (or the
+        // model's top), or where that parent flattens space; else its world under the parent's
+        const int above = s.gparent[std::size_t(gi)];
+        const bool direct =
+            !pr && (r.parent >= 0 ? above >= 0 && above == s.gltfnode[std::size_t(r.parent)]
+                                  : above < 0 || s.dsnode[std::size_t(above)] < 0);
+        const std::optional<glm::dmat4> unfrom = affineinverse(from);
+        const glm::dmat4 local =
+            unfrom && !direct ? *unfrom * world[std::size_t(gi)] : matrixof(pose[std::size_t(gi)]);
+        std::optional<noderecord> kept = rest ? extrasrecord(e) : std::nullopt;
+        // a billboard's world at rest has its rotation dropped: only the record gives it back
+        if (kept &&
+            (r.board != billboard::none || !unfrom || near(localdouble(*kept, pr), local))) {
+            r.translation = kept->translation;
+            r.rotation = kept->rotation;
+            r.scale = kept->scale;
+        } else if (direct) {
+            const trs& t = pose[std::size_t(gi)];
+            if (std::optional<std::string> why =
+                    quantise(r, t.translation, glm::mat3_cast(t.rotation), t.scale))
+                return core::failure(*why);
+        } else {
+            glm::dmat4 m = local;
+            if (pr) // local = T · S_parent⁻¹ · R · S: R · S is the parent's scale times its part
+                for (int c = 0; c < 3; ++c)
+                    for (int row = 0; row < 3; ++row)
+                        m[c][row] *= double(transformof(*pr).scale[row]);
+            const trs t = nearesttrs(m);
+            if (notes && trserror(m, t) > 1e-3)
+                notes->push_back(core::warning("node '" + r.name +
+                                               "': its transform shears, which a DS node cannot: "
+                                               "it takes the nearest rotation and scale"));
+            if (std::optional<std::string> why =
+                    quantise(r, t.translation, glm::mat3_cast(t.rotation), t.scale))
+                return core::failure(*why);
+        }
+        glm::dmat4 w = from * localdouble(r, pr);
+        if (r.board != billboard::none)
+            w = glm::dmat4(
+                facetheviewer(glm::mat4(w), glm::mat4(1.0f), r.board == billboard::yaxis));
+        out.world[std::size_t(d)] = w;
+    }
+    return out;
+}
+
 core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const std::string& fallback)
 {
     scenenodes s;
@@ -253,13 +343,8 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
             p = p + 1; // -1 becomes the new root
         up.insert(up.begin(), -1);
     }
-    s.shape = s.world;
-    for (int i : s.order) {
-        const int p = parent[std::size_t(i)];
-        const glm::dmat4 above = p >= 0 ? s.shape[std::size_t(p)] : glm::dmat4(1.0);
-        s.shape[std::size_t(i)] =
-            partof(i) == "visibility" ? above : above * localof(g.nodes[std::size_t(i)]);
-    }
+    s.gparent = parent;
+    s.shape = shapes(s, restpose(g));
     // owners: the DS node itself, the one the export's part names, else the nearest above
     for (int i : s.order) {
         int& o = s.owner[std::size_t(i)];
@@ -296,40 +381,13 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
         r.compensate =
             s.scalingrule == 1 && r.parent >= 0 && e.is_object() && e.value("compensates", false);
         r.visible = !(e.is_object() && e.value("hidden", false));
-        const glm::dmat4 from = r.parent >= 0 ? s.dsworld[std::size_t(r.parent)] : glm::dmat4(1.0);
-        const noderecord* pr = r.compensate ? &s.nodes[std::size_t(r.parent)] : nullptr;
-        // under a parent that flattens space, the glTF node's own transform stands in
-        const std::optional<glm::dmat4> unfrom = affineinverse(from);
-        const glm::dmat4 local =
-            unfrom ? *unfrom * s.world[std::size_t(gi)] : localof(g.nodes[std::size_t(gi)]);
-        std::optional<noderecord> kept = extrasrecord(e);
-        // a billboard's world at rest has its rotation dropped: only the record gives it back
-        if (kept &&
-            (r.board != billboard::none || !unfrom || near(localdouble(*kept, pr), local))) {
-            r.translation = kept->translation;
-            r.rotation = kept->rotation;
-            r.scale = kept->scale;
-        } else {
-            glm::dmat4 m = local;
-            if (pr) // local = T · S_parent⁻¹ · R · S: R · S is the parent's scale times its part
-                for (int c = 0; c < 3; ++c)
-                    for (int row = 0; row < 3; ++row)
-                        m[c][row] *= double(transformof(*pr).scale[row]);
-            const trs t = nearesttrs(m);
-            if (trserror(m, t) > 1e-3)
-                s.notes.push_back(core::warning("node '" + r.name +
-                                                "': its transform shears, which a DS node cannot: "
-                                                "it takes the nearest rotation and scale"));
-            if (std::optional<std::string> why =
-                    quantise(r, t.translation, glm::mat3_cast(t.rotation), t.scale))
-                return core::failure(*why);
-        }
-        glm::dmat4 world = from * localdouble(r, pr);
-        if (r.board != billboard::none)
-            world = glm::dmat4(
-                facetheviewer(glm::mat4(world), glm::mat4(1.0f), r.board == billboard::yaxis));
-        s.dsworld[std::size_t(d)] = world;
     }
+    s.dsorder = order;
+    s.gparent = parent;
+    core::result<posed> rest = posenodes(s, restpose(g), &s.notes, true);
+    if (!rest) return rest.error();
+    s.nodes = std::move(rest->nodes);
+    s.dsworld = std::move(rest->world);
     return s;
 }
 

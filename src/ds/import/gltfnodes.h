@@ -12,6 +12,7 @@
 #include <tiny_gltf.h>
 
 #include "core/result.h"
+#include "ds/export/decompose.h"
 #include "ds/import/modelrecords.h"
 
 namespace tavrik::ds
@@ -29,6 +30,8 @@ struct scenenodes {
     std::vector<noderecord> nodes;   // the DS nodes, the root first
     std::vector<int> gltfnode;       // per DS node: its glTF node; -1: one made for the model
     std::vector<glm::dmat4> dsworld; // per DS node: its rest world as the DS builds it
+    std::vector<int> dsorder;        // the DS nodes, parents before children
+    std::vector<int> gparent;        // per glTF node: its parent in the walk; -1: none
     std::vector<int> fromextras;     // per DS node: its index in the extras (-1: none)
     int scalingrule = 0;
     std::optional<std::int32_t> posscale; // the extras' position scale
@@ -45,6 +48,25 @@ struct scenenodes {
 // with a warning; `fallback` names a model that the document does not name.
 core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene,
                                    const std::string& fallback);
+
+// The translation, rotation and scale of every glTF node: at rest, or at a frame of an
+// animation.
+using gltfpose = std::vector<trs>;
+gltfpose restpose(const tinygltf::Model& g);
+
+// The glTF nodes' worlds at `pose`, the export's visibility nodes counting as none.
+std::vector<glm::dmat4> shapes(const scenenodes& s, const gltfpose& pose);
+
+// The DS nodes' records and worlds at `pose`: a node's own transform where its glTF node hangs
+// right below its DS parent's, else the nearest translation, rotation and scale of its world
+// under its parent's DS world (under segment scale compensation, of its part below the parent's
+// scale). With `rest`, the extras' record where it gives the same transform.
+struct posed {
+    std::vector<noderecord> nodes;
+    std::vector<glm::dmat4> world;
+};
+core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
+                              std::vector<core::diagnostic>* notes, bool rest);
 
 // The DS bytes of a glTF name: UTF-8 whose characters all lie below 256 as Latin-1, as the
 // export writes the file's bytes, any other as its UTF-8 bytes.
