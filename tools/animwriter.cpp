@@ -50,23 +50,6 @@ struct pending {
 
 } // namespace
 
-std::array<std::uint16_t, 5> basisrecord(const std::array<double, 6>& rows)
-{
-    // m12 in 1/32768 steps with its lowest bit standing for the sign, spread over the low 3
-    // bits of the five words
-    // (the stored values are 13 and 16 bits wide, so +1 itself comes out a step short)
-    auto n = std::clamp(static_cast<std::int32_t>(std::lround(rows[5] * 32768)), -32768, 32767);
-    n = n < 0 ? (n | 1) : (n & ~1);
-    const std::uint32_t low = static_cast<std::uint32_t>(n) & 0x7FFF;
-    std::array<std::uint16_t, 5> w;
-    for (int i = 0; i < 5; ++i) {
-        auto top = std::clamp(static_cast<std::int32_t>(std::lround(rows[i] * 4096)), -4096, 4095);
-        w[i] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(top) << 3 |
-                                          (low >> (3 * (4 - i)) & 7));
-    }
-    return w;
-}
-
 bytes writejoint(const wjoint& a)
 {
     bytes out = {'J', 0, 'A', 'C'};

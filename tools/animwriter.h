@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ds/import/writejoint.h"
 #include "writer.h"
 
 // One part of a node's track record. The node's flags decide its form: inline when constant,
@@ -33,9 +34,8 @@ struct wjoint {
     std::vector<std::array<std::uint16_t, 5>> bases;  // basis rotations: w0 to w4
 };
 
-// The basis record of a rotation from the first two rows of its stored (row-vector) layout:
-// m00 m01 m02 m10 m11 m12.
-std::array<std::uint16_t, 5> basisrecord(const std::array<double, 6>& rows);
+// The basis record of a rotation: the library's, for the fixtures.
+using tavrik::ds::basisrecord;
 
 struct wpatkey {
     std::uint16_t frame = 0;

@@ -10,11 +10,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "ds/anim/rotation.h"
 #include "ds/export/decompose.h"
 #include "ds/import/dictionary.h"
 #include "ds/import/gltfread.h"
 #include "ds/import/namer.h"
 #include "ds/import/noderecord.h"
+#include "ds/import/writejoint.h"
 #include "ds/scene/stream.h"
 
 namespace tavrik::ds
@@ -66,11 +68,14 @@ std::optional<noderecord> extrasrecord(const json& e)
     return n;
 }
 
-glm::dmat4 localdouble(const noderecord& n, const noderecord* parent)
+glm::dmat4 localdouble(const noderecord& n, const noderecord* parent,
+                       const std::optional<std::array<std::uint16_t, 5>>& basis = std::nullopt)
 {
     glm::vec3 ps;
     if (parent) ps = transformof(*parent).scale;
-    return glm::dmat4(localmatrix(transformof(n), parent ? &ps : nullptr));
+    nodetransform t = transformof(n);
+    if (basis) t.rotation = basisrotation(*basis);
+    return glm::dmat4(localmatrix(t, parent ? &ps : nullptr));
 }
 
 bool near(const glm::dmat4& a, const glm::dmat4& b)
@@ -165,10 +170,12 @@ std::vector<glm::dmat4> shapes(const scenenodes& s, const gltfpose& pose)
 }
 
 core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
-                              std::vector<core::diagnostic>* notes, bool rest)
+                              std::vector<core::diagnostic>* notes, poseof kind)
 {
+    const bool rest = kind == poseof::rest;
     const std::vector<glm::dmat4> world = shapes(s, pose);
-    posed out{s.nodes, std::vector<glm::dmat4>(s.nodes.size(), glm::dmat4(1.0))};
+    posed out{s.nodes, std::vector<glm::dmat4>(s.nodes.size(), glm::dmat4(1.0)),
+              std::vector<std::optional<std::array<std::uint16_t, 5>>>(s.nodes.size())};
     for (int d : s.dsorder) {
         noderecord& r = out.nodes[std::size_t(d)];
         const int gi = s.gltfnode[std::size_t(d)];
@@ -176,15 +183,11 @@ core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
         const json& e = s.extras[std::size_t(gi)];
         const glm::dmat4 from = r.parent >= 0 ? out.world[std::size_t(r.parent)] : glm::dmat4(1.0);
         const noderecord* pr = r.compensate ? &out.nodes[std::size_t(r.parent)] : nullptr;
-        // the glTF node's own transform where it hangs right below its DS parent's node (or the
-        // model's top), or where that parent flattens space; else its world under the parent's
-        const int above = s.gparent[std::size_t(gi)];
-        const bool direct =
-            !pr && (r.parent >= 0 ? above >= 0 && above == s.gltfnode[std::size_t(r.parent)]
-                                  : above < 0 || s.dsnode[std::size_t(above)] < 0);
+        // its world under the parent's DS world, so that the rounding above it is made up for;
+        // under a parent that flattens space, its own transform
         const std::optional<glm::dmat4> unfrom = affineinverse(from);
         const glm::dmat4 local =
-            unfrom && !direct ? *unfrom * world[std::size_t(gi)] : matrixof(pose[std::size_t(gi)]);
+            unfrom ? *unfrom * world[std::size_t(gi)] : matrixof(pose[std::size_t(gi)]);
         std::optional<noderecord> kept = rest ? extrasrecord(e) : std::nullopt;
         // a billboard's world at rest has its rotation dropped: only the record gives it back
         if (kept &&
@@ -192,27 +195,39 @@ core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
             r.translation = kept->translation;
             r.rotation = kept->rotation;
             r.scale = kept->scale;
-        } else if (direct) {
-            const trs& t = pose[std::size_t(gi)];
-            if (std::optional<std::string> why =
-                    quantise(r, t.translation, glm::mat3_cast(t.rotation), t.scale))
-                return core::failure(*why);
         } else {
             glm::dmat4 m = local;
-            if (pr) // local = T · S_parent⁻¹ · R · S: R · S is the parent's scale times its part
-                for (int c = 0; c < 3; ++c)
-                    for (int row = 0; row < 3; ++row)
-                        m[c][row] *= double(transformof(*pr).scale[row]);
+            glm::dvec3 ps(1.0); // the parent's scale, which segment scale compensation undoes
+            if (pr) ps = glm::dvec3(transformof(*pr).scale);
+            for (int c = 0; c < 3; ++c) // local = T · S_parent⁻¹ · R · S
+                for (int row = 0; row < 3; ++row)
+                    m[c][row] *= ps[row];
             const trs t = nearesttrs(m);
             if (notes && trserror(m, t) > 1e-3)
                 notes->push_back(core::warning("node '" + r.name +
                                                "': its transform shears, which a DS node cannot: "
                                                "it takes the nearest rotation and scale"));
-            if (std::optional<std::string> why =
-                    quantise(r, t.translation, glm::mat3_cast(t.rotation), t.scale))
+            // a scale within rounding of the glTF node's own or of one is that: the worlds it
+            // comes from are made of rotations stored in 1/4096 steps
+            glm::dvec3 scale = t.scale;
+            const glm::dmat3 nearest = glm::mat3_cast(t.rotation);
+            glm::dmat3 rotation;
+            for (int c = 0; c < 3; ++c) {
+                for (double want : {pose[std::size_t(gi)].scale[c] * ps[c], 1.0})
+                    if (std::abs(scale[c] - want) <= 5e-4 * std::max(std::abs(want), 1e-3))
+                        scale[c] = want;
+                rotation[c] = scale[c] != 0 ? glm::dvec3(m[c]) / scale[c] : nearest[c];
+            }
+            if (std::optional<std::string> why = quantise(r, glm::dvec3(m[3]), rotation, scale))
                 return core::failure(*why);
+            if (!rest && !identityrotation(r) && !compressed(r)) {
+                std::array<double, 6> rows; // stored row i is column i
+                for (std::size_t k = 0; k < 6; ++k)
+                    rows[k] = rotation[k / 3][k % 3];
+                out.basis[std::size_t(d)] = basisrecord(rows);
+            }
         }
-        glm::dmat4 w = from * localdouble(r, pr);
+        glm::dmat4 w = from * localdouble(r, pr, out.basis[std::size_t(d)]);
         if (r.board != billboard::none)
             w = glm::dmat4(
                 facetheviewer(glm::mat4(w), glm::mat4(1.0f), r.board == billboard::yaxis));
@@ -384,7 +399,7 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
     }
     s.dsorder = order;
     s.gparent = parent;
-    core::result<posed> rest = posenodes(s, restpose(g), &s.notes, true);
+    core::result<posed> rest = posenodes(s, restpose(g), &s.notes, poseof::rest);
     if (!rest) return rest.error();
     s.nodes = std::move(rest->nodes);
     s.dsworld = std::move(rest->world);

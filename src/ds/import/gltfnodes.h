@@ -61,12 +61,17 @@ std::vector<glm::dmat4> shapes(const scenenodes& s, const gltfpose& pose);
 // right below its DS parent's, else the nearest translation, rotation and scale of its world
 // under its parent's DS world (under segment scale compensation, of its part below the parent's
 // scale). With `rest`, the extras' record where it gives the same transform.
+// With `frame`, a rotation is rounded as a joint animation stores it: the compressed form where
+// its fx16 values take it, else the basis form (`basis`), whose third row the DS makes from the
+// first two; the worlds are built from what the DS decodes.
 struct posed {
     std::vector<noderecord> nodes;
     std::vector<glm::dmat4> world;
+    std::vector<std::optional<std::array<std::uint16_t, 5>>> basis; // per node, with `frame`
 };
+enum class poseof { rest, frame };
 core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
-                              std::vector<core::diagnostic>* notes, bool rest);
+                              std::vector<core::diagnostic>* notes, poseof kind);
 
 // The DS bytes of a glTF name: UTF-8 whose characters all lie below 256 as Latin-1, as the
 // export writes the file's bytes, any other as its UTF-8 bytes.

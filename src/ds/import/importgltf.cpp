@@ -2,6 +2,9 @@
 // encoded once for the file, the models written with the texture block beside them.
 #include "ds/import/importgltf.h"
 
+#include <algorithm>
+
+#include "ds/import/gltfanims.h"
 #include "ds/import/gltfmodel.h"
 #include "ds/import/gltfread.h"
 #include "ds/import/gltftextures.h"
@@ -91,6 +94,24 @@ core::result<importedfile> importgltf(std::span<const std::uint8_t> bytes, bool 
         blocks.push_back(std::move(*tex0));
     }
     out.model = writeblockfile("BMD0", 2, blocks);
+
+    std::vector<jointrecord> anims;
+    for (std::size_t k = 0; o.anims && k < nodes.size(); ++k) {
+        core::result<std::vector<jointrecord>> a = readanims(g, nodes[k], out.notes);
+        if (!a) return core::failure("model '" + nodes[k].name + "': " + a.error().text);
+        for (jointrecord& j : *a) {
+            if (std::any_of(anims.begin(), anims.end(),
+                            [&](const jointrecord& other) { return other.name == j.name; }))
+                continue; // one name, one animation: the first model's
+            anims.push_back(std::move(j));
+        }
+    }
+    if (!anims.empty()) {
+        core::result<std::vector<std::uint8_t>> bca0 = writebca0(anims);
+        if (!bca0) return bca0.error();
+        out.anim = std::move(*bca0);
+        out.animations = int(anims.size());
+    }
 
     for (std::size_t k = 0; k < models.size(); ++k) {
         const modelrecord& m = models[k];
