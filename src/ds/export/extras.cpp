@@ -86,6 +86,13 @@ json material(const scenematerial& mat, std::size_t index)
     out["size"] = {mat.texwidth, mat.texheight};
     if (!mat.texname.empty()) out["texture"] = utf8name(mat.texname);
     if (!mat.palname.empty()) out["palette"] = utf8name(mat.palname);
+    if (mat.effect) {
+        json e = json::array();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                e.push_back(fx((*mat.effect)[c][r]));
+        out["effect"] = std::move(e);
+    }
     if (mat.texmatrix)
         out["texmatrix"] = {{"scale", {fx(mat.texscale.x), fx(mat.texscale.y)}},
                             {"rotation", {fx(mat.texsin), fx(mat.texcos)}},

@@ -37,7 +37,8 @@ int dsnodeof(const json& extras);
 json model(const scenemodel& m);
 
 // {"index": K, the colours as 15-bit values, the flags and numbers of the material record,
-// "texture" and "palette" names, the texture matrix's parts in fixed point}.
+// "texture" and "palette" names, the texture matrix's parts and the effect matrix (16, column
+// by column) in fixed point}.
 json material(const scenematerial& mat, std::size_t index);
 
 // One display list in a primitive: {"polygon": INDEX, "name": NAME, "draw": D (its place among

@@ -80,6 +80,16 @@ scenematerial fromextras(const json& e)
         m.texname = dsname(e["texture"].get<std::string>());
     if (e.contains("palette") && e["palette"].is_string())
         m.palname = dsname(e["palette"].get<std::string>());
+    if (e.contains("effect") && e["effect"].is_array() && e["effect"].size() == 16 &&
+        std::all_of(e["effect"].begin(), e["effect"].end(),
+                    [](const json& v) { return v.is_number_integer(); })) {
+        glm::mat4 effect;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                effect[c][r] =
+                    float(e["effect"][std::size_t(4 * c + r)].get<std::int64_t>()) / 4096.0f;
+        m.effect = effect;
+    }
     if (e.contains("texmatrix") && e["texmatrix"].is_object()) {
         const json& t = e["texmatrix"];
         const auto scale = pair<std::int64_t>(t, "scale", {4096, 4096});

@@ -50,8 +50,16 @@ bytes record(const scenematerial& m)
     const bool scaleone = !matrix || (scale[0] == fxone && scale[1] == fxone);
     const bool rotzero = !matrix || (sin == 0 && cos == fxone);
     const bool transzero = !matrix || (trans[0] == 0 && trans[1] == 0);
-    put16(out,
-          0x1FC0 | (matrix ? 1 : 0) | (scaleone ? 2 : 0) | (rotzero ? 4 : 0) | (transzero ? 8 : 0));
+    std::array<std::int32_t, 16> effect{};
+    const bool effected = m.effect && [&] {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (!fixed((*m.effect)[c][r], 0x7FFFFFFF, effect[std::size_t(4 * c + r)]))
+                    return false;
+        return true;
+    }();
+    put16(out, 0x1FC0 | (matrix ? 1 : 0) | (scaleone ? 2 : 0) | (rotzero ? 4 : 0) |
+                   (transzero ? 8 : 0) | (effected ? 0x2000 : 0));
     put16(out, std::size_t(std::max(m.texwidth, 0)));
     put16(out, std::size_t(std::max(m.texheight, 0)));
     put32(out, fxone); // width and height magnification
@@ -68,6 +76,9 @@ bytes record(const scenematerial& m)
         put32(out, std::uint32_t(trans[0]));
         put32(out, std::uint32_t(trans[1]));
     }
+    if (effected) // for row vectors, (x, y, z, 1) times it: its rows are the columns here
+        for (std::int32_t v : effect)
+            put32(out, std::uint32_t(v));
     set16(out, 2, out.size());
     return out;
 }
