@@ -244,6 +244,7 @@ reader::vertices(int node, const attributes& a, const materialsource& src, const
         p.colour = src.base;
         if (!a.colour.empty()) p.colour *= vec3at(a.colour, i, std::size_t(a.colours));
         if (!skin) {
+            p.rest = glm::dvec3(s.shape[std::size_t(node)] * glm::dvec4(at, 1.0));
             p.position = glm::dvec3(rigid * glm::dvec4(at, 1.0));
             p.normal = unit(turn * n);
             continue;
@@ -271,6 +272,8 @@ reader::vertices(int node, const attributes& a, const materialsource& src, const
             in256ths(std::vector<std::pair<int, double>>(weight.begin(), weight.end()));
         if (terms.empty()) return core::failure("a skinned vertex has no weight");
         p.matrix = matrix(terms);
+        for (const auto& [ds, e] : sum)
+            p.rest += glm::dvec3(s.dsworld[std::size_t(ds)] * e * glm::dvec4(at, 1.0));
         if (terms.size() == 1) {
             const glm::dmat4 e = sum[terms[0].first] / weight[terms[0].first];
             p.position = glm::dvec3(e * glm::dvec4(at, 1.0));
@@ -352,9 +355,12 @@ core::result<void> reader::primitive(int node, const tinygltf::Primitive& p, con
         if (src.lit && a->normal.empty()) // the glTF's rule: flat normals where none are given
             for (auto& tri : q.triangles) {
                 const std::uint32_t first = std::uint32_t(q.vertices.size());
+                // in the list's space; a skinned one's lies near model space at rest
+                auto at = [&](std::uint32_t i) {
+                    return skinned ? q.vertices[i].rest : q.vertices[i].position;
+                };
                 const glm::dvec3 n =
-                    unit(glm::cross(q.vertices[tri[1]].position - q.vertices[tri[0]].position,
-                                    q.vertices[tri[2]].position - q.vertices[tri[0]].position));
+                    unit(glm::cross(at(tri[1]) - at(tri[0]), at(tri[2]) - at(tri[0])));
                 for (int k = 0; k < 3; ++k) {
                     q.vertices.push_back(q.vertices[tri[std::size_t(k)]]);
                     q.vertices.back().normal = n;

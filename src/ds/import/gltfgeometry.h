@@ -20,6 +20,7 @@ namespace tavrik::ds
 
 struct pendingvertex {
     glm::dvec3 position{0.0}; // in its matrix's space, model units
+    glm::dvec3 rest{0.0};     // where the DS draws it at rest, in model space
     glm::dvec3 normal{0.0};   // there too; zero: none
     glm::dvec2 uv{0.0};       // normalised, v = 0 the first texel row
     glm::dvec3 colour{1.0};   // 0..1: the vertex colour times the material's base colour

@@ -197,7 +197,10 @@ core::result<modelrecord> buildmodel(const tinygltf::Model& g, const scenenodes&
                 r.groups.push_back(std::move(grp));
             }
         } else {
-            r.groups = joinstrips(vertices, p.triangles);
+            std::vector<glm::dvec3> rest;
+            for (const pendingvertex& v : p.vertices)
+                rest.push_back(v.rest);
+            r.groups = joinstrips(vertices, p.triangles, rest);
         }
         if (r.groups.empty()) continue;
         order.push_back({p.draw >= 0 ? p.draw : INT_MAX, int(m.polygons.size())});

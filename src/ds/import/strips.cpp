@@ -59,13 +59,13 @@ struct marks {
 
 struct mesh {
     std::vector<listvertex> corners;
+    std::vector<glm::dvec3> where; // per corner, for the shape of quads
     std::vector<tri> tris;
     std::unordered_map<std::uint64_t, std::uint32_t> owner; // directed edge to its triangle
 
     glm::dvec3 at(std::uint32_t i) const
     {
-        const auto& p = corners[i].position;
-        return glm::dvec3(p[0], p[1], p[2]);
+        return where[i];
     }
     // The triangle with the directed edge a→b that `m` has not taken; -1: none.
     long with(std::uint32_t a, std::uint32_t b, const marks& m) const
@@ -199,14 +199,19 @@ std::vector<std::uint32_t> trianglestrip(const mesh& m, std::uint32_t t, std::ui
 } // namespace
 
 std::vector<listgroup> joinstrips(std::span<const listvertex> vertices,
-                                  std::span<const std::array<std::uint32_t, 3>> triangles)
+                                  std::span<const std::array<std::uint32_t, 3>> triangles,
+                                  std::span<const glm::dvec3> at)
 {
     mesh m;
     std::unordered_map<listvertex, std::uint32_t, vertexhash> ids;
     std::vector<std::uint32_t> idof(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         auto [it, fresh] = ids.try_emplace(vertices[i], std::uint32_t(m.corners.size()));
-        if (fresh) m.corners.push_back(vertices[i]);
+        if (fresh) {
+            m.corners.push_back(vertices[i]);
+            const auto& p = vertices[i].position;
+            m.where.push_back(i < at.size() ? at[i] : glm::dvec3(p[0], p[1], p[2]));
+        }
         idof[i] = it->second;
     }
     for (const auto& t : triangles) {

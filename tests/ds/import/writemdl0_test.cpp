@@ -3,6 +3,10 @@
 // hierarchy that needs more slots than the stack holds, and the limits as errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "ds/import/noderecord.h"
 #include "ds/import/writemdl0.h"
 #include "ds/import/writetex0.h"
@@ -150,5 +154,122 @@ TEST(writemdl0, nodeforms)
                 EXPECT_NEAR(n.rest.rotation[col][row], rots[i].r[col][row], 1.0 / 4096);
         EXPECT_EQ(n.rest.scale, glm::vec3(1, 2, 0.5));
         EXPECT_EQ(n.board, i == 1 ? billboard::yaxis : billboard::none);
+    }
+}
+
+// Two nodes and a quad whose corners are moved by node 1, by node 2 and by half of each: the
+// stream blends the two into a slot, the list restores it, and the DS view draws the corners at
+// rest where their nodes' worlds and envelopes put them.
+TEST(writemdl0, skinblends)
+{
+    modelrecord m = onequad();
+    m.nodes = {node("root", -1), node("left", 0, -2, 0), node("right", 0, 2, 0)};
+    m.matrices = {{{{1, 256}}}, {{{2, 256}}}, {{{1, 128}, {2, 128}}}};
+    m.polygons = {quadpolygon("polygon0", 0, 0)};
+    auto& corners = m.polygons[0].groups[0].vertices;
+    corners[0].matrix = 0;
+    corners[1].matrix = 1;
+    corners[2].matrix = corners[3].matrix = 2;
+    m.draws = {{0, 0, -1, -1}};
+    // envelopes: node 1 and 2 take a skinned vertex from model space to their own
+    for (const noderecord& n : m.nodes) {
+        const glm::dvec3 t(n.translation[0] / 4096.0, n.translation[1] / 4096.0, 0);
+        m.envelopes.push_back({glm::translate(glm::dmat4(1.0), -t), glm::dmat3(1.0)});
+    }
+    const std::optional<scene> s = readback(writemdl0(std::span(&m, 1)));
+    ASSERT_TRUE(s);
+    const scenemodel& got = s->models[0];
+    ASSERT_EQ(got.polygons.size(), 1u);
+    const scenepolygon& p = got.polygons[0];
+    EXPECT_TRUE(p.skinned);
+    ASSERT_EQ(p.vertices.size(), 4u);
+    // corner 0 at (0, 0) in node 1's space: at (-2, 0); corner 1 at (1, 0) in node 2's: (3, 0);
+    // the blended ones where model space has them
+    EXPECT_EQ(p.vertices[0].position, glm::vec3(-2, 0, 0));
+    EXPECT_EQ(p.vertices[1].position, glm::vec3(3, 0, 0));
+    EXPECT_EQ(p.vertices[2].position, glm::vec3(1, 1, 0));
+    EXPECT_EQ(p.vertices[3].position, glm::vec3(0, 1, 0));
+    expectheaderagrees(got);
+}
+
+// A root with 40 children that each draw, in an order that goes back to each one again after
+// all the others: more matrices than slots, made again from the root when needed. Every draw
+// lands where its node puts it.
+TEST(writemdl0, slotsrunshort)
+{
+    modelrecord m = onequad();
+    m.polygons.clear();
+    m.draws.clear();
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        m.nodes.push_back(node("n" + std::to_string(i), 0, float(2 * i), 0));
+        noderecord& child = m.nodes.back();
+        child.translation[2] = fxone; // z 1, so that children's worlds need a matrix each
+        m.nodes.push_back(node("c" + std::to_string(i), 2 * i + 1, 0, float(i)));
+        m.polygons.push_back(quadpolygon("polygon" + std::to_string(i), 0, 0));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i)
+            m.draws.push_back({i, 0, pass ? 2 * i + 1 : 2 * i + 2, -1});
+    const std::optional<scene> s = readback(writemdl0(std::span(&m, 1)));
+    ASSERT_TRUE(s);
+    const scenemodel& got = s->models[0];
+    ASSERT_EQ(got.polygons.size(), std::size_t(2 * n));
+    for (std::size_t d = 0; d < got.polygons.size(); ++d) {
+        SCOPED_TRACE(d);
+        const int i = int(d) % n;
+        const bool second = d >= std::size_t(n);
+        const glm::vec3 corner(float(2 * i), second ? 0.0f : float(i), 1);
+        EXPECT_EQ(got.polygons[d].vertices[0].position, corner);
+    }
+    expectheaderagrees(got);
+}
+
+// A skinned polygon whose vertices need more matrices at once than the stack holds is an error
+// with its figures; so are the block's other limits.
+TEST(writemdl0, limits)
+{
+    struct limitcase {
+        const char* name;
+        std::function<void(modelrecord&)> make;
+        std::string error;
+    };
+    const limitcase cases[] = {
+        {"matrices at once",
+         [](modelrecord& m) {
+             for (int i = 0; i < 40; ++i) {
+                 m.nodes.push_back(node("j" + std::to_string(i), 0));
+                 m.matrices.push_back({{{i + 1, 256}}});
+             }
+             m.envelopes.assign(m.nodes.size(), {});
+             polygonrecord p;
+             p.name = "body";
+             p.groups.push_back({0, {}});
+             for (int i = 0; i < 39; ++i)
+                 p.groups[0].vertices.push_back(vertex(float(i) / 8, 0, 0, i));
+             m.polygons = {p};
+             m.draws = {{0, 0, -1, -1}};
+         },
+         "model 'm': polygon 'body' is drawn by 39 matrices at once (39 joints, 0 blends), with "
+         "the joints its blends need: the DS's matrix stack holds 31, one of them kept for the "
+         "root"},
+        {"nodes",
+         [](modelrecord& m) {
+             for (int i = 0; i < 255; ++i)
+                 m.nodes.push_back(node("n" + std::to_string(i), 0));
+         },
+         "model 'm': 256 nodes: a model holds 255"},
+        {"a name of 17 bytes", [](modelrecord& m) { m.materials[0].name = "seventeen_bytes__"; },
+         "model 'm': material names: 'seventeen_bytes__' is longer than 16 bytes"},
+        {"two nodes of one name", [](modelrecord& m) { m.nodes.push_back(node("root", 0)); },
+         "model 'm': node names: 'root' is named twice"},
+    };
+    for (const limitcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        modelrecord m = onequad();
+        c.make(m);
+        const core::result<bytes> b = writemdl0(std::span(&m, 1));
+        ASSERT_FALSE(b);
+        EXPECT_EQ(b.error().text, c.error);
     }
 }
