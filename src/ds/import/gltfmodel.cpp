@@ -59,6 +59,22 @@ materials makematerials(const tinygltf::Model& g, const pendinggeometry& geo,
         const std::pair<long, int> k{key, p.material};
         if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
     }
+    // with the export's records, every material of the model's run of them, those that only
+    // draws left out use too
+    for (std::size_t k = 0, n = order.size(); k < n; ++k) {
+        const int used = order[k].second;
+        if (used < 0 || order[k].first >= 100000) continue;
+        const int start = used - int(order[k].first);
+        for (int i = std::max(start, 0); std::size_t(i) < g.materials.size(); ++i) {
+            const materialsource src = sourceof(g, i);
+            if (!src.extras.is_object() || !src.extras.contains("index") ||
+                src.extras["index"] != i - start)
+                break;
+            const std::pair<long, int> key{long(i - start), i};
+            if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
+        }
+        break;
+    }
     std::sort(order.begin(), order.end());
     materials out;
     namer names{"material", notes};
