@@ -327,19 +327,12 @@ core::result<void> reader::primitive(int node, const tinygltf::Primitive& p, con
             q.vertices.assign(v->begin() + std::ptrdiff_t(used),
                               v->begin() + std::ptrdiff_t(used + n));
             used += n;
-            q.name = e.contains("name") && e["name"].is_string()
-                         ? dsname(e["name"].get<std::string>())
-                         : "";
-            q.draw =
-                e.contains("draw") && e["draw"].is_number_integer() ? e["draw"].get<int>() : -1;
-            q.polygon = e.contains("polygon") && e["polygon"].is_number_integer()
-                            ? e["polygon"].get<int>()
-                            : -1;
-            q.visnode = e.contains("visnode") && e["visnode"].is_number_integer()
-                            ? s.ofextras(e["visnode"].get<int>())
-                            : -1;
-            q.normals = e.value("normals", false) && !a->normal.empty();
-            q.colours = e.value("colours", false);
+            q.name = dsname(extrastext(e, "name"));
+            q.draw = extrasint(e, "draw");
+            q.polygon = extrasint(e, "polygon");
+            q.visnode = s.ofextras(extrasint(e, "visnode"));
+            q.normals = extrasflag(e, "normals") && !a->normal.empty();
+            q.colours = extrasflag(e, "colours");
             made.push_back(std::move(q));
         }
         if (used != a->count) made.clear(); // not the export's lists after all

@@ -19,16 +19,6 @@ using json = nlohmann::json;
 
 constexpr int mirroredrepeat = 33648, clamptoedge = 33071;
 
-int integer(const json& j, const char* key, int otherwise)
-{
-    return j.contains(key) && j[key].is_number_integer() ? j[key].get<int>() : otherwise;
-}
-
-bool flag(const json& j, const char* key, bool otherwise)
-{
-    return j.contains(key) && j[key].is_boolean() ? j[key].get<bool>() : otherwise;
-}
-
 // A pair of booleans or integers, as the extras hold repeats, flips, sizes and matrix parts.
 template <class T> std::array<T, 2> pair(const json& j, const char* key, std::array<T, 2> otherwise)
 {
@@ -53,20 +43,20 @@ glm::vec3 colourof(int v)
 scenematerial fromextras(const json& e)
 {
     scenematerial m;
-    m.diffuse = colourof(integer(e, "diffuse", 0x7FFF));
-    m.ambient = colourof(integer(e, "ambient", 0));
-    m.specular = colourof(integer(e, "specular", 0));
-    m.emission = colourof(integer(e, "emission", 0));
-    m.vertexdiffuse = flag(e, "vertexdiffuse", false);
-    m.shininess = flag(e, "shininess", false);
-    m.lights = unsigned(integer(e, "lights", 0)) & 15;
-    m.mode = integer(e, "mode", 0) & 3;
-    m.front = flag(e, "front", true);
-    m.back = flag(e, "back", false);
-    m.alpha = std::clamp(integer(e, "alpha", 31), 0, 31);
-    m.polygonid = integer(e, "polygonid", 0) & 63;
-    m.fog = flag(e, "fog", false);
-    m.texgen = integer(e, "texgen", 0) & 3;
+    m.diffuse = colourof(extrasint(e, "diffuse", 0x7FFF));
+    m.ambient = colourof(extrasint(e, "ambient", 0));
+    m.specular = colourof(extrasint(e, "specular", 0));
+    m.emission = colourof(extrasint(e, "emission", 0));
+    m.vertexdiffuse = extrasflag(e, "vertexdiffuse", false);
+    m.shininess = extrasflag(e, "shininess", false);
+    m.lights = unsigned(extrasint(e, "lights", 0)) & 15;
+    m.mode = extrasint(e, "mode", 0) & 3;
+    m.front = extrasflag(e, "front", true);
+    m.back = extrasflag(e, "back", false);
+    m.alpha = std::clamp(extrasint(e, "alpha", 31), 0, 31);
+    m.polygonid = extrasint(e, "polygonid", 0) & 63;
+    m.fog = extrasflag(e, "fog", false);
+    m.texgen = extrasint(e, "texgen", 0) & 3;
     const auto repeat = pair<bool>(e, "repeat", {false, false});
     const auto flip = pair<bool>(e, "flip", {false, false});
     m.repeats = repeat[0];
@@ -142,7 +132,7 @@ materialsource sourceof(const tinygltf::Model& g, int index)
     if (index < 0 || std::size_t(index) >= g.materials.size()) return s;
     const tinygltf::Material& m = g.materials[std::size_t(index)];
     s.extras = tavrikextras(m.extras_json_string);
-    s.lit = s.extras.is_object() ? integer(s.extras, "lights", 0) != 0
+    s.lit = s.extras.is_object() ? extrasint(s.extras, "lights", 0) != 0
                                  : !m.extensions.count("KHR_materials_unlit");
     const tinygltf::TextureInfo& info = m.pbrMetallicRoughness.baseColorTexture;
     if (info.index >= 0 && std::size_t(info.index) < g.textures.size()) {
@@ -182,7 +172,7 @@ scenematerial makematerial(const tinygltf::Model& g, int index, const materialso
             const std::vector<double>& f = gm.pbrMetallicRoughness.baseColorFactor;
             const double a = f.size() == 4 ? f[3] : 1.0;
             if (gm.alphaMode == "BLEND")
-                m.alpha = a <= 0 ? 0 : std::clamp(int(std::lround(a * 31)), 1, 31);
+                m.alpha = !(a > 0) ? 0 : a >= 1 ? 31 : std::clamp(int(std::lround(a * 31)), 1, 31);
             const tinygltf::TextureInfo& info = gm.pbrMetallicRoughness.baseColorTexture;
             if (src.image >= 0) {
                 const int sampler = g.textures[std::size_t(info.index)].sampler;

@@ -19,8 +19,6 @@ namespace tavrik::ds
 namespace
 {
 
-constexpr double fixedmax = 32767.0 / 4096; // an fx16 value's largest
-
 std::string number(double v)
 {
     char text[32];
@@ -32,7 +30,8 @@ std::string number(double v)
 std::optional<std::int32_t> scalefor(double largest, std::optional<std::int32_t> wanted)
 {
     auto holds = [&](double scale) { return std::round(largest / scale * 4096) <= 32767; };
-    if (wanted && *wanted > 0 && holds(*wanted / 4096.0)) return wanted;
+    // a scale whose inverse the header cannot hold would undo the scale badly
+    if (wanted && *wanted >= 1 && *wanted <= 4096 * 4096 && holds(*wanted / 4096.0)) return wanted;
     for (int e = -12; e <= 12; ++e)
         if (holds(std::ldexp(1.0, e))) return std::int32_t(std::ldexp(4096.0, e));
     return std::nullopt;
@@ -104,7 +103,8 @@ materials makematerials(const tinygltf::Model& g, const pendinggeometry& geo,
         m.name = names(m.name, out.list.size());
         if (!src.extras.is_object()) {
             // each translucent material an id of its own, so that they blend over each other
-            const bool blend = index >= 0 && g.materials[std::size_t(index)].alphaMode == "BLEND";
+            const bool blend = index >= 0 && std::size_t(index) < g.materials.size() &&
+                               g.materials[std::size_t(index)].alphaMode == "BLEND";
             if (blend) m.polygonid = ++id % 64;
             out.colours[index] = !src.lit && !m.vertexdiffuse;
         }
@@ -116,7 +116,7 @@ materials makematerials(const tinygltf::Model& g, const pendinggeometry& geo,
 
 std::int32_t rounded(double v, double low, double high)
 {
-    return std::int32_t(std::clamp(std::round(v), low, high));
+    return std::isfinite(v) ? std::int32_t(std::clamp(std::round(v), low, high)) : 0;
 }
 
 // The 10-bit normal nearest in direction to the unit vector `n`: the DS's lists hold normals

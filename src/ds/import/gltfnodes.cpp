@@ -35,17 +35,6 @@ bool identity(const glm::dmat4& m)
     return true;
 }
 
-int integer(const json& j, const char* key, int otherwise = -1)
-{
-    return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>()
-                                                                          : otherwise;
-}
-
-std::string text(const json& j, const char* key)
-{
-    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : "";
-}
-
 // The extras' record of a node, when its three arrays are whole and in range.
 std::optional<noderecord> extrasrecord(const json& e)
 {
@@ -162,7 +151,7 @@ std::vector<glm::dmat4> shapes(const scenenodes& s, const gltfpose& pose)
     for (int i : s.order) {
         const int p = s.gparent[std::size_t(i)];
         const glm::dmat4 above = p >= 0 ? out[std::size_t(p)] : glm::dmat4(1.0);
-        out[std::size_t(i)] = text(s.extras[std::size_t(i)], "part") == "visibility"
+        out[std::size_t(i)] = extrastext(s.extras[std::size_t(i)], "part") == "visibility"
                                   ? above
                                   : above * matrixof(pose[std::size_t(i)]);
     }
@@ -238,6 +227,11 @@ core::result<posed> posenodes(const scenenodes& s, const gltfpose& pose,
 
 core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const std::string& fallback)
 {
+    for (const tinygltf::Node& node : g.nodes)
+        for (const std::vector<double>* v :
+             {&node.matrix, &node.translation, &node.rotation, &node.scale})
+            if (!std::all_of(v->begin(), v->end(), [](double x) { return std::isfinite(x); }))
+                return core::failure("node '" + node.name + "' has a transform that is not finite");
     scenenodes s;
     const std::size_t n = g.nodes.size();
     s.world.assign(n, glm::dmat4(1.0));
@@ -253,8 +247,8 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
         roots = g.scenes[std::size_t(scene)].nodes;
         const json se = tavrikextras(g.scenes[std::size_t(scene)].extras_json_string);
         s.name = dsname(g.scenes[std::size_t(scene)].name);
-        s.scalingrule = integer(se, "scalingrule", 0) == 1 ? 1 : 0;
-        if (const int p = integer(se, "posscale", 0); p > 0) s.posscale = p;
+        s.scalingrule = extrasint(se, "scalingrule", 0) == 1 ? 1 : 0;
+        if (const int p = extrasint(se, "posscale", 0); p > 0) s.posscale = p;
     } else {
         for (std::size_t i = 0; i < n; ++i)
             if (!child[i]) roots.push_back(int(i));
@@ -285,7 +279,7 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
         }
     }
     // the export's own nodes are no DS nodes; a lone top node that holds nothing is the model's
-    const auto partof = [&](int i) { return text(s.extras[std::size_t(i)], "part"); };
+    const auto partof = [&](int i) { return extrastext(s.extras[std::size_t(i)], "part"); };
     if (s.order.size() > 0 && roots.size() == 1 && s.extras[std::size_t(s.order[0])].is_null()) {
         const int r = s.order[0];
         bool joint = false;
@@ -308,7 +302,7 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
     std::set<int> claimed;
     for (int i : s.order) {
         if (!partof(i).empty()) continue;
-        const int k = integer(s.extras[std::size_t(i)], "node");
+        const int k = extrasint(s.extras[std::size_t(i)], "node");
         if (k >= 0 && claimed.insert(k).second)
             known.push_back({k, i});
         else
@@ -335,7 +329,7 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
     };
     for (std::size_t d = 0; d < count; ++d) {
         const json& e = s.extras[std::size_t(s.gltfnode[d])];
-        up[d] = e.is_null() ? nearest(s.gltfnode[d]) : s.ofextras(integer(e, "parent"));
+        up[d] = e.is_null() ? nearest(s.gltfnode[d]) : s.ofextras(extrasint(e, "parent"));
     }
     bool ring = false;
     for (std::size_t d = 0; d < count && !ring; ++d) {
@@ -365,7 +359,7 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
         int& o = s.owner[std::size_t(i)];
         o = s.dsnode[std::size_t(i)];
         if (o < 0 && !s.extras[std::size_t(i)].is_null())
-            o = s.ofextras(integer(s.extras[std::size_t(i)], "of"));
+            o = s.ofextras(extrasint(s.extras[std::size_t(i)], "of"));
         if (o < 0 && parent[std::size_t(i)] >= 0) o = s.owner[std::size_t(parent[std::size_t(i)])];
         if (o < 0) o = 0;
     }
@@ -389,13 +383,12 @@ core::result<scenenodes> readnodes(const tinygltf::Model& g, int scene, const st
         r.name = names(gi >= 0 ? dsname(g.nodes[std::size_t(gi)].name) : s.name, std::size_t(d));
         if (gi < 0) continue; // the model's own: the identity
         const json& e = s.extras[std::size_t(gi)];
-        const std::string board = text(e, "billboard");
+        const std::string board = extrastext(e, "billboard");
         r.board = board == "full" ? billboard::full
                   : board == "y"  ? billboard::yaxis
                                   : billboard::none;
-        r.compensate =
-            s.scalingrule == 1 && r.parent >= 0 && e.is_object() && e.value("compensates", false);
-        r.visible = !(e.is_object() && e.value("hidden", false));
+        r.compensate = s.scalingrule == 1 && r.parent >= 0 && extrasflag(e, "compensates");
+        r.visible = !extrasflag(e, "hidden");
     }
     s.dsorder = order;
     s.gparent = parent;

@@ -2,6 +2,8 @@
 // reader over its view and buffer with every bound checked, and the images' decoding.
 #include "ds/import/gltfread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -16,10 +18,12 @@ namespace
 
 namespace fs = std::filesystem;
 
+// A file's or data URI's bytes are kept as they are; a buffer view's are read by readimage,
+// with its bounds checked (the loader hands them over without).
 bool keepencoded(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
                  const unsigned char* bytes, int size, void*)
 {
-    image->image.assign(bytes, bytes + size);
+    if (image->bufferView < 0 && size > 0) image->image.assign(bytes, bytes + size);
     image->as_is = true;
     return true;
 }
@@ -167,7 +171,13 @@ core::result<std::vector<double>> readcomponents(const tinygltf::Model& g, int a
         for (int c = 0; c < components; ++c)
             out[i * std::size_t(components) + std::size_t(c)] =
                 component(at + i * stride + std::size_t(c * size), a.componentType, a.normalized);
-    if (!a.sparse.isSparse) return out;
+    auto finite = [&] {
+        if (std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); }))
+            return core::result<std::vector<double>>(std::move(out));
+        return core::result<std::vector<double>>(
+            core::failure(name + " holds a number that is not finite"));
+    };
+    if (!a.sparse.isSparse) return finite();
     const std::size_t n = std::size_t(std::max(a.sparse.count, 0));
     const int isize = componentsize(a.sparse.indices.componentType);
     std::size_t istride = 0, vstride = 0;
@@ -189,7 +199,7 @@ core::result<std::vector<double>> readcomponents(const tinygltf::Model& g, int a
             out[std::size_t(i) * std::size_t(components) + std::size_t(c)] = component(
                 values + k * vstride + std::size_t(c * size), a.componentType, a.normalized);
     }
-    return out;
+    return finite();
 }
 
 } // namespace
@@ -289,6 +299,22 @@ nlohmann::json tavrikextras(const std::string& extrasjson)
     nlohmann::json j = nlohmann::json::parse(extrasjson, nullptr, false);
     if (!j.is_object() || !j.contains("tavrik") || !j["tavrik"].is_object()) return nullptr;
     return j["tavrik"];
+}
+
+int extrasint(const nlohmann::json& j, const char* key, int otherwise)
+{
+    return j.is_object() && j.contains(key) && j[key].is_number_integer() ? j[key].get<int>()
+                                                                          : otherwise;
+}
+
+bool extrasflag(const nlohmann::json& j, const char* key, bool otherwise)
+{
+    return j.is_object() && j.contains(key) && j[key].is_boolean() ? j[key].get<bool>() : otherwise;
+}
+
+std::string extrastext(const nlohmann::json& j, const char* key)
+{
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : "";
 }
 
 } // namespace tavrik::ds

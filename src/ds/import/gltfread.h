@@ -39,4 +39,10 @@ core::result<core::image> readimage(const tinygltf::Model& g, int index);
 // none or it is not an object.
 nlohmann::json tavrikextras(const std::string& extrasjson);
 
+// The member `key` of the extras object `j` when it has that type, else `otherwise` (also when
+// `j` is no object): the extras of a file from elsewhere may hold anything.
+int extrasint(const nlohmann::json& j, const char* key, int otherwise = -1);
+bool extrasflag(const nlohmann::json& j, const char* key, bool otherwise = false);
+std::string extrastext(const nlohmann::json& j, const char* key);
+
 } // namespace tavrik::ds

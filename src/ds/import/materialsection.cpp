@@ -14,11 +14,10 @@ namespace tavrik::ds
 namespace
 {
 
-constexpr std::size_t recordsize = 0x2C; // up to the optional texture matrix
-
 std::uint32_t five(float v)
 {
-    return static_cast<std::uint32_t>(std::clamp(std::lround(double(v) * 31), 0L, 31L));
+    if (!(v > 0)) return 0; // NaN too
+    return static_cast<std::uint32_t>(std::lround(std::min(double(v), 1.0) * 31));
 }
 
 // The record of one material: the colour words, the polygon attributes and their mask, the

@@ -310,6 +310,27 @@ TEST(importgltf, limits)
          "",
          "node 'twenty_bytes_of_name' is named 'twenty_bytes_of_': a name holds 16 bytes and names "
          "one node"},
+        {"the export's extras holding other types",
+         [](gltfmaker& m) {
+             using value = tinygltf::Value;
+             auto tavrik = [](value::Object o) {
+                 return value(value::Object{{"tavrik", value(o)}});
+             };
+             const value groups(value::Array{value(value::Array{value(1), value(4)})});
+             const int mat = m.material("m", false);
+             m.g.materials[std::size_t(mat)].extras =
+                 tavrik({{"index", value(std::string("0"))}, {"front", value(1)}});
+             const int n = m.node("n");
+             m.g.nodes[std::size_t(n)].extras =
+                 tavrik({{"hidden", value(2)}, {"compensates", value(std::string("yes"))}});
+             m.mesh(n, quadcorners(0, 0, 1, 1), {0, 1, 2, 3}, mat).extras = tavrik(
+                 {{"polygons",
+                   value(value::Array{value(value::Object{{"groups", groups},
+                                                          {"normals", value(1)},
+                                                          {"colours", value(std::string("no"))},
+                                                          {"draw", value(0.5)}})})}});
+         },
+         "", ""},
         {"lines",
          [](gltfmaker& m) {
              m.mesh(m.node("n"), quadcorners(0, 0, 1, 1), quadtriangles).mode = TINYGLTF_MODE_LINE;
