@@ -181,13 +181,15 @@ core::result<gltfdocument> makegltf(const scene& s, const pngset& pngs, const gl
     std::vector<atlasimage> atlases; // the images after the textures'
     std::vector<modelplan> plans = planmodels(s, models, anims, o.alpha0, atlases);
 
-    // the images, each once, in the order the materials first use them, then the atlases
+    // the images, each once, in the order the materials first use them, then the atlases; a
+    // patterned material's own texture too, which no glTF texture shows, so that an import
+    // finds it by its extras
     std::vector<int> imageof(s.textures.size(), -1);
     std::vector<std::size_t> used;
     for (const modelplan& p : plans)
         for (std::size_t k = 0; k < p.m->materials.size(); ++k) {
             const scenematerial& mat = p.m->materials[k];
-            if (mat.texture < 0 || p.mats.of[k].atlas >= 0) continue;
+            if (mat.texture < 0) continue;
             const std::size_t t = static_cast<std::size_t>(mat.texture);
             if (imageof[t] >= 0 || t >= pngs.size() || pngs[t].empty()) continue;
             imageof[t] = static_cast<int>(used.size());

@@ -140,6 +140,20 @@ materialsource sourceof(const tinygltf::Model& g, int index)
         if (source >= 0 && std::size_t(source) < g.images.size()) s.image = source;
         s.texcoord = std::max(info.texCoord, 0);
     }
+    // a patterned material of the export shows an atlas of its textures: its own texture is
+    // the image whose extras name it
+    const std::string texture = extrastext(s.extras, "texture");
+    auto names = [&](int i) {
+        const nlohmann::json e = tavrikextras(g.images[std::size_t(i)].extras_json_string);
+        return extrastext(e, "texture") == texture &&
+               extrastext(e, "palette") == extrastext(s.extras, "palette");
+    };
+    if (s.image >= 0 && !texture.empty() && !names(s.image))
+        for (std::size_t i = 0; i < g.images.size(); ++i)
+            if (names(int(i))) {
+                s.image = int(i);
+                break;
+            }
     const std::vector<double>& f = m.pbrMetallicRoughness.baseColorFactor;
     if (f.size() >= 3) s.base = glm::dvec3(f[0], f[1], f[2]);
     return s;

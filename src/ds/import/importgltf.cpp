@@ -106,6 +106,12 @@ core::result<importedfile> importgltf(std::span<const std::uint8_t> bytes, bool 
             anims.push_back(std::move(j));
         }
     }
+    // channels of materials (tinygltf drops them, as they name no node)
+    const std::vector<std::string>& used = g.extensionsUsed;
+    if (o.anims && std::find(used.begin(), used.end(), "KHR_animation_pointer") != used.end())
+        out.notes.push_back(core::warning(
+            "the animations of materials (texture patterns, texture transforms, colours) are left "
+            "out: the import makes joint animations only"));
     if (!anims.empty()) {
         core::result<std::vector<std::uint8_t>> bca0 = writebca0(anims);
         if (!bca0) return bca0.error();

@@ -193,6 +193,33 @@ TEST(roundtrip, jointanimations)
     }
 }
 
+// Models whose texture pattern animations give their material an atlas in the export come back
+// with their own texture, drawn at rest as before.
+TEST(roundtrip, patternedmaterials)
+{
+    TAVRIK_NEED_SAMPLES();
+    const std::pair<const char*, const char*> cases[] = {{"effects.narc/61", "effects.narc/62"},
+                                                         {"effects.narc/66", "effects.narc/67"}};
+    for (const auto& [model, pattern] : cases) {
+        SCOPED_TRACE(model);
+        core::result<scene> a = loadscenebytes(samplebytes(model), std::nullopt);
+        ASSERT_TRUE(a) << a.error().text;
+        core::result<animfile> anim = readanimfile(samplebytes(pattern));
+        ASSERT_TRUE(anim);
+        const std::vector<animfile> files{std::move(*anim)}; // the bound animations point in
+        std::vector<std::string> warnings;
+        const std::vector<modelanims> bound = ds::bindall(*a, files, true, warnings);
+        ASSERT_FALSE(bound.empty());
+        ASSERT_FALSE(bound[0].patterns.empty());
+        const std::optional<importedfile> f = imported(exported(*a, bound));
+        ASSERT_TRUE(f);
+        const std::optional<scene> b = built(f->model);
+        ASSERT_TRUE(b);
+        expectsame(a->models[0], b->models[0]);
+        EXPECT_LE(differing(drawscene(*a).pic, drawscene(*b).pic), 4u);
+    }
+}
+
 // The export's node and skin fixtures: nodes that need two glTF nodes, parents the stream gives
 // oddly, skins with several binds of a node: the vertices come back where they were.
 TEST(roundtrip, fixtures)

@@ -48,6 +48,7 @@ TEST(blender, reexportsimportback)
     childrun r =
         runchild(blender, args, dir.path(""), {"PATH=/usr/bin:/bin"}, childinput::devnull, 900);
     ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t worst = 0;
     for (std::size_t i = 0; i < std::size(models); ++i) {
         SCOPED_TRACE(models[i]);
         core::result<std::vector<std::uint8_t>> glb =
@@ -66,5 +67,7 @@ TEST(blender, reexportsimportback)
         for (std::size_t k = 0; k < a.pixels.size() && k < b.pixels.size(); ++k)
             differ += !near(a.pixels[k], b.pixels[k], 3);
         EXPECT_LE(differ, 4u);
+        worst = std::max(worst, differ);
     }
+    RecordProperty("worstpixels", int(worst));
 }
