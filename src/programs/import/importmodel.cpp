@@ -106,6 +106,8 @@ int importmodel(const modelrun& run)
     if (f->anim)
         if (core::result<void> w = core::writewhole(animpath, *f->anim); !w) {
             say.report(error(animpath, "cannot be written: " + w.error().text));
+            std::error_code ec;
+            fs::remove(run.output, ec); // the model alone would play without its animations
             return 1;
         }
     for (const ds::importedtexture& t : f->textures)

@@ -145,4 +145,10 @@ TEST(tavrikimportmodel, refusals)
             EXPECT_EQ(lines[0].rfind("tavrik-import: broken.glb: ", 0), 0u) << lines[0];
         EXPECT_FALSE(fs::exists(d.path("x.tavrik")));
     }
+    // an animation file that cannot be written takes the model file with it
+    fs::create_directory(d.path("y.nsbca"));
+    const childrun r = run(TAVRIK_IMPORT, d, {"m.glb", "-o", "y.tavrik"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("tavrik-import: y.nsbca: cannot be written: ", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(d.path("y.tavrik")));
 }
