@@ -10,6 +10,7 @@
 #include "core/writewhole.h"
 #include "ds/import/importgltf.h"
 #include "ds/import/texformat.h"
+#include "programs/import/importtextures.h"
 #include "programs/shared/report.h"
 
 namespace tavrik::programs
@@ -38,14 +39,6 @@ std::string lower(std::string s)
     for (char& c : s)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string psnrtext(const ds::encodedtexture& e)
-{
-    if (e.exact) return "exact";
-    char text[64];
-    std::snprintf(text, sizeof text, "PSNR %.2f dB", e.psnr);
-    return text;
 }
 
 std::string scaletext(float v)

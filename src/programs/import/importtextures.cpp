@@ -114,14 +114,6 @@ std::vector<loaded> loadall(const importrun& run, std::vector<diagnostic>& notes
     return images;
 }
 
-std::string psnrtext(const ds::encodedtexture& e)
-{
-    if (e.exact) return "exact";
-    char text[64];
-    std::snprintf(text, sizeof text, "PSNR %.2f dB", e.psnr);
-    return text;
-}
-
 } // namespace
 
 int importtextures(const importrun& run)
@@ -169,6 +161,14 @@ int importtextures(const importrun& run)
                                 std::to_string(file->size()) + " bytes")
                     .c_str());
     return 0;
+}
+
+std::string psnrtext(const ds::encodedtexture& e)
+{
+    if (e.exact) return "exact";
+    char text[64];
+    std::snprintf(text, sizeof text, "PSNR %.2f dB", e.psnr);
+    return text;
 }
 
 } // namespace tavrik::programs

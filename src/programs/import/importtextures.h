@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ds/import/encode.h"
+
 namespace tavrik::programs
 {
 
@@ -20,5 +22,8 @@ struct importrun {
 // Reads, checks and encodes every image of `run` and writes the texture file, with the lines
 // that tavrik-import prints; gives the exit status. Nothing is written when an image fails.
 int importtextures(const importrun& run);
+
+// How near an encoded texture is, as its line says it: "exact" or "PSNR X dB".
+std::string psnrtext(const ds::encodedtexture& e);
 
 } // namespace tavrik::programs
