@@ -53,9 +53,9 @@ glm::dvec4 sample(const channel& c, double t)
     const std::size_t n = c.keys();
     if (t <= c.times[0] || n == 1) return c.value(0);
     if (t >= c.times[n - 1]) return c.value(n - 1);
+    // t compared as a double here as above, so that k + 1 is a key: times[k] < t < times[k + 1]
     const std::size_t k =
-        std::size_t(std::upper_bound(c.times.begin(), c.times.end(), float(t)) - c.times.begin()) -
-        1;
+        std::size_t(std::upper_bound(c.times.begin(), c.times.end(), t) - c.times.begin()) - 1;
     const double t0 = c.times[k], t1 = c.times[k + 1], d = t1 - t0;
     const double u = d > 0 ? (t - t0) / d : 0;
     if (c.how == interpolation::step || d <= 0) return c.value(k);
