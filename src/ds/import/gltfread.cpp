@@ -43,6 +43,7 @@ bool relative(const std::string& path, const std::string& folder)
 
 struct fsdata {
     std::string folder;
+    std::vector<std::string>* read; // the files read, when asked for
 };
 
 bool exists(const std::string& path, void* data)
@@ -63,6 +64,8 @@ bool readwhole(std::vector<unsigned char>* out, std::string* error, const std::s
         if (error) *error += path + " cannot be read: " + bytes.error().text;
         return false;
     }
+    auto* d = static_cast<fsdata*>(data);
+    if (d->read) d->read->push_back(path);
     *out = std::move(*bytes);
     return true;
 }
@@ -205,10 +208,10 @@ core::result<std::vector<double>> readcomponents(const tinygltf::Model& g, int a
 } // namespace
 
 core::result<tinygltf::Model> readgltf(std::span<const std::uint8_t> bytes, bool binary,
-                                       const std::string& folder)
+                                       const std::string& folder, std::vector<std::string>* read)
 {
     tinygltf::TinyGLTF loader;
-    fsdata data{folder.empty() ? std::string("./") : folder};
+    fsdata data{folder.empty() ? std::string("./") : folder, read};
     if (data.folder.back() != '/') data.folder += '/';
     loader.SetFsCallbacks({&exists, &samepath, &readwhole, &writenothing, &data});
     loader.SetImageLoader(&keepencoded, nullptr);

@@ -19,9 +19,11 @@ namespace tavrik::ds
 {
 
 // The document of a .glb or .gltf file's bytes; `folder` is where the files a .gltf names
-// lie (only relative names are read, from there). Images are kept as their encoded bytes.
+// lie (only relative names are read, from there), and `read`, when given, gets their paths.
+// Images are kept as their encoded bytes.
 core::result<tinygltf::Model> readgltf(std::span<const std::uint8_t> bytes, bool binary,
-                                       const std::string& folder);
+                                       const std::string& folder,
+                                       std::vector<std::string>* read = nullptr);
 
 // The accessor's elements as floats, `components` each (normalised integers as the glTF
 // defines them), sparse values applied; an error when the accessor does not exist, is of

@@ -24,10 +24,10 @@ constexpr int vertexmemory = 6144, polygonmemory = 2048; // what the DS draws in
 core::result<importedfile> importgltf(std::span<const std::uint8_t> bytes, bool binary,
                                       const std::string& folder, const importoptions& o)
 {
-    core::result<tinygltf::Model> read = readgltf(bytes, binary, folder);
+    importedfile out;
+    core::result<tinygltf::Model> read = readgltf(bytes, binary, folder, &out.read);
     if (!read) return read.error();
     const tinygltf::Model& g = *read;
-    importedfile out;
     std::vector<int> scenes;
     for (std::size_t i = 0; i < g.scenes.size(); ++i)
         scenes.push_back(int(i));

@@ -46,6 +46,7 @@ struct importedfile {
     int palettes = 0;
     int animations = 0;                  // joint animations written
     std::vector<core::diagnostic> notes; // warnings: names cut, what is left out
+    std::vector<std::string> read;       // the files beside a .gltf that it names and were read
 };
 
 // The file of the document's bytes (`binary`: a .glb; `folder`: where a .gltf's files lie). Each

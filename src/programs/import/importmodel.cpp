@@ -92,12 +92,17 @@ int importmodel(const modelrun& run)
     for (diagnostic& d : f->notes)
         d = core::about(run.input, d);
     say.report(f->notes);
-    if (core::result<void> w = core::writewhole(run.output, f->model); !w) {
+    // neither output over the document nor a buffer or image of a .gltf
+    core::inputfiles inputs;
+    inputs.add(run.input);
+    for (const std::string& p : f->read)
+        inputs.add(p);
+    if (core::result<void> w = core::writewhole(core::named(run.output), f->model, &inputs); !w) {
         say.report(error(run.output, "cannot be written: " + w.error().text));
         return 1;
     }
     if (f->anim)
-        if (core::result<void> w = core::writewhole(animpath, *f->anim); !w) {
+        if (core::result<void> w = core::writewhole(core::named(animpath), *f->anim, &inputs); !w) {
             say.report(error(animpath, "cannot be written: " + w.error().text));
             std::error_code ec;
             fs::remove(run.output, ec); // the model alone would play without its animations

@@ -151,4 +151,12 @@ TEST(tavrikimportmodel, refusals)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("tavrik-import: y.nsbca: cannot be written: ", 0), 0u) << r.err;
     EXPECT_FALSE(fs::exists(d.path("y.tavrik")));
+    // nor is a file that a .gltf names written over
+    ASSERT_EQ(run(TAVRIK_GLTF, d, {TAVRIK_SOURCE "/examples/example.tavrik", "h.gltf"}).status, 0);
+    const std::uintmax_t size = fs::file_size(d.path("h.bin"));
+    const childrun over = run(TAVRIK_IMPORT, d, {"h.gltf", "-o", "h.bin"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err,
+              "tavrik-import: h.bin: cannot be written: it is ./h.bin, which this run reads\n");
+    EXPECT_EQ(fs::file_size(d.path("h.bin")), size);
 }
