@@ -159,7 +159,8 @@ std::string judgefiles(const programrun& r, bool pictures)
 }
 
 // Empty when a batch run of tavrik-gltf or tavrik-render --ds is sound: its lines in their
-// form, status 1 exactly when its last lines count what failed or could not be read.
+// form, status 1 exactly when its last lines count what failed or could not be read, or one
+// says it holds no model file.
 std::string judgebatch(const programrun& r, const std::string& program)
 {
     if (r.timedout) return "ran past its time bound";
@@ -171,7 +172,8 @@ std::string judgebatch(const programrun& r, const std::string& program)
         if (line.rfind(program + ": ", 0) != 0) return "a line on standard error: " + line;
         failed = failed || line.find(": FAILED: ") != std::string::npos;
         counted = counted || line.find(" files failed") != std::string::npos ||
-                  line.find(" of the inputs could not be read") != std::string::npos;
+                  line.find(" of the inputs could not be read") != std::string::npos ||
+                  line.find(": no model files") != std::string::npos;
     }
     if (failed && !counted) return "a failure that the last lines do not count";
     if (counted != (r.status == 1)) return "status " + std::to_string(r.status) + ":\n" + r.errors;

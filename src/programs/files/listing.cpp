@@ -3,6 +3,7 @@
 #include "programs/files/listing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +54,7 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
 {
     const fileinfo& f = r.file;
     if (!listed(f.what)) return;
+    ++looked.found;
     std::string target; // where --extract wrote it
     bool renamed = false;
     bool pictured = !images.empty() && (f.what == kind::model || f.what == kind::textures);
@@ -100,18 +102,25 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
     auto walked = std::make_shared<const container>(std::move(c));
     if (extract.empty() && images.empty() && !json) {
         // lines only: made on the threads that walk the container's parts
+        std::atomic<std::size_t> seen = 0, found = 0;
         walk(
             std::move(walked),
             [&](const item& it, std::string& text) {
-                if (listed(it.file.what)) appendline(text, it.file, path + "/" + it.path);
+                seen.fetch_add(1, std::memory_order_relaxed);
+                if (!listed(it.file.what)) return;
+                found.fetch_add(1, std::memory_order_relaxed);
+                appendline(text, it.file, path + "/" + it.path);
             },
             [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
             problems);
+        looked.files += seen;
+        looked.found += found;
     } else {
         resolved r; // one for every item, so that its strings keep their room
         walk(
             std::move(walked),
             [&](const item& it) {
+                ++looked.files;
                 if (!listed(it.file.what)) return;
                 // only written files need their mirrored path
                 const bool writes = !extract.empty() || !images.empty();
@@ -135,7 +144,10 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
 void listing::file(const resolved& r, const std::string& out, bool given, bool numbered)
 {
     if (r.file.what == kind::archive && !given) list(r, out, numbered);
-    if (!iscontainer(r.file.what)) return list(r, out, numbered);
+    if (!iscontainer(r.file.what)) {
+        ++looked.files;
+        return list(r, out, numbered);
+    }
     core::result<container> c = opencontainer(r.file);
     if (!c) return fail(r.path, c.error().text);
     walkcontainer(std::move(*c), r.path, out);
@@ -156,13 +168,26 @@ void listing::argument(const std::string& path)
 {
     std::error_code ec;
     const std::string top = topname(path);
-    if (fs::is_directory(path, ec)) return folder(path, "/" + safename(top));
-    std::vector<resolved> way;
-    core::result<resolved> r = resolve(path, &way);
-    if (!r) return fail(path, r.error().text);
-    inputs.add(way.empty() ? r->path : way.front().path);
-    const bool numbered = isnumbered(*r);
-    file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
+    const int failed = failures;
+    looked = {};
+    if (fs::is_directory(path, ec)) {
+        folder(path, "/" + safename(top));
+    } else {
+        std::vector<resolved> way;
+        core::result<resolved> r = resolve(path, &way);
+        if (!r) return fail(path, r.error().text);
+        inputs.add(way.empty() ? r->path : way.front().path);
+        looked.one = !iscontainer(r->file.what);
+        looked.members = r->file.what == kind::archive;
+        const bool numbered = isnumbered(*r);
+        file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
+    }
+    // a path that holds nothing listed says so, unless what could not be read was said already
+    if (looked.found == 0 && failures == failed) {
+        reporter{"tavrik-files"}.report(nonefound(path, looked, "DS files, archives or ROM images",
+                                                  "DS file, archive or ROM image"));
+        ++failures;
+    }
 }
 
 } // namespace tavrik::programs

@@ -10,6 +10,7 @@
 #include "core/writewhole.h"
 #include "files/neighbours.h"
 #include "files/walk.h"
+#include "programs/shared/nonefound.h"
 #include "programs/shared/outnames.h"
 
 namespace tavrik::programs
@@ -31,6 +32,7 @@ struct listing {
     files::neighbourcache near;   // for the pictures' palettes
     files::modelnamecache models; // the names of models read for them
     int failures = 0;
+    lookedin looked; // through the argument being listed: what it holds, what was listed
 
     void fail(const std::string& path, const std::string& what);
     // true when a file of this kind gets a line

@@ -21,14 +21,17 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Every model file of the container `c` at `path`, its outputs under `out`.
+// Every model file of the container `c` at `path`, its outputs under `out`; counts its entries
+// in `seen`.
 void walkmodels(container c, const std::string& path, const std::string& out,
-                const std::function<void(batchinput)>& model, const problemfn& problem)
+                const std::function<void(batchinput)>& model, const problemfn& problem,
+                std::size_t& seen)
 {
     core::diagnostics problems;
     files::walk(
         std::make_shared<const container>(std::move(c)),
         [&](const files::item& it) {
+            ++seen;
             if (it.file.what != kind::model) return;
             batchinput in;
             in.path = path + "/" + it.path;
@@ -47,13 +50,15 @@ void walkmodels(container c, const std::string& path, const std::string& out,
 // A file met in a folder or named by an argument: a container is walked, a model file given.
 void visitfile(const resolved& r, const std::string& out, bool given,
                const std::function<void(batchinput)>& model,
-               const std::function<void(files::neighbour)>& textures, const problemfn& problem)
+               const std::function<void(files::neighbour)>& textures, const problemfn& problem,
+               std::size_t& seen)
 {
     if (files::iscontainer(r.file.what)) {
         core::result<container> c = files::opencontainer(r.file);
         if (!c) return problem(core::about(r.path, c.error()));
-        return walkmodels(std::move(*c), r.path, out, model, problem);
+        return walkmodels(std::move(*c), r.path, out, model, problem, seen);
     }
+    ++seen;
     if (r.file.what == kind::textures && given) {
         if (core::result<files::neighbour> n = files::readneighbour(r))
             return textures(std::move(*n));
@@ -99,29 +104,38 @@ void walkfolder(const std::string& path, const std::string& out, const filefn& f
     }
 }
 
-void forinput(const std::string& arg, const std::optional<core::result<resolved>>& r,
-              const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures, const problemfn& problem)
+lookedin forinput(const std::string& arg, const std::optional<core::result<resolved>>& r,
+                  const std::function<void(batchinput)>& given,
+                  const std::function<void(files::neighbour)>& textures, const problemfn& problem)
 {
+    lookedin l;
+    const std::function<void(batchinput)> model = [&](batchinput in) {
+        ++l.found;
+        given(std::move(in));
+    };
     if (!r) {
         walkfolder(
             arg, safename(topname(arg)),
             [&](const resolved& f, const std::string& out) {
-                visitfile(f, out, false, model, {}, problem);
+                visitfile(f, out, false, model, {}, problem, l.files);
             },
             problem);
-        return;
+        return l;
     }
+    l.one = !*r || !files::iscontainer((*r)->file.what);
     if (!*r) {
         batchinput in;
         in.path = arg;
         in.out = safename(stemof(topname(arg)));
         in.error = r->error();
         model(std::move(in));
-        return;
+        return l;
     }
+    l.members = (*r)->file.what == kind::archive;
     const std::string top = topname(arg);
-    visitfile(**r, safename(isnumbered(**r) ? top : stemof(top)), true, model, textures, problem);
+    visitfile(**r, safename(isnumbered(**r) ? top : stemof(top)), true, model, textures, problem,
+              l.files);
+    return l;
 }
 
 std::optional<core::result<resolved>> openargument(const std::string& arg)
@@ -136,6 +150,12 @@ void forbatch(const std::vector<std::string>& args, const std::function<void(bat
 {
     for (const std::string& arg : args)
         forinput(arg, openargument(arg), model, textures, problem);
+}
+
+std::optional<core::diagnostic> nomodels(const std::string& arg, const lookedin& l)
+{
+    if (l.one || l.found) return std::nullopt;
+    return nonefound(arg, l, "model files", "model file");
 }
 
 std::string outname(const batchinput& in, const files::buffer& model)

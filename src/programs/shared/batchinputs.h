@@ -10,6 +10,7 @@
 #include "core/result.h"
 #include "files/container.h"
 #include "files/neighbours.h"
+#include "programs/shared/nonefound.h"
 
 namespace tavrik::programs
 {
@@ -39,10 +40,14 @@ void forbatch(const std::vector<std::string>& args, const std::function<void(bat
 
 // One argument of forbatch, opened once: a folder (none), or what openinput made of it.
 std::optional<core::result<files::resolved>> openargument(const std::string& arg);
-// forbatch on one argument opened already.
-void forinput(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
-              const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures, const problemfn& problem);
+// forbatch on one argument opened already; what it looked through and how many inputs it gave.
+lookedin forinput(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
+                  const std::function<void(batchinput)>& model,
+                  const std::function<void(files::neighbour)>& textures, const problemfn& problem);
+
+// The line for an argument that gave no model file, when `l` says it gave none; none for one
+// file, which is an input whatever it holds.
+std::optional<core::diagnostic> nomodels(const std::string& arg, const lookedin& l);
 
 // Every regular file of the folder `path` and its folders (not through links), in name order:
 // `file` gets it with its output path under `out` (its name without extension, made safe); a

@@ -73,7 +73,34 @@ struct result {
 struct batchcount {
     std::size_t inputs = 0, failed = 0;
     std::size_t unread = 0; // parts of the containers that could not be read
+    std::size_t empty = 0;  // arguments that gave no model file
 };
+
+// The model files of the inputs, counted, and the textures they lend, every one known as an
+// input before anything is written; a line for each argument that gives none.
+batchcount countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inputs,
+                       const reporter& r)
+{
+    batchcount c;
+    for (const std::string& arg : run.inputs) {
+        const lookedin l = forinput(
+            arg, openargument(arg),
+            [&](const batchinput& in) {
+                ++c.inputs;
+                inputs.add(files::fileondisk(in.path));
+            },
+            [&](files::neighbour n) {
+                inputs.add(files::fileondisk(n.path));
+                search.textures.push_back(std::move(n));
+            },
+            [](const core::diagnostic&) {});
+        if (std::optional<core::diagnostic> none = nomodels(arg, l)) {
+            r.report(*none);
+            ++c.empty;
+        }
+    }
+    return c;
+}
 
 void finish(progress& p, const result& res, batchcount& c)
 {
@@ -101,23 +128,10 @@ void addread(core::inputfiles& inputs, const modelbytes& b)
 }
 
 // Every model file of the inputs into the folder, each gathered here and built by the workers.
-batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
-                    const std::vector<ds::animfile>& anims, core::inputfiles& inputs,
-                    const buildfn& build)
+void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
+              const std::vector<ds::animfile>& anims, core::inputfiles& inputs,
+              const buildfn& build, batchcount& c)
 {
-    batchcount c;
-    // every input counted, and known as one before anything is written
-    forbatch(
-        run.inputs,
-        [&](const batchinput& in) {
-            ++c.inputs;
-            inputs.add(files::fileondisk(in.path));
-        },
-        [&](files::neighbour n) {
-            inputs.add(files::fileondisk(n.path));
-            search.textures.push_back(std::move(n));
-        },
-        [](const core::diagnostic&) {});
     progress p(r);
     p.total = c.inputs;
     p.bar = isatty(STDERR_FILENO) != 0;
@@ -169,7 +183,6 @@ batchcount runbatch(const modelrun& run, modelsearch& search, const reporter& r,
         });
     finishtasks(w);
     if (!p.shown.empty()) std::fputs("\n", stderr);
-    return c;
 }
 
 // Why a single input that holds model files is refused; "" when it is not refused.
@@ -234,14 +247,16 @@ int runmodels(const modelrun& run, const reporter& r, const buildfn& build)
         for (const std::string& path : *given)
             inputs.add(files::fileondisk(path));
     if (!run.batch) return runone(run, search, r, anims, inputs, build);
+    batchcount c = countinputs(run, search, inputs, r);
+    if (c.inputs == 0) return 1;
     if (run.makeout && !makefolder(run.out, r)) return 1;
-    const batchcount c = runbatch(run, search, r, anims, inputs, build);
+    runbatch(run, search, r, anims, inputs, build, c);
     if (run.after) run.after(c.failed == 0, anims);
     if (c.failed)
         r.say(std::to_string(c.failed) + " of " + std::to_string(c.inputs) + " files failed");
     if (c.unread)
         r.say(core::counted(c.unread, "part", "parts") + " of the inputs could not be read");
-    return c.failed || c.unread ? 1 : 0;
+    return c.failed || c.unread || c.empty ? 1 : 0;
 }
 
 } // namespace tavrik::programs

@@ -28,6 +28,7 @@ struct viewinputs {
     std::vector<programs::panelfile> list;    // the same files, with their models' names
     programs::sortedinputs given;             // the animation files, and those that are none
     programs::modelsearch search;
+    core::diagnostics empty; // for each argument that gives no model file
 };
 
 // A model file, member path, ROM image, archive or folder, opened already (a folder: none):
@@ -36,7 +37,7 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
                viewinputs& in)
 {
     files::modelnamecache names;
-    programs::forinput(
+    const programs::lookedin l = programs::forinput(
         arg, r,
         [&](programs::batchinput b) {
             // the part below the argument makes the panel's tree
@@ -50,6 +51,8 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
         },
         [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
         [](const core::diagnostic&) {});
+    if (std::optional<core::diagnostic> none = programs::nomodels(arg, l))
+        in.empty.push_back(std::move(*none));
 }
 
 // The first argument is a model file, a member path, or a ROM image, archive or folder of them;
@@ -145,6 +148,7 @@ int main(int argc, char** argv)
     programs::readtextures(textures, in.search, unread);
     r.report(unread);
     sortinputs(args, in);
+    r.report(in.empty);
     // an animation file that cannot be played leaves the model to show without it
     const std::vector<ds::animfile>& given = in.given.anims;
     const bool animsgiven = !given.empty() || !in.given.errors.empty();
@@ -213,6 +217,5 @@ int main(int argc, char** argv)
             if (!one) saynothidden();
             return status;
         }
-    if (in.models.empty()) r.say("no model file to show");
     return 1;
 }
