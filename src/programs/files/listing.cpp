@@ -14,6 +14,7 @@
 #include "core/writewhole.h"
 #include "files/opencontainer.h"
 #include "files/resolve.h"
+#include "programs/shared/batch.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
@@ -50,10 +51,20 @@ void listing::fail(const std::string& path, const std::string& what)
     ++failures;
 }
 
+void listing::writefailed(const std::string& path, const std::string& what,
+                          const std::string& folder)
+{
+    std::optional<core::diagnostic> why = unwritable(folder);
+    if (!why) return fail(path, what);
+    reporter{"tavrik-files"}.report(*why);
+    ++failures;
+    stopped = true;
+}
+
 void listing::list(const resolved& r, const std::string& out, bool numbered)
 {
     const fileinfo& f = r.file;
-    if (!listed(f.what)) return;
+    if (stopped || !listed(f.what)) return;
     ++looked.found;
     std::string target; // where --extract wrote it
     bool renamed = false;
@@ -75,9 +86,12 @@ void listing::list(const resolved& r, const std::string& out, bool numbered)
             target = extract + "/" + c.path;
             renamed = c.renamed;
             core::result<void> w = core::writewhole(batchpath(extract, c.path), *bytes, &inputs);
-            if (!w) return fail(r.path, "cannot write " + target + ": " + w.error().text);
+            if (!w)
+                return writefailed(r.path, "cannot write " + target + ": " + w.error().text,
+                                   extract);
         }
         if (pictured) pictures(r, *bytes, name);
+        if (stopped) return;
     }
     if (json) {
         nlohmann::ordered_json entry = {{"kind", kindname(f.what)},
@@ -138,7 +152,7 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
             problems);
     }
     for (const core::diagnostic& p : problems)
-        fail(p.path.empty() ? path : path + "/" + p.path, p.text);
+        if (!stopped) fail(p.path.empty() ? path : path + "/" + p.path, p.text);
 }
 
 void listing::file(const resolved& r, const std::string& out, bool given, bool numbered)
@@ -170,6 +184,7 @@ void listing::argument(const std::string& path)
     const std::string top = topname(path);
     const int failed = failures;
     looked = {};
+    if (stopped) return;
     if (fs::is_directory(path, ec)) {
         folder(path, "/" + safename(top));
     } else {

@@ -34,7 +34,13 @@ struct listing {
     int failures = 0;
     lookedin looked; // through the argument being listed: what it holds, what was listed
 
+    // the folder of --extract or --images cannot be written: nothing more is listed or written
+    bool stopped = false;
+
     void fail(const std::string& path, const std::string& what);
+    // A file of `path` that could not be written into `folder`: the line of unwritable when the
+    // folder is why (and the run stops), else `what`.
+    void writefailed(const std::string& path, const std::string& what, const std::string& folder);
     // true when a file of this kind gets a line
     bool listed(files::kind k) const
     {

@@ -9,6 +9,7 @@
 #include "core/printable.h"
 #include "programs/files/listing.h"
 #include "programs/files/replacing.h"
+#include "programs/shared/batch.h"
 #include "programs/shared/cli.h"
 
 using namespace tavrik;
@@ -84,6 +85,9 @@ int main(int argc, char** argv)
     });
     if (std::optional<int> status = programs::parsecommandline(app, argc, argv)) return *status;
     if (!replace.empty()) return programs::replacemembers(replace, output, force);
+    const programs::reporter lines{"tavrik-files"};
+    for (const std::string& folder : {r.extract, r.images})
+        if (!folder.empty() && !programs::makefolder(folder, lines)) return 1;
     for (const std::string& path : paths)
         r.argument(path);
     if (r.json) {

@@ -150,7 +150,8 @@ void listing::pictures(const resolved& r, const buffer& bytes, const std::string
         const std::string target = images + "/" + below;
         std::string error;
         if (!core::writepng(batchpath(images, below), img, error, &inputs)) {
-            fail(r.path, "cannot write " + target + ": " + error);
+            writefailed(r.path, "cannot write " + target + ": " + error, images);
+            if (stopped) return;
             continue;
         }
         if (json)

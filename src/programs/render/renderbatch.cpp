@@ -52,7 +52,7 @@ int renderall(const renderopts& opts)
         };
         if (!opts.batch) return runone(opts.files[0], opts.out, r, render);
         const batch b{opts.files, opts.out, ".png", "picture"};
-        return endbatch(runbatch(b, r, render), b.inputs.size(), r);
+        return runbatch(b, r, render);
     }
     hidefound hidden;
     modelrun m;

@@ -2,7 +2,12 @@
 // claimed once, and each input's lines printed as one block when it is done.
 #include "programs/shared/batch.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -24,12 +29,35 @@ bool makefolder(const std::string& folder, const reporter& r)
 {
     std::error_code ec;
     fs::create_directories(folder, ec); // another run may make it at the same time
-    if (fs::is_directory(folder)) return true;
-    r.report({core::severity::error,
-              folder,
-              {},
-              "cannot make the output folder" + (ec ? ": " + ec.message() : "")});
-    return false;
+    if (!fs::is_directory(folder)) {
+        r.report({core::severity::error,
+                  folder,
+                  {},
+                  "cannot make the output folder" + (ec ? ": " + ec.message() : "")});
+        return false;
+    }
+    if (std::optional<core::diagnostic> why = unwritable(folder)) {
+        r.report(*why);
+        return false;
+    }
+    return true;
+}
+
+std::optional<core::diagnostic> unwritable(const std::string& folder)
+{
+    std::string probe = (fs::path(folder.empty() ? "." : folder) / ".tavrik-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    int why = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        const char byte = 0;
+        if (write(fd, &byte, 1) != 1) why = errno;
+        if (close(fd) != 0 && !why) why = errno;
+        unlink(probe.c_str());
+    }
+    if (!why) return std::nullopt;
+    return core::diagnostic{core::severity::error, folder, {},
+                            std::string("cannot write into the output folder: ") +
+                                std::strerror(why)};
 }
 
 bool isbatch(const std::vector<std::string>& args)
@@ -43,12 +71,13 @@ std::string outputof(const batch& b, const std::string& input)
     return (fs::path(b.folder) / (fs::path(input).stem().string() + b.extension)).string();
 }
 
-std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert)
+int runbatch(const batch& b, const reporter& r, const convertfn& convert)
 {
     std::set<std::string> claimed;
     const std::size_t count = b.inputs.size();
     std::size_t failed = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::optional<core::diagnostic> stop = unwritable(b.folder);
+    for (std::size_t i = 0; i < count && !stop; ++i) {
         const std::string& input = b.inputs[i];
         const std::string output = outputof(b, input);
         outcome o;
@@ -57,17 +86,17 @@ std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert
                                    " was already written for an earlier file");
         else
             o = convert(input, output);
+        if (!o.done && (stop = unwritable(b.folder))) break;
         printwritten(o);
         const std::string at = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
         r.say(at + input + (o.done ? " -> " + output : ": FAILED: " + o.done.error().text));
         r.report(o.notes);
         failed += o.done ? 0 : 1;
     }
-    return failed;
-}
-
-int endbatch(std::size_t failed, std::size_t count, const reporter& r)
-{
+    if (stop) {
+        r.report(*stop);
+        return 1;
+    }
     if (failed == 0) return 0;
     r.say(std::to_string(failed) + " of " + std::to_string(count) + " files failed");
     return 1;

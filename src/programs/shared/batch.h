@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,15 @@ void printwritten(const outcome& o);
 bool isbatch(const std::vector<std::string>& args);
 
 // The output folder given by -o, made with its parents when missing; false, with its line on
-// standard error, when it cannot be.
+// standard error, when it cannot be or files cannot be written into it (see unwritable).
 bool makefolder(const std::string& folder, const reporter& r);
+
+// None when a file can be made and written in the folder `folder` (one is, and removed), else
+// the error "FOLDER: cannot write into the output folder: WHY" with the system's reason
+// ("Permission denied", "No space left on device", "Read-only file system"). A run asks it
+// before its first output and again when an output fails: once it gives the error, the run
+// says that line and stops, status 1, rather than failing every output after it.
+std::optional<core::diagnostic> unwritable(const std::string& folder);
 
 // Converts the input file into the output file it is given; prints nothing but what the
 // program passes on as it goes (tavrik-render's --dump).
@@ -52,12 +60,10 @@ std::string outputof(const batch& b, const std::string& input);
 // when it is done: what it wrote on standard output, then on standard error its progress line,
 // "PROGRAM: [I/N] INPUT -> OUTPUT" or "PROGRAM: [I/N] INPUT: FAILED: WHY", then its notes. An
 // input whose output an earlier input wrote fails without being converted: the classic
-// reading's outputs are never renamed. Gives the number of inputs that failed.
-std::size_t runbatch(const batch& b, const reporter& r, const convertfn& convert);
-
-// The end of a batch of `count` inputs: "PROGRAM: F of N files failed" when some failed; the
-// exit status, 0 when none did, else 1.
-int endbatch(std::size_t failed, std::size_t count, const reporter& r);
+// reading's outputs are never renamed. The batch ends with "PROGRAM: F of N files failed" when
+// some failed, or with unwritable's line alone when the folder cannot be written into. The exit
+// status, 0 when none failed, else 1.
+int runbatch(const batch& b, const reporter& r, const convertfn& convert);
 
 // One input into `output`: what it wrote on standard output, its notes, then when it failed
 // "PROGRAM: INPUT: WHY" on standard error. The exit status, 0 or 1.

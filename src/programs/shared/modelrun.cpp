@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -74,14 +75,17 @@ struct batchcount {
     std::size_t inputs = 0, failed = 0;
     std::size_t unread = 0; // parts of the containers that could not be read
     std::size_t empty = 0;  // arguments that gave no model file
+    // the output folder cannot be written: nothing more is built, the outputs written before are
+    // said, and the run ends with this line alone
+    std::atomic<bool> stopped = false;
+    std::optional<core::diagnostic> stop;
 };
 
 // The model files of the inputs, counted, and the textures they lend, every one known as an
 // input before anything is written; a line for each argument that gives none.
-batchcount countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inputs,
-                       const reporter& r)
+void countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inputs,
+                 const reporter& r, batchcount& c)
 {
-    batchcount c;
     for (const std::string& arg : run.inputs) {
         const lookedin l = forinput(
             arg, openargument(arg),
@@ -99,11 +103,14 @@ batchcount countinputs(const modelrun& run, modelsearch& search, core::inputfile
             ++c.empty;
         }
     }
-    return c;
 }
 
-void finish(progress& p, const result& res, batchcount& c)
+void finish(progress& p, const result& res, batchcount& c, const std::string& folder)
 {
+    if (!res.o.done && (c.stopped || (c.stop = unwritable(folder)))) {
+        c.stopped = true;
+        return;
+    }
     ++p.done;
     clearbar(p);
     printwritten(res.o);
@@ -141,6 +148,7 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
     forbatch(
         run.inputs,
         [&](batchinput in) {
+            if (c.stopped) return;
             auto res = std::make_shared<result>();
             res->input = in.path;
             auto bytes = std::make_shared<std::optional<modelbytes>>();
@@ -156,11 +164,14 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             if (*bytes) {
                 addread(inputs, **bytes);
                 const std::string name = outname(in, (*bytes)->model);
-                const outputnames::claimed c = claimed.claim(name, run.extension);
-                res->output = (fs::path(run.out) / c.path).string();
-                if (c.renamed) res->wanted = (fs::path(run.out) / (name + run.extension)).string();
+                const outputnames::claimed named = claimed.claim(name, run.extension);
+                res->output = (fs::path(run.out) / named.path).string();
+                if (named.renamed)
+                    res->wanted = (fs::path(run.out) / (name + run.extension)).string();
                 t.bytes = bytesof(**bytes);
-                t.run = [&build, &anims, &inputs, &run, onefile, res, bytes, below = c.path] {
+                t.run = [&build, &anims, &inputs, &run, &c, onefile, res, bytes,
+                         below = named.path] {
+                    if (c.stopped) return;
                     res->o = build({res->input, std::move(**bytes), res->output, anims, onefile,
                                     batchpath(run.out, below), &inputs});
                     bytes->reset();
@@ -168,13 +179,14 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             } else {
                 t.run = [] {};
             }
-            t.finish = [&, res] { finish(p, *res, c); };
+            t.finish = [&, res] { finish(p, *res, c, run.out); };
             addtask(w, std::move(t));
         },
         [](files::neighbour) {},
         [&](const core::diagnostic& d) {
             addtask(w, {[] {},
                         [&, d] {
+                            if (c.stopped) return; // the folder's line is the last
                             clearbar(p);
                             r.report(d);
                             ++c.unread;
@@ -247,10 +259,19 @@ int runmodels(const modelrun& run, const reporter& r, const buildfn& build)
         for (const std::string& path : *given)
             inputs.add(files::fileondisk(path));
     if (!run.batch) return runone(run, search, r, anims, inputs, build);
-    batchcount c = countinputs(run, search, inputs, r);
+    batchcount c;
+    countinputs(run, search, inputs, r, c);
     if (c.inputs == 0) return 1;
     if (run.makeout && !makefolder(run.out, r)) return 1;
+    if (std::optional<core::diagnostic> why = run.makeout ? std::nullopt : unwritable(run.out)) {
+        r.report(*why);
+        return 1;
+    }
     runbatch(run, search, r, anims, inputs, build, c);
+    if (c.stop) {
+        r.report(*c.stop);
+        return 1;
+    }
     if (run.after) run.after(c.failed == 0, anims);
     if (c.failed)
         r.say(std::to_string(c.failed) + " of " + std::to_string(c.inputs) + " files failed");

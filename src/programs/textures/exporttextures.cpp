@@ -11,6 +11,7 @@
 #include "classic/loadmodel.h"
 #include "core/decode.h"
 #include "core/writepng.h"
+#include "programs/shared/batch.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
 
@@ -72,6 +73,10 @@ int exporttextures(const std::string& modelfile, const std::string& folder)
                     "': a file of that name is in the way");
     fs::create_directories(outdir, ec);
     if (ec) return fail("cannot make the directory '" + outdir.string() + "': " + ec.message());
+    if (std::optional<core::diagnostic> why = unwritable(folder)) {
+        lines.report(*why);
+        return 1;
+    }
 
     int written = 0;
     for (std::size_t mi = 0; mi < t.models.size(); ++mi)

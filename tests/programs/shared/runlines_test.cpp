@@ -1,8 +1,15 @@
 // What every DS program says of a run as a whole, asserted line for line with its status: inputs
-// that hold nothing it takes.
+// that hold nothing it takes, output folders that cannot be written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "displaylist.h"
 #include "filewriter.h"
@@ -48,9 +55,9 @@ struct inputs {
 struct runcase {
     const char* program;
     std::vector<std::string> args;
-    const char* err; // standard error, whole
+    std::string err; // standard error, whole
     int status;
-    const char* out = "";
+    std::string out = "";
 };
 
 void expectrun(const runcase& c, const std::string& dir)
@@ -64,6 +71,34 @@ void expectrun(const runcase& c, const std::string& dir)
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
 }
+
+// A small tmpfs mounted at `path` (read-only, or with `room` bytes left free), unmounted when
+// dropped; `error` says why when it cannot be mounted.
+struct smallfs {
+    std::string path, error;
+    smallfs(const std::string& at, bool readonly, std::size_t room) : path(at)
+    {
+        fs::create_directory(path);
+        if (mount("tmpfs", path.c_str(), "tmpfs", readonly ? MS_RDONLY : 0, "size=64k") != 0) {
+            error = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            path.clear();
+            return;
+        }
+        if (readonly) return;
+        // filled but for `room` bytes, a page at a time
+        const int fd = open((path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::vector<char> page(4096);
+        std::size_t written = 0;
+        while (write(fd, page.data(), page.size()) == ssize_t(page.size()))
+            written += page.size();
+        close(fd);
+        if (room) truncate((path + "/filler").c_str(), off_t(written - std::min(written, room)));
+    }
+    ~smallfs()
+    {
+        if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+    }
+};
 
 } // namespace
 
@@ -96,4 +131,60 @@ TEST(everyprogram, findingnothingisnosuccess)
     for (const runcase& c : cases)
         expectrun(c, in.dir.path);
     EXPECT_TRUE(filesin(in.dir.path + "/out").empty());
+}
+
+// A folder that cannot be written into is one line naming it with the system's reason, status 1,
+// before anything is built; a folder that fills up mid-run ends it after the outputs written.
+TEST(everyprogram, unwritableoutputfolder)
+{
+    const inputs in;
+    const smallfs ro(in.dir.path + "/ro", true, 0), full(in.dir.path + "/full", false, 0);
+    if (!ro.error.empty()) GTEST_SKIP() << ro.error << ": the output folder cases are not run";
+    for (const auto& [m, why] :
+         {std::pair{"ro", "Read-only file system"}, std::pair{"full", "No space left on device"}}) {
+        const std::string folder = m, cannot = ": " + folder +
+                                               ": cannot write into the output folder: " + why +
+                                               "\n";
+        const runcase cases[] = {
+            {TAVRIK_GLTF, {"box.tavrik", folder}, "tavrik-gltf" + cannot, 1},
+            {TAVRIK_GLTF, {"-o", folder, "two.narc"}, "tavrik-gltf" + cannot, 1},
+            {TAVRIK_RENDER, {"--ds", "two.narc", folder}, "tavrik-render" + cannot, 1},
+            {TAVRIK_RENDER, {"box.tavrik", folder}, "tavrik-render" + cannot, 1},
+            {TAVRIK_FILES, {"--extract", folder, "two.narc"}, "tavrik-files" + cannot, 1},
+            {TAVRIK_FILES, {"--images", folder, "one.narc"}, "tavrik-files" + cannot, 1},
+            {TAVRIK_TEXTURES, {"box.tavrik", folder}, "tavrik-textures" + cannot, 1},
+        };
+        for (const runcase& c : cases)
+            expectrun(c, in.dir.path);
+    }
+}
+
+TEST(everyprogram, outputfolderfillsupmidrun)
+{
+    const inputs in;
+    std::vector<bytes> models;
+    for (int i = 0; i < 40; ++i)
+        models.push_back(trianglemodel("m" + std::to_string(i)));
+    in.dir.put("many.narc", writenarc(models));
+    const smallfs full(in.dir.path + "/full", false, 16384);
+    if (!full.error.empty()) GTEST_SKIP() << full.error << ": the output folder cases are not run";
+    for (const char* program : {TAVRIK_GLTF, TAVRIK_RENDER}) {
+        SCOPED_TRACE(program);
+        const std::string name = fs::path(program).filename().string();
+        std::vector<std::string> args{"--jobs", "1", "-o", "full/out", "many.narc"};
+        if (name == "tavrik-render") args.insert(args.begin(), "--ds");
+        const childrun r = runchild(program, args, in.dir.path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with(
+            name + ": full/out: cannot write into the output folder: No space left on device\n"))
+            << r.err;
+        EXPECT_EQ(r.err.find("FAILED"), std::string::npos) << r.err;
+        // every output said to be written was, and some were before the folder filled up
+        std::istringstream out(r.out);
+        int lines = 0;
+        for (std::string line; std::getline(out, line); ++lines)
+            EXPECT_TRUE(fs::exists(in.dir.path + "/" + line.substr(0, line.find(':')))) << line;
+        EXPECT_GT(lines, 0);
+        fs::remove_all(in.dir.path + "/full/out");
+    }
 }
