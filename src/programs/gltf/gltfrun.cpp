@@ -222,7 +222,6 @@ int runall(const gltfrun& run)
 {
     played a;
     modelrun m = run.models;
-    m.refusecontainers = true;
     m.after = [&](bool ok, const std::vector<animfile>& given) {
         if (m.batch || ok) warnunplayed(given, a);
     };

@@ -185,7 +185,7 @@ template <class A> json drivenmaterials(const A& a)
 
 } // namespace
 
-void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& files, bool vertices,
+json scenejson(const scene& s, const std::vector<animfile>& files, bool vertices,
                const std::string& texturesfrom, bool byfit)
 {
     json doc = {{"models", json::array()}, {"animations", json::array()}};
@@ -218,6 +218,11 @@ void printjson(std::FILE* out, const scene& s, const std::vector<animfile>& file
                 s, a, byfit, std::vector<bool>(static_cast<std::size_t>(a.nodecount), true));
         }
     }
+    return doc;
+}
+
+void printjson(std::FILE* out, const json& doc)
+{
     // a path that is no UTF-8 keeps its other characters
     const std::string text =
         core::printablejson(doc.dump(-1, ' ', false, json::error_handler_t::replace));

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ds/anim/animfiles.h"
 #include "ds/scene/records.h"
 
 namespace tavrik::programs
 {
 
-// Prints {"models": [...], "animations": [...]}: every model of `s` as printmodel prints it (with
+// {"models": [...], "animations": [...]}: every model of `s` as printmodel prints it (with
 // `vertices`, its drawn vertices too; "texturesfrom", the file its textures come from or null),
 // and the animations of `files` as printanims lists them (matched by fit too with `byfit`).
 // Names are UTF-8, the file's bytes above 0x7F read as Latin-1, as the glTF export writes them.
-void printjson(std::FILE* out, const ds::scene& s, const std::vector<ds::animfile>& files,
-               bool vertices, const std::string& texturesfrom, bool byfit);
+nlohmann::ordered_json scenejson(const ds::scene& s, const std::vector<ds::animfile>& files,
+                                 bool vertices, const std::string& texturesfrom, bool byfit);
+// Prints `doc` on one line, its bytes printable.
+void printjson(std::FILE* out, const nlohmann::ordered_json& doc);
 
 } // namespace tavrik::programs

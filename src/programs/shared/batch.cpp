@@ -55,7 +55,9 @@ std::optional<core::diagnostic> unwritable(const std::string& folder)
         unlink(probe.c_str());
     }
     if (!why) return std::nullopt;
-    return core::diagnostic{core::severity::error, folder, {},
+    return core::diagnostic{core::severity::error,
+                            folder,
+                            {},
                             std::string("cannot write into the output folder: ") +
                                 std::strerror(why)};
 }

@@ -17,6 +17,7 @@
 #include "files/resolve.h"
 #include "programs/shared/batchinputs.h"
 #include "programs/shared/givenfiles.h"
+#include "programs/shared/kindlines.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/progress.h"
 #include "programs/shared/workers.h"
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// gathermodel, with the line for a file of another DS kind given as a model file.
+core::result<modelbytes> gatherinput(const files::resolved& r, modelsearch& search)
+{
+    if (const std::string why = notamodel(r.file.what, true); !why.empty())
+        return core::failure(why);
+    return gathermodel(r, search);
+}
 
 // The lines of a batch on standard error, with the bar below them on a terminal.
 struct progress {
@@ -153,7 +162,7 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
             res->input = in.path;
             auto bytes = std::make_shared<std::optional<modelbytes>>();
             if (!in.error) {
-                if (core::result<modelbytes> b = gathermodel(in.r, search))
+                if (core::result<modelbytes> b = gatherinput(in.r, search))
                     *bytes = std::move(*b);
                 else
                     res->o.done = b.error();
@@ -197,42 +206,62 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
     if (!p.shown.empty()) std::fputs("\n", stderr);
 }
 
-// Why a single input that holds model files is refused; "" when it is not refused.
-std::string refusal(const modelrun& run, const core::result<files::resolved>& in)
+// The model file of the one input: the input itself, or the one model file of a folder, ROM image
+// or archive; an error about what it is when it is none.
+core::result<batchinput> onemodel(const std::string& input, const reporter& r, bool& unread)
 {
-    std::error_code ec;
-    const char* what = !run.refusecontainers                 ? nullptr
-                       : fs::is_directory(run.inputs[0], ec) ? "a folder"
-                       : !in || !files::iscontainer(in->file.what)
-                           ? nullptr
-                           : files::infoof(in->file.what)->noun;
-    if (!what) return "";
-    return std::string("is ") + what +
-           ": its models go to an output folder (FOLDER last, or -o DIR)";
+    std::optional<core::result<files::resolved>> arg = openargument(input);
+    if (arg && (!*arg || !files::iscontainer((*arg)->file.what))) {
+        if (!*arg) return core::about(input, arg->error());
+        batchinput in;
+        in.path = input;
+        in.r = std::move(**arg);
+        return in;
+    }
+    std::optional<batchinput> first;
+    const lookedin l = forinput(
+        input, arg,
+        [&](batchinput b) {
+            if (!first) first = std::move(b);
+        },
+        {},
+        [&](const core::diagnostic& d) {
+            r.report(d);
+            unread = true;
+        });
+    if (std::optional<core::diagnostic> none = nomodels(input, l)) return *none;
+    if (l.found > 1)
+        return core::diagnostic{
+            core::severity::error,
+            input,
+            {},
+            tooutputfolder(arg ? nounof((*arg)->file.what) : "a folder", l.found)};
+    return std::move(*first);
 }
 
 // The one input: resolved once, gathered and built.
 int runone(const modelrun& run, modelsearch& search, const reporter& r,
            const std::vector<ds::animfile>& anims, core::inputfiles& inputs, const buildfn& build)
 {
-    const std::string& input = run.inputs[0];
-    core::result<files::resolved> in = openinput(input);
-    if (const std::string why = refusal(run, in); !why.empty()) {
-        r.report({core::severity::error, input, {}, why});
+    bool unread = false;
+    core::result<batchinput> in = onemodel(run.inputs[0], r, unread);
+    if (!in) {
+        r.report(in.error());
         return 1;
     }
     outcome o;
-    core::result<modelbytes> bytes = in ? gathermodel(*in, search) : in.error();
+    core::result<modelbytes> bytes = gatherinput(in->r, search);
     if (bytes) addread(inputs, *bytes);
     if (bytes)
-        o = build({input, std::move(*bytes), run.out, anims, true, core::named(run.out), &inputs});
+        o = build(
+            {in->path, std::move(*bytes), run.out, anims, true, core::named(run.out), &inputs});
     else
         o.done = bytes.error();
     printwritten(o);
     r.report(o.notes);
-    if (!o.done) r.report(core::about(input, o.done.error()));
+    if (!o.done) r.report(core::about(in->path, o.done.error()));
     if (run.after) run.after(bool(o.done), anims);
-    return o.done ? 0 : 1;
+    return o.done && !unread ? 0 : 1;
 }
 
 } // namespace

@@ -28,9 +28,6 @@ struct modelrun {
     std::vector<std::string> textures; // --textures: texture files to look in
     std::vector<std::string> anims;    // --anim: played instead of those beside each model
     bool noanim = false;               // --no-anim: none beside the models
-    // a single input that holds model files (a ROM image, an archive) is refused with a line
-    // that names the folder forms
-    bool refusecontainers = false;
     // once the models are built, before a batch's last lines, with the animation files given;
     // `ok`: every output was written
     std::function<void(bool ok, const std::vector<ds::animfile>& anims)> after;

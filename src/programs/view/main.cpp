@@ -10,6 +10,7 @@
 #include "programs/shared/cli.h"
 #include "programs/shared/dsoptions.h"
 #include "programs/shared/givenfiles.h"
+#include "programs/shared/kindlines.h"
 #include "programs/shared/loadinput.h"
 #include "programs/shared/report.h"
 #include "programs/view/display.h"
@@ -60,7 +61,11 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
 void sortinputs(const std::vector<std::string>& args, viewinputs& in)
 {
     if (args.empty()) return;
-    addmodels(args[0], programs::openargument(args[0]), in);
+    std::optional<core::result<files::resolved>> first = programs::openargument(args[0]);
+    if (first && *first)
+        if (const std::string why = programs::notamodel((*first)->file.what, false); !why.empty())
+            return in.empty.push_back({core::severity::error, args[0], {}, why});
+    addmodels(args[0], first, in);
     in.given = programs::sortinputs({args.begin() + 1, args.end()}, true, in.search);
     for (auto& [arg, r] : in.given.models)
         addmodels(arg,

@@ -540,8 +540,8 @@ TEST(tavrikgltf, containers)
     EXPECT_EQ(one.out, "h.glb: 1 model, 1 mesh, 1 texture\n");
     childrun whole = rungltf({"game.nds"}, dir.path(""));
     EXPECT_EQ(whole.status, 1);
-    EXPECT_EQ(whole.err, "tavrik-gltf: game.nds: is a ROM image: its models go to an output "
-                         "folder (FOLDER last, or -o DIR)\n");
+    EXPECT_EQ(whole.err, "tavrik-gltf: game.nds: is a ROM image of 2 model files: they go to an "
+                         "output folder (FOLDER last, or -o DIR)\n");
     childrun missing = rungltf({"game.nds/a/0/7", "m.glb"}, dir.path(""));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tavrik-gltf: game.nds/a/0/7: game.nds has no 'a/0/7'\n");

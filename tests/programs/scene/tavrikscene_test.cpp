@@ -167,7 +167,8 @@ TEST(tavrikscene, failures)
              ": cannot be read: No such file or directory\n",
          false},
         {{notmodel},
-         "tavrik-scene: " + notmodel + ": not a model file (it does not start with BMD0)\n",
+         "tavrik-scene: " + notmodel +
+             ": is a texture file, not a model file: give it after a model file\n",
          false},
         {{damaged},
          "tavrik-scene: " + damaged +
@@ -289,9 +290,10 @@ TEST(tavrikscene, animations)
     EXPECT_EQ(r.err, "tavrik-scene: material colour animation 'robot' drives material 'glass', "
                      "which model 'robot' lacks: skipped\n");
 
-    childrun bad = runscene({model, model});
+    const std::string notes = dir.write("notes.txt", bytes(64, 0x41));
+    childrun bad = runscene({model, notes});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err.rfind("tavrik-scene: " + model + ": not an animation file", 0), 0u)
+    EXPECT_EQ(bad.err.rfind("tavrik-scene: " + notes + ": not an animation file", 0), 0u)
         << bad.err;
 }
 

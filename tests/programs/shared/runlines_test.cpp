@@ -35,7 +35,7 @@ bytes trianglemodel(const std::string& name)
 }
 
 // The inputs of the cases: an empty folder, a folder of one text file, an archive of one
-// texture file, a model file, an archive of one model and one of two.
+// texture file and that texture file, a model file, an archive of one model and one of two.
 struct inputs {
     tempdir dir;
     inputs()
@@ -44,6 +44,7 @@ struct inputs {
         fs::create_directory(dir.path + "/txt");
         dir.put("txt/notes.txt", {'h', 'i', '\n'});
         dir.put("tex.narc", writenarc(std::vector<bytes>{texfile({"t"}, {"p"})}));
+        dir.put("tex.nsbtx", texfile({"t"}, {"p"}));
         dir.put("box.tavrik", trianglemodel("box"));
         dir.put("one.narc",
                 writenarc(std::vector<bytes>{texfile({"t"}, {"p"}), trianglemodel("box")}));
@@ -186,5 +187,78 @@ TEST(everyprogram, outputfolderfillsupmidrun)
             EXPECT_TRUE(fs::exists(in.dir.path + "/" + line.substr(0, line.find(':')))) << line;
         EXPECT_GT(lines, 0);
         fs::remove_all(in.dir.path + "/full/out");
+    }
+}
+
+// Every DS program says of each kind what it is and what to do with it; a single output from a
+// container of one model file is that model's.
+TEST(everyprogram, onevoiceforkinds)
+{
+    const inputs in;
+    const std::string many = ": is an archive of 2 model files: they go to an output folder "
+                             "(FOLDER last, or -o DIR)\n";
+    const std::string texture = ": is a texture file, not a model file: give it ";
+    const runcase cases[] = {
+        {TAVRIK_GLTF, {"two.narc", "x.glb"}, "tavrik-gltf: two.narc" + many, 1},
+        {TAVRIK_RENDER, {"--ds", "two.narc", "x.png"}, "tavrik-render: two.narc" + many, 1},
+        {TAVRIK_GLTF, {"one.narc", "x.glb"}, "", 0, "x.glb: 1 model, 1 mesh, 0 textures\n"},
+        {TAVRIK_RENDER,
+         {"--ds", "--size", "16", "one.narc", "x.png"},
+         "",
+         0,
+         "x.png: model 0 'box', 16x16\n"},
+        {TAVRIK_GLTF,
+         {"tex.nsbtx", "x.glb"},
+         "tavrik-gltf: tex.nsbtx" + texture + "with --textures FILE\n",
+         1},
+        {TAVRIK_RENDER,
+         {"--ds", "tex.nsbtx", "x.png"},
+         "tavrik-render: tex.nsbtx" + texture + "with --textures FILE\n",
+         1},
+        {TAVRIK_SCENE,
+         {"tex.nsbtx"},
+         "tavrik-scene: tex.nsbtx" + texture + "after a model file\n",
+         1},
+        {TAVRIK_VIEW,
+         {"tex.nsbtx"},
+         "tavrik-view: tex.nsbtx" + texture + "after a model file\n",
+         1},
+        {TAVRIK_SCENE, {"txt"}, "tavrik-scene: txt: no model files among 1 file\n", 1},
+        {TAVRIK_SCENE,
+         {"empty", "box.tavrik"},
+         "tavrik-scene: empty: no model files: it holds no files\n",
+         1,
+         "file box.tavrik\n"},
+    };
+    for (const runcase& c : cases) {
+        if (c.program == std::string(TAVRIK_SCENE) && !c.out.empty()) {
+            // only the listings' heads
+            const childrun r = runchild(c.program, c.args, in.dir.path);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+            continue;
+        }
+        expectrun(c, in.dir.path);
+    }
+    // tavrik-scene lists every model file of an archive and every model file given, each
+    // headed by its path
+    for (const auto& [args, heads] :
+         {std::pair{std::vector<std::string>{"two.narc"},
+                    std::vector<std::string>{"file two.narc/0", "file two.narc/1"}},
+          std::pair{std::vector<std::string>{"box.tavrik", "one.narc"},
+                    std::vector<std::string>{"file box.tavrik", "file one.narc/1"}}}) {
+        const childrun r = runchild(TAVRIK_SCENE, args, in.dir.path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> seen;
+        std::istringstream out(r.out);
+        for (std::string line; std::getline(out, line);)
+            if (line.starts_with("file ") || line.starts_with("model ")) seen.push_back(line);
+        std::vector<std::string> want;
+        for (std::size_t i = 0; i < heads.size(); ++i)
+            want.insert(want.end(),
+                        {heads[i], i == 0 && args[0] == "two.narc" ? "model 0 'wifi_post'"
+                                                                   : "model 0 'box'"});
+        EXPECT_EQ(seen, want) << r.out;
     }
 }
