@@ -186,6 +186,12 @@ bool planrun(const std::vector<std::string>& args, const std::string& output, gl
         error = "no model file given (tavrik-gltf --help shows the usage)";
         return false;
     }
+    if (!output.empty() && namesfile(output, {".glb", ".gltf"}, args.size(), error)) {
+        if (!error.empty()) return false;
+        m.inputs = args;
+        m.out = output;
+        return true;
+    }
     if (!output.empty()) {
         m.inputs = args;
         m.out = output;

@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     std::string output;
     app.add_option("-o,--output", output,
                    "write the outputs into folder DIR, made when missing; every argument is "
-                   "an input")
+                   "an input. A DIR ending in .glb or .gltf that is no folder names the one "
+                   "input's output file instead")
         ->type_name("DIR");
     app.add_option("--jobs", run.models.jobs, "export N models at once (default: one per core)")
         ->type_name("N")

@@ -311,7 +311,8 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom, std::vector<
                if (v.empty()) throw needs("output", "a folder", v);
                opts.output = v;
            },
-           "with --ds: draw every MODEL into folder DIR, made when missing")
+           "with --ds: draw every MODEL into folder DIR, made when missing; a DIR ending in "
+           ".png (or .webp) that is no folder names the one MODEL's picture instead")
         ->type_name("DIR")
         ->expected(0, 1)
         ->trigger_on_parse();
@@ -381,6 +382,13 @@ bool checksequence(renderopts& opts, std::string& error)
 // What the positional arguments ask for: one picture, a sequence, or a folder of them.
 bool checkoutputs(std::vector<std::string> args, renderopts& opts, std::string& error)
 {
+    // -o naming a picture takes the one model file's, as the last argument would
+    if (!opts.output.empty() && !args.empty() &&
+        namesfile(opts.output, {".png", ".webp"}, args.size(), error)) {
+        if (!error.empty()) return false;
+        args.push_back(opts.output);
+        opts.output.clear();
+    }
     if (!opts.output.empty() && !args.empty()) {
         opts.batch = true;
         opts.out = opts.output;

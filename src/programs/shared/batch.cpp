@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,24 @@ void printwritten(const outcome& o)
     for (const std::string& line : o.written)
         std::printf("%s\n", core::printable(line).c_str());
     std::fflush(stdout);
+}
+
+bool namesfile(const std::string& output, const std::vector<std::string>& extensions,
+               std::size_t inputs, std::string& error)
+{
+    std::error_code ec;
+    if (fs::is_directory(output, ec)) return false;
+    std::string lower = output;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& ext : extensions)
+        if (lower.size() > ext.size() && lower.ends_with(ext)) {
+            if (inputs > 1)
+                error = "-o " + output + " names one output file, and several inputs go to an "
+                        "output folder (-o DIR)";
+            return true;
+        }
+    return false;
 }
 
 bool makefolder(const std::string& folder, const reporter& r)

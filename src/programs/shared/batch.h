@@ -30,6 +30,13 @@ void printwritten(const outcome& o);
 // argument before it is an input and the folder takes the outputs.
 bool isbatch(const std::vector<std::string>& args);
 
+// Whether -o `output` names one output file rather than a folder: it ends in one of
+// `extensions` (".png"; any case) and names no folder on disk. Its one input then goes there, as
+// in the form whose last argument names the output; with `inputs` more than one, `error` says
+// that they go to a folder.
+bool namesfile(const std::string& output, const std::vector<std::string>& extensions,
+               std::size_t inputs, std::string& error);
+
 // The output folder given by -o, made with its parents when missing; false, with its line on
 // standard error, when it cannot be or files cannot be written into it (see unwritable).
 bool makefolder(const std::string& folder, const reporter& r);

@@ -262,3 +262,40 @@ TEST(everyprogram, onevoiceforkinds)
         EXPECT_EQ(seen, want) << r.out;
     }
 }
+
+// -o with a picture or glTF name and one model file writes that file, as the last argument
+// would; with several inputs it says they go to a folder, and an existing folder of that name
+// stays a folder.
+TEST(everyprogram, outputnamedbyo)
+{
+    const inputs in;
+    fs::create_directory(in.dir.path + "/made.png");
+    const runcase cases[] = {
+        {TAVRIK_GLTF, {"-o", "x.glb", "box.tavrik"}, "", 0, "x.glb: 1 model, 1 mesh, 0 textures\n"},
+        {TAVRIK_GLTF, {"-o", "x.GLTF", "one.narc"}, "", 0, "x.GLTF: 1 model, 1 mesh, 0 textures\n"},
+        {TAVRIK_RENDER,
+         {"--ds", "--size", "16", "-o", "x.png", "box.tavrik"},
+         "",
+         0,
+         "x.png: model 0 'box', 16x16\n"},
+        {TAVRIK_GLTF,
+         {"-o", "y.glb", "box.tavrik", "one.narc"},
+         "tavrik-gltf: -o y.glb names one output file, and several inputs go to an output folder "
+         "(-o DIR)\n",
+         1},
+        {TAVRIK_RENDER,
+         {"--ds", "-o", "y.png", "two.narc"},
+         "tavrik-render: two.narc: is an archive of 2 model files: they go to an output folder "
+         "(FOLDER last, or -o DIR)\n",
+         1},
+        {TAVRIK_RENDER,
+         {"--ds", "--size", "16", "-o", "made.png", "box.tavrik"},
+         "tavrik-render: [1/1] box.tavrik -> made.png/box.png\n",
+         0,
+         "made.png/box.png: model 0 'box', 16x16\n"},
+    };
+    for (const runcase& c : cases)
+        expectrun(c, in.dir.path);
+    EXPECT_TRUE(fs::is_regular_file(in.dir.path + "/x.png"));
+    EXPECT_FALSE(fs::exists(in.dir.path + "/y.glb") || fs::exists(in.dir.path + "/y.png"));
+}
