@@ -129,8 +129,9 @@ TEST(walk, decompressedatoncebound)
     dir.put("top.narc", top);
     tavrik::core::result<resolved> r = resolve(dir.path + "/top.narc/0/0");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text, dir.path + "/top.narc/0: archive not opened: with the archives "
-                                         "around it, more than 1 GiB decompressed at once");
+    EXPECT_EQ(r.error().path, dir.path + "/top.narc/0");
+    EXPECT_EQ(r.error().text, "archive not opened: with the archives around it, more than 1 GiB "
+                              "decompressed at once");
     tavrik::core::result<fileinfo> f = peekfile(inmemory(top));
     ASSERT_TRUE(f);
     tavrik::core::result<container> opened = opencontainer(*f);

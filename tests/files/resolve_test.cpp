@@ -83,20 +83,65 @@ TEST(resolve, memberpaths)
     EXPECT_EQ(loadfile(r->file).value(), fakefile("BTX0", 100));
 }
 
+// A member named by the exported form (number and first model's name), by a model's name when
+// one member alone has it, by a named member's path without its extension; an ambiguous name is
+// one line listing the matches.
+TEST(resolve, membersbyname)
+{
+    tempdir dir;
+    dir.put("arc.narc", writenarc({texmodel("wifi post", {}), lz10(texmodel("box", {})),
+                                   texmodel("box", {}), texfile({"t"}, {"p"})}));
+    dir.put("named.narc", writenarc({wfolder("a", {wfile("hero.nsbmd", texmodel("hero", {})),
+                                                   wfile("hero.nsbtx", texfile({"t"}, {"p"}))})}));
+    struct namecase {
+        const char* path;
+        std::uint32_t number; // of the member found
+        std::string error;    // after the archive's path and ": "
+    };
+    const namecase cases[] = {
+        {"arc.narc/1", 1, ""},
+        {"arc.narc/0_wifi_post", 0, ""},
+        {"arc.narc/0_wifi post", 0, ""},
+        {"arc.narc/wifi_post", 0, ""},
+        {"arc.narc/2_box", 2, ""},
+        {"arc.narc/box", 0, "has 2 model files named box: 1_box, 2_box"},
+        {"arc.narc/3_box", 0, "has no member 3_box; members 0 to 3"},
+        {"arc.narc/0_wifi", 0, "has no member 0_wifi; members 0 to 3"},
+        {"named.narc/a/hero", 0, ""},
+        {"named.narc/hero", 0, "has no member hero; near it: a/"},
+        {"named.narc/a/her", 0, "has no member a/her; near it: a/hero.nsbmd, a/hero.nsbtx"},
+    };
+    for (const namecase& c : cases) {
+        SCOPED_TRACE(c.path);
+        tavrik::core::result<resolved> r = resolve(dir.path + "/" + c.path);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(r);
+            const std::string archive =
+                std::string(c.path).substr(0, std::string(c.path).find('/'));
+            EXPECT_EQ(r.error().path, dir.path + "/" + archive);
+            EXPECT_EQ(r.error().text, c.error);
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().text;
+        EXPECT_EQ(r->in->entries[r->index].number, c.number);
+        EXPECT_EQ(r->path, dir.path + "/" + c.path);
+    }
+}
+
 TEST(resolve, notfound)
 {
     layout l;
     struct failcase {
         const char* path;
-        std::string error; // with the folder's path for "@/"
+        std::string error; // the path it is about, then the text; "@/" the folder's path
     };
     const failcase cases[] = {
-        {"game.nds/a/9/1", "@/game.nds has no 'a/9'"},
-        {"game.nds/b", "@/game.nds has no 'b'"},
-        {"game.nds/a/0/1/5", "@/game.nds/a/0/1 has no '5'"},
-        {"game.nds/named/d/q", "@/game.nds/named has no 'd/q'"},
+        {"game.nds/a/9/1", "@/game.nds: has no member a/9; near it: a/0/"},
+        {"game.nds/b", "@/game.nds: has no member b; near it: a/, named"},
+        {"game.nds/a/0/1/5", "@/game.nds/a/0/1: has no member 5; members 0 to 1"},
+        {"game.nds/named/d/q", "@/game.nds/named: has no member d/q; near it: d/e/, d/x, d/w"},
         {"game.nds/a/0/1/0/x", "@/game.nds/a/0/1/0: neither an archive nor a ROM image"},
-        {"arc.narc/01", "@/arc.narc has no '01'"},
+        {"arc.narc/01", "@/arc.narc: has no member 01; members 0 to 2"},
         {"missing.nds/x", "no such file"},
         {"loose", "is a folder"},
     };
@@ -106,7 +151,8 @@ TEST(resolve, notfound)
         ASSERT_FALSE(r);
         std::string want = c.error;
         if (want.starts_with("@")) want = l.dir.path + want.substr(1);
-        EXPECT_EQ(r.error().text, want);
+        const auto& d = r.error();
+        EXPECT_EQ((d.path.empty() ? "" : d.path + ": ") + d.text, want);
     }
 }
 

@@ -190,7 +190,10 @@ void listing::argument(const std::string& path)
     } else {
         std::vector<resolved> way;
         core::result<resolved> r = resolve(path, &way);
-        if (!r) return fail(path, r.error().text);
+        if (!r) {
+            const core::diagnostic d = core::about(path, r.error());
+            return fail(d.path, d.text);
+        }
         inputs.add(way.empty() ? r->path : way.front().path);
         looked.one = !iscontainer(r->file.what);
         looked.members = r->file.what == kind::archive;

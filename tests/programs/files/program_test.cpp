@@ -286,7 +286,7 @@ TEST(tavrikfiles, failures)
         {"member not found",
          {"game.nds/a/7"},
          {},
-         {"tavrik-files: game.nds/a/7: game.nds has no 'a/7'"}},
+         {"tavrik-files: game.nds: has no member a/7; near it: a/0/"}},
         {"damaged member",
          {"damaged.narc", "loose/a.tavrik"},
          {"model 8 plain damaged.narc/0",

@@ -218,7 +218,7 @@ TEST(replace, refused)
          "none/out.nds: cannot be written: No such file or directory"},
         {"no such member",
          {"--replace", "game.nds/a/9=new.tavrik", "-o", "out.nds"},
-         "game.nds has no 'a/9'"},
+         "game.nds: has no member a/9; near it: a/0/"},
         {"no such file",
          {"--replace", "game.nds/top.tavrik=gone.tavrik", "-o", "out.nds"},
          "gone.tavrik: No such file or directory"},

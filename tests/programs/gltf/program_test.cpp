@@ -544,7 +544,7 @@ TEST(tavrikgltf, containers)
                          "output folder (FOLDER last, or -o DIR)\n");
     childrun missing = rungltf({"game.nds/a/0/7", "m.glb"}, dir.path(""));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "tavrik-gltf: game.nds/a/0/7: game.nds has no 'a/0/7'\n");
+    EXPECT_EQ(missing.err, "tavrik-gltf: game.nds: has no member a/0/7; near it: a/0/1\n");
 }
 
 // On a terminal the progress lines are one bar, redrawn in place, with the count; the lines

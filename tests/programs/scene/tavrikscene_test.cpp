@@ -230,7 +230,7 @@ TEST(tavrikscene, texturesfromotherfiles)
              "tavrik-scene: " +
              a + "/0: model 0 'hero': found nowhere: texture 'eye'\n",
          1},
-        {{a + "/7"}, "", "tavrik-scene: " + a + "/7: " + a + " has no '7'\n", 1},
+        {{a + "/7"}, "", "tavrik-scene: " + a + ": has no member 7; members 0 to 1\n", 1},
     };
     for (const texcase& c : cases) {
         SCOPED_TRACE(c.args.back());

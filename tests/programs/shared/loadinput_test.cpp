@@ -58,13 +58,15 @@ TEST(openinput, pathsandmessages)
         {"no file", "none.tavrik", "cannot be read: No such file or directory"},
         {"no file in a missing folder", "none/x", "cannot be read: No such file or directory"},
         {"a folder", "", "cannot be read: is a directory"},
-        {"no member", "a.narc/1/2", dir.path + "/a.narc has no '1'"},
+        {"no member", "a.narc/1/2", dir.path + "/a.narc: has no member 1; its one member is 0"},
         {"no container", "m.tavrik/0", dir.path + "/m.tavrik: neither an archive nor a ROM image"},
     };
     for (const opencase& c : cases) {
         SCOPED_TRACE(c.name);
         tavrik::core::result<files::resolved> r = programs::openinput(dir.path + "/" + c.path);
-        EXPECT_EQ(r ? "" : r.error().text, c.error);
+        const std::string error =
+            r ? "" : (r.error().path.empty() ? "" : r.error().path + ": ") + r.error().text;
+        EXPECT_EQ(error, c.error);
         EXPECT_EQ(bool(r), c.error.empty());
         if (r) {
             EXPECT_EQ(r->file.what, c.what);
@@ -115,5 +117,5 @@ TEST(readanimations, memberpaths)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].path, dir.path + "/a.narc/0");
     EXPECT_EQ(textsof(errors), (lines{dir.path + "/a.narc/1: not an animation file: magic 'BMD0'",
-                                      dir.path + "/a.narc/2: " + dir.path + "/a.narc has no '2'"}));
+                                      dir.path + "/a.narc: has no member 2; members 0 to 1"}));
 }
