@@ -11,7 +11,9 @@
 #include "classic/loadmodel.h"
 #include "core/decode.h"
 #include "core/writepng.h"
+#include "files/resolve.h"
 #include "programs/shared/batch.h"
+#include "programs/shared/loadinput.h"
 #include "programs/shared/outnames.h"
 #include "programs/shared/report.h"
 
@@ -43,6 +45,27 @@ bool loadquietly(const char* model, classic::tables& t)
     return !classic::loadmodelfile(model, t, classic::dumpto{});
 }
 
+// A member path's model file, with the texture file the DS programs find for it (among its
+// siblings) as its companion. False after its line when it cannot be read.
+bool loadmember(const std::string& path, classic::tables& t)
+{
+    core::result<files::resolved> r = openinput(path);
+    modelsearch search;
+    core::result<modelbytes> bytes = r ? gathermodel(*r, search) : r.error();
+    if (!bytes) {
+        lines.report(core::about(path, bytes.error()));
+        return false;
+    }
+    std::optional<core::bytespan> companion;
+    if (bytes->textures) companion = *bytes->textures;
+    if (classic::loadmodelbytes(bytes->model, companion, t, classic::dumpto{})) {
+        lines.say("cannot read '" + path +
+                  "': it is damaged or not a model file (tavrik shows where reading stops)");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string texturefilename(std::size_t model, std::size_t material, const std::string& texname)
@@ -58,14 +81,18 @@ int exporttextures(const std::string& modelfile, const std::string& folder)
     const char* model = modelfile.c_str();
     const fs::path outdir = folder;
 
-    if (fs::is_directory(model))
-        return fail("cannot open '" + std::string(model) + "': it is a directory");
-    if (!std::ifstream(model, std::ios::binary))
-        return fail("cannot open '" + std::string(model) + "': " + std::strerror(errno));
     tables t;
-    if (!loadquietly(model, t))
-        return fail("cannot read '" + std::string(model) +
-                    "': it is damaged or not a model file (tavrik shows where reading stops)");
+    if (files::memberpath(modelfile)) {
+        if (!loadmember(modelfile, t)) return 1;
+    } else {
+        if (fs::is_directory(model))
+            return fail("cannot open '" + std::string(model) + "': it is a directory");
+        if (!std::ifstream(model, std::ios::binary))
+            return fail("cannot open '" + std::string(model) + "': " + std::strerror(errno));
+        if (!loadquietly(model, t))
+            return fail("cannot read '" + std::string(model) +
+                        "': it is damaged or not a model file (tavrik shows where reading stops)");
+    }
 
     std::error_code ec;
     if (fs::exists(outdir, ec) && !fs::is_directory(outdir, ec))

@@ -14,7 +14,9 @@ const char* const usagetext =
     "         tavrik-textures --help\n"
     "         tavrik-textures --version\n"
     "MODEL is read as tavrik reads it, with its companion texture file (.nsbtx or .btx) when\n"
-    "it has no textures of its own. Every textured material's image, decoded and mirrored as\n"
+    "it has no textures of its own. MODEL may be a member path (CONTAINER/MEMBER), whose\n"
+    "companion is the texture file found for it as tavrik-view finds one.\n"
+    "Every textured material's image, decoded and mirrored as\n"
     "tavrik uploads it, is written to OUTDIR (made when missing) as an RGBA PNG named\n"
     "m<model>_mat<material>_<texture name>.png, rows in the order of the texel data.\n"
     "One line is printed for each file written. Exit status 0 on success, 1 on any failure.\n";

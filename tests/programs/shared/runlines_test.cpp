@@ -299,3 +299,41 @@ TEST(everyprogram, outputnamedbyo)
     EXPECT_TRUE(fs::is_regular_file(in.dir.path + "/x.png"));
     EXPECT_FALSE(fs::exists(in.dir.path + "/y.glb") || fs::exists(in.dir.path + "/y.png"));
 }
+
+// A member path by the exported form or the model's name reaches the same member in every
+// program, tavrik-textures too; one not found is one line naming the archive and its members.
+TEST(everyprogram, memberpathsbyname)
+{
+    const inputs in;
+    in.dir.put("dup.narc",
+               writenarc(std::vector<bytes>{trianglemodel("box"), trianglemodel("box")}));
+    const std::string missing = ": two.narc: has no member 1x; members 0 to 1\n";
+    const runcase cases[] = {
+        {TAVRIK_GLTF,
+         {"two.narc/0_wifi_post", "x.glb"},
+         "",
+         0,
+         "x.glb: 1 model, 1 mesh, 0 textures\n"},
+        {TAVRIK_RENDER,
+         {"--ds", "--size", "16", "two.narc/box", "x.png"},
+         "",
+         0,
+         "x.png: model 0 'box', 16x16\n"},
+        {TAVRIK_FILES, {"two.narc/wifi_post"}, "", 0, "model 400 plain two.narc/wifi_post\n"},
+        {TAVRIK_TEXTURES,
+         {"two.narc/1_box", "t"},
+         "tavrik-textures: 'two.narc/1_box' has no textured material; nothing written\n",
+         0},
+        {TAVRIK_GLTF, {"two.narc/1x", "x.glb"}, "tavrik-gltf" + missing, 1},
+        {TAVRIK_SCENE, {"two.narc/1x"}, "tavrik-scene" + missing, 1},
+        {TAVRIK_FILES, {"two.narc/1x"}, "tavrik-files" + missing, 1},
+        {TAVRIK_TEXTURES, {"two.narc/1x", "t"}, "tavrik-textures" + missing, 1},
+        {TAVRIK_VIEW, {"two.narc/1x"}, "tavrik-view" + missing, 1},
+        {TAVRIK_GLTF,
+         {"dup.narc/box", "x.glb"},
+         "tavrik-gltf: dup.narc: has 2 model files named box: 0_box, 1_box\n",
+         1},
+    };
+    for (const runcase& c : cases)
+        expectrun(c, in.dir.path);
+}
