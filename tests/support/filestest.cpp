@@ -69,6 +69,15 @@ std::vector<std::string> filesin(const std::string& dir)
     return out;
 }
 
+std::vector<std::string> filesunder(const std::string& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.push_back(std::filesystem::relative(e.path(), dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::map<std::string, bytes> samplefiles()
 {
     std::map<std::string, bytes> files;

@@ -36,6 +36,8 @@ struct smalldisk {
 bytes readback(const std::string& path);
 // The names in the folder `dir`, sorted.
 std::vector<std::string> filesin(const std::string& dir);
+// Every file under `dir`, relative to it, sorted.
+std::vector<std::string> filesunder(const std::string& dir);
 
 // The real sample files, by name, but for the checks beside them; none when they are not there.
 std::map<std::string, bytes> samplefiles();

@@ -198,7 +198,7 @@ void listing::argument(const std::string& path)
         looked.one = !iscontainer(r->file.what);
         looked.members = r->file.what == kind::archive;
         const bool numbered = isnumbered(*r);
-        file(*r, "/" + safename(numbered ? top : stemof(top)), true, numbered);
+        file(*r, "/" + argumentname(path, *r), true, numbered);
     }
     // a path that holds nothing listed says so, unless what could not be read was said already
     if (looked.found == 0 && failures == failed) {

@@ -132,9 +132,7 @@ lookedin forinput(const std::string& arg, const std::optional<core::result<resol
         return l;
     }
     l.members = (*r)->file.what == kind::archive;
-    const std::string top = topname(arg);
-    visitfile(**r, safename(isnumbered(**r) ? top : stemof(top)), true, model, textures, problem,
-              l.files);
+    visitfile(**r, argumentname(arg, **r), true, model, textures, problem, l.files);
     return l;
 }
 

@@ -57,6 +57,11 @@ bool isnumbered(const files::resolved& r)
     return e.folder == 0 && e.name == std::to_string(e.number);
 }
 
+std::string argumentname(const std::string& arg, const files::resolved& r)
+{
+    return safename(isnumbered(r) ? r.in->entries[r.index].name : stemof(topname(arg)));
+}
+
 std::string mirrored(const std::string& out, const std::string& memberpath, bool numbered)
 {
     std::string path = out;

@@ -26,6 +26,10 @@ std::string topname(const std::string& arg);
 // Whether `r` is an archive member known only by its number, whose outputs also take its first
 // model's name.
 bool isnumbered(const files::resolved& r);
+// The name the outputs of the argument `arg`, opened as `r`, are named after, made safe: an
+// archive member known by its number keeps the number however the path named it (its first
+// model's name follows, see withfirstmodel); anything else its last part without extension.
+std::string argumentname(const std::string& arg, const files::resolved& r);
 // The output path of a member at `memberpath` of a container whose outputs go under `out`: its
 // folders and archives as folders, its name without extension (whole when `numbered`), every
 // part made safe.

@@ -49,16 +49,6 @@ bytes namedmodel(const std::string& name)
     return writebmd0({writemdl0({m})});
 }
 
-// Every file under `dir`, relative to it, sorted.
-lines filesunder(const std::string& dir)
-{
-    lines out;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct layout {
     tempdir dir;
     const bytes hero = namedmodel("hero");

@@ -337,3 +337,21 @@ TEST(everyprogram, memberpathsbyname)
     for (const runcase& c : cases)
         expectrun(c, in.dir.path);
 }
+
+// Extracted files take their kind's extension and, for an archive member known by its number,
+// its model's name, however the member path named it.
+TEST(everyprogram, extractednames)
+{
+    const inputs in;
+    std::vector<bytes> kinds{trianglemodel("wifi_post")};
+    for (const char* magic : {"BTX0", "BCA0", "BTP0", "BTA0", "BMA0", "BVA0"})
+        kinds.push_back(fakefile(magic, 8));
+    in.dir.put("kinds.narc", writenarc(kinds));
+    const childrun r =
+        runchild(TAVRIK_FILES, {"--extract", "ex", "kinds.narc", "two.narc/box"}, in.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesunder(in.dir.path + "/ex"),
+              (std::vector<std::string>{"1_box.tavrik", "kinds/0_wifi_post.tavrik", "kinds/1.nsbtx",
+                                        "kinds/2.nsbca", "kinds/3.nsbtp", "kinds/4.nsbta",
+                                        "kinds/5.nsbma", "kinds/6.nsbva"}));
+}
