@@ -37,10 +37,12 @@ std::uint64_t costof(const fileinfo& f)
 struct walker {
     using formatfn = std::function<void(const item&, std::string&)>;
     const formatfn* format; // null: the items are kept for the calling thread
+    bool everyentry;        // a problem for each damaged entry, not one per container
     scheduler s;
 
-    walker(const formatfn* f, unsigned workers)
-        : format(f), s([this](part& p, bool mine) { walkpart(p, mine); }, workers)
+    walker(const formatfn* f, unsigned workers, bool every)
+        : format(f), everyentry(every),
+          s([this](part& p, bool mine) { walkpart(p, mine); }, workers)
     {
     }
 
@@ -87,10 +89,13 @@ struct walker {
                      int depth, std::uint64_t alive, bool mine,
                      std::vector<std::shared_ptr<part>>& fresh)
     {
-        for (const core::diagnostic& d : c->damage)
-            note(p, path, d);
         const std::string prefix = path.empty() ? "" : path + "/";
         const std::size_t n = c->entries.size();
+        if (everyentry)
+            for (const core::diagnostic& d : c->damage)
+                note(p, path, d);
+        else
+            summarise(p, *c, path, prefix);
         if (n <= chunk) return walkrange(p, c, 0, n, prefix, depth, alive, mine, fresh);
         for (std::size_t first = 0; first < n; first += chunk) {
             std::shared_ptr<part> next = placed(p, fresh);
@@ -121,7 +126,7 @@ struct walker {
             it.numbered = !c->rom && e.folder == 0 && isnumber(e.name, e.number);
             it.index = k;
             if (e.damage) {
-                note(p, it.path, *e.damage);
+                if (everyentry) note(p, it.path, *e.damage);
                 continue;
             }
             std::optional<std::span<const std::uint8_t>> head = headof(h, *c, k, last);
@@ -169,6 +174,35 @@ struct walker {
         }
     }
 
+    // The one problem of the damaged container `c` at `path`: what is wrong with it first and
+    // how many of its entries that cost; a single damaged entry of a container sound otherwise
+    // is a problem of its own.
+    static void summarise(part& p, const container& c, const std::string& path,
+                          const std::string& prefix)
+    {
+        std::size_t lost = 0;
+        const entry* first = nullptr;
+        for (const entry& e : c.entries)
+            if (e.damage) {
+                ++lost;
+                if (!first) first = &e;
+            }
+        if (c.damage.empty() && lost == 0) return;
+        if (c.damage.empty() && lost == 1)
+            return note(p, prefix + pathof(c, *first), *first->damage);
+        core::diagnostic d = c.damage.empty() ? *first->damage : c.damage[0];
+        const std::string count = std::to_string(lost) + " of " +
+                                  core::counted(c.entries.size(), c.rom ? "file" : "member",
+                                                c.rom ? "files" : "members") +
+                                  " lost";
+        if (c.damage.empty())
+            d.text = count + "; the first, " + pathof(c, *first) + ": " + d.text;
+        else if (lost)
+            d.text += ": " + count;
+        if (c.damage.empty()) d.offset.reset();
+        note(p, path, std::move(d));
+    }
+
     // true when `path` is `n` in decimal
     static bool isnumber(const std::string& path, std::uint32_t n)
     {
@@ -184,10 +218,10 @@ struct walker {
 void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format,
               const std::function<void(const item&)>* visit,
               const std::function<void(std::string_view)>* write, core::diagnostics& problems,
-              int threads)
+              int threads, bool everyentry)
 {
     if (threads < 0) threads = int(core::usablecores());
-    walker w(format, std::min(unsigned(threads), maxworkers));
+    walker w(format, std::min(unsigned(threads), maxworkers), everyentry);
     part root;
     root.state = part::taken;
     root.pieces.assign(1, piece{});
@@ -202,17 +236,17 @@ void walkwith(std::shared_ptr<const container> c, const walker::formatfn* format
 } // namespace
 
 void walk(std::shared_ptr<const container> c, const std::function<void(const item&)>& visit,
-          core::diagnostics& problems, int threads)
+          core::diagnostics& problems, int threads, bool everyentry)
 {
-    walkwith(std::move(c), nullptr, &visit, nullptr, problems, threads);
+    walkwith(std::move(c), nullptr, &visit, nullptr, problems, threads, everyentry);
 }
 
 void walk(std::shared_ptr<const container> c,
           const std::function<void(const item&, std::string&)>& format,
           const std::function<void(std::string_view)>& write, core::diagnostics& problems,
-          int threads)
+          int threads, bool everyentry)
 {
-    walkwith(std::move(c), &format, nullptr, &write, problems, threads);
+    walkwith(std::move(c), &format, nullptr, &write, problems, threads, everyentry);
 }
 
 } // namespace tavrik::files

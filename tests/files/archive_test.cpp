@@ -297,6 +297,55 @@ TEST(readarchive, damagedtables)
     }
 }
 
+// Without every entry asked for, a damaged archive is one problem saying what it cost: its
+// first table problem with the members lost, or with sound tables the count and the first
+// member's; a single member lost is its own line; an archive inside is summarised at its path.
+TEST(walk, damagesummarised)
+{
+    bytes cut = writenarc({fakefile("BMD0", 12), fakefile("BTX0", 12), fakefile("BCA0", 12)});
+    const std::size_t size = cut.size();
+    cut.resize(size - 20);
+    bytes twolost = writenarc({fakefile("BMD0", 12), fakefile("BTX0", 12), fakefile("BCA0", 12)});
+    // the allocation table's second and third ends past the data
+    for (std::size_t k : {1u, 2u})
+        twolost[0x10 + 12 + 8 * k + 4] = 0xFF;
+    bytes onelost = twolost;
+    onelost[0x10 + 12 + 8 * 1 + 4] = twolost[0x10 + 12 + 4];
+    const struct {
+        const char* name;
+        bytes file;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"cut short",
+         cut,
+         {"! : archive states " + std::to_string(size) + " bytes but has " +
+          std::to_string(size - 20) + ": 2 of 3 members lost"}},
+        {"two members lost",
+         twolost,
+         {"! : 2 of 3 members lost; the first, 1: bytes 0x10 to 0xff "
+          "lie outside the archive's data of 48"}},
+        {"one member lost",
+         onelost,
+         {"! 2: bytes 0x20 to 0xff lie outside the archive's data of 48"}},
+        {"inside another",
+         writenarc({twolost}),
+         {"! 0: 2 of 3 members lost; the first, 1: bytes "
+          "0x10 to 0xff lie outside the archive's data of 48"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<container> a = archiveof(c.file);
+        ASSERT_TRUE(a);
+        tavrik::core::diagnostics problems;
+        walk(
+            std::make_shared<const container>(*a), [](const item&) {}, problems);
+        std::vector<std::string> got;
+        for (const tavrik::core::diagnostic& d : problems)
+            got.push_back("! " + d.path + ": " + d.text);
+        EXPECT_EQ(got, c.problems);
+    }
+}
+
 TEST(readarchive, unreadable)
 {
     const bytes good = writenarc({fakefile("BMD0", 12)});

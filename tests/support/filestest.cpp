@@ -153,14 +153,14 @@ std::vector<std::string> walklines(const tavrik::files::container& c, int thread
     tavrik::core::diagnostics problems;
     walk(
         std::make_shared<const container>(c), [&](const item& it) { lines.push_back(line(it)); },
-        problems, threads);
+        problems, threads, true);
     // the same walk with its lines made on the threads that walk its parts
     std::string text;
     tavrik::core::diagnostics again;
     walk(
         std::make_shared<const container>(c),
         [&](const item& it, std::string& part) { part += line(it) + "\n"; },
-        [&](std::string_view t) { text += t; }, again, threads);
+        [&](std::string_view t) { text += t; }, again, threads, true);
     std::string visited;
     for (const std::string& l : lines)
         visited += l + "\n";

@@ -55,7 +55,7 @@ bytes texmodel(const std::string& name,
 // palette of each of `palettes`.
 bytes texfile(const std::vector<std::string>& textures, const std::vector<std::string>& palettes);
 // "KIND SIZE STORED PATH" for every item of the walk over `c` with parts walked ahead on
-// `threads` worker threads, then "! PATH: TEXT" for each problem; checked to be what the walk
+// `threads` worker threads, then "! PATH: TEXT" for each problem, every damaged entry's too; checked to be what the walk
 // that makes its lines on those threads gives.
 std::vector<std::string> walklines(const tavrik::files::container& c, int threads);
 // The same on the walk's thread alone, checked to be the same as with 3 worker threads.

@@ -126,7 +126,7 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
                 appendline(text, it.file, path + "/" + it.path);
             },
             [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
-            problems);
+            problems, -1, verbose);
         looked.files += seen;
         looked.found += found;
     } else {
@@ -149,7 +149,7 @@ void listing::walkcontainer(container c, const std::string& path, const std::str
                 r.index = it.index;
                 list(r, target, it.numbered);
             },
-            problems);
+            problems, -1, verbose);
     }
     for (const core::diagnostic& p : problems)
         if (!stopped) fail(p.path.empty() ? path : path + "/" + p.path, p.text);

@@ -20,11 +20,12 @@ namespace tavrik::programs
 void appendline(std::string& out, const files::fileinfo& f, std::string_view path);
 
 struct listing {
-    bool all = false;    // list the members of other kinds too
-    std::string extract; // "": list only; else the folder the DS files are written to
-    std::string images;  // "": no pictures; else the folder the textures are written to as PNGs,
-                         // with a line per picture instead of the listing
-    bool json = false;   // gather the lines' facts in `files` and `pictures` instead of printing
+    bool all = false;     // list the members of other kinds too
+    bool verbose = false; // a line per damaged member, not one per damaged container
+    std::string extract;  // "": list only; else the folder the DS files are written to
+    std::string images;   // "": no pictures; else the folder the textures are written to as PNGs,
+                          // with a line per picture instead of the listing
+    bool json = false;    // gather the lines' facts in `files` and `pictures` instead of printing
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     nlohmann::ordered_json pictured = nlohmann::ordered_json::array();
     outputnames extracted, drawn; // the paths written below `extract` and `images`

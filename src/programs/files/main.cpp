@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     programs::listing r;
     std::vector<std::string> paths;
     app.add_flag("--all", r.all, "also list every other member, as KIND other");
+    app.add_flag("--verbose", r.verbose, programs::verbosehelp);
     app.add_option("--extract", r.extract,
                    "write every DS 3D file listed, decompressed, into this folder at its path "
                    "there, never over one written before in the run");

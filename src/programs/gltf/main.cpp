@@ -46,6 +46,7 @@ int main(int argc, char** argv)
                           "look for the textures of models without a texture block in texture file "
                           "FILE too; repeat for more files");
     app.add_flag("--no-anim", run.models.noanim, "export no animations found beside the models");
+    app.add_flag("--verbose", run.models.verbose, programs::verbosehelp);
     std::string output;
     app.add_option("-o,--output", output,
                    "write the outputs into folder DIR, made when missing; every argument is "

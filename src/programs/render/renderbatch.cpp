@@ -65,6 +65,7 @@ int renderall(const renderopts& opts)
     m.textures = opts.textures;
     m.anims = opts.anims;
     m.noanim = opts.noanim;
+    m.verbose = opts.verbose;
     m.after = [&](bool, const std::vector<ds::animfile>&) { saynothidden(opts, hidden, r); };
     workergl single; // the one picture's, ended here
     return runmodels(m, r, [&](buildjob job) {

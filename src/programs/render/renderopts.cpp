@@ -286,6 +286,8 @@ void addoptions(CLI::App& app, renderopts& opts, std::string& zoom, std::vector<
              });
     addswitch(app, "no-anim", "with --ds: play no animations found beside the model",
               [&] { opts.noanim = true; });
+    addswitch(app, "verbose", std::string("with --ds: ") + verbosehelp,
+              [&opts] { opts.verbose = true; });
     addlist(app, "hide", "NAME",
             "with --ds: leave out the polygons of the node or material NAME (its name's bytes "
             "exactly) in every model drawn that has one, and frame what is left; repeatable. A "
@@ -337,6 +339,7 @@ bool checkds(const renderopts& opts, std::string& error)
                              : opts.framegiven        ? "--frame"
                              : opts.sequence          ? "--frames"
                              : opts.noanim            ? "--no-anim"
+                             : opts.verbose           ? "--verbose"
                              : !opts.textures.empty() ? "--textures"
                              : !opts.hide.empty()     ? "--hide"
                              : opts.fitgiven          ? "--fit"

@@ -49,6 +49,7 @@ struct renderopts {
     int firstframe = 0, lastframe = 0; // the frames drawn, both included
     int framestep = 1;
     bool noanim = false;               // --no-anim: no animations found beside the model
+    bool verbose = false;              // --verbose: a line per damaged member
     std::vector<std::string> textures; // --textures: texture files to look in, in the DS view
     std::vector<std::string> hide;     // --hide: node and material names not drawn, in the DS view
     bool fitall = false; // --fit all: frame the box swept over every frame played (without

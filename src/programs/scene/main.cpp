@@ -30,11 +30,12 @@ int main(int argc, char** argv)
                  "files, the texture files among the FILEs, or one beside it, whichever holds "
                  "the most of its names. Exit status 0 when every model was built, else 1.",
                  "tavrik-scene"};
-    bool vertices = false, json = false;
+    bool vertices = false, json = false, verbose = false;
     std::string file;
     std::vector<std::string> others, textures;
     app.add_flag("--vertices", vertices,
                  "also print 'v X Y Z' for every drawn vertex, in model space");
+    app.add_flag("--verbose", verbose, programs::verbosehelp);
     app.add_flag("--json", json,
                  "print what the lines say as one JSON document instead, for scripts");
     programs::addrepeated(
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         const programs::lookedin l = programs::forinput(
             arg, in, [&](programs::batchinput b) { models.push_back(std::move(b)); },
             [&](files::neighbour n) { search.textures.push_back(std::move(n)); },
-            [&](const core::diagnostic& d) { lines.push_back(d); });
+            [&](const core::diagnostic& d) { lines.push_back(d); }, verbose);
         headed = headed || !l.one;
         if (std::optional<core::diagnostic> none = programs::nomodels(arg, l))
             lines.push_back(*none);

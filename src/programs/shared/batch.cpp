@@ -37,7 +37,8 @@ bool namesfile(const std::string& output, const std::vector<std::string>& extens
     for (const std::string& ext : extensions)
         if (lower.size() > ext.size() && lower.ends_with(ext)) {
             if (inputs > 1)
-                error = "-o " + output + " names one output file, and several inputs go to an "
+                error = "-o " + output +
+                        " names one output file, and several inputs go to an "
                         "output folder (-o DIR)";
             return true;
         }

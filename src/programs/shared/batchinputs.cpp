@@ -22,10 +22,10 @@ namespace
 {
 
 // Every model file of the container `c` at `path`, its outputs under `out`; counts its entries
-// in `seen`.
+// in `seen`. With `everyentry`, a problem for each damaged entry.
 void walkmodels(container c, const std::string& path, const std::string& out,
                 const std::function<void(batchinput)>& model, const problemfn& problem,
-                std::size_t& seen)
+                std::size_t& seen, bool everyentry)
 {
     core::diagnostics problems;
     files::walk(
@@ -41,7 +41,7 @@ void walkmodels(container c, const std::string& path, const std::string& out,
             in.numbered = it.numbered;
             model(std::move(in));
         },
-        problems);
+        problems, -1, everyentry);
     for (const core::diagnostic& p : problems)
         problem(
             {core::severity::error, p.path.empty() ? path : path + "/" + p.path, p.offset, p.text});
@@ -51,12 +51,12 @@ void walkmodels(container c, const std::string& path, const std::string& out,
 void visitfile(const resolved& r, const std::string& out, bool given,
                const std::function<void(batchinput)>& model,
                const std::function<void(files::neighbour)>& textures, const problemfn& problem,
-               std::size_t& seen)
+               std::size_t& seen, bool everyentry)
 {
     if (files::iscontainer(r.file.what)) {
         core::result<container> c = files::opencontainer(r.file);
         if (!c) return problem(core::about(r.path, c.error()));
-        return walkmodels(std::move(*c), r.path, out, model, problem, seen);
+        return walkmodels(std::move(*c), r.path, out, model, problem, seen, everyentry);
     }
     ++seen;
     if (r.file.what == kind::textures && given) {
@@ -106,7 +106,8 @@ void walkfolder(const std::string& path, const std::string& out, const filefn& f
 
 lookedin forinput(const std::string& arg, const std::optional<core::result<resolved>>& r,
                   const std::function<void(batchinput)>& given,
-                  const std::function<void(files::neighbour)>& textures, const problemfn& problem)
+                  const std::function<void(files::neighbour)>& textures, const problemfn& problem,
+                  bool everyentry)
 {
     lookedin l;
     const std::function<void(batchinput)> model = [&](batchinput in) {
@@ -117,7 +118,7 @@ lookedin forinput(const std::string& arg, const std::optional<core::result<resol
         walkfolder(
             arg, safename(topname(arg)),
             [&](const resolved& f, const std::string& out) {
-                visitfile(f, out, false, model, {}, problem, l.files);
+                visitfile(f, out, false, model, {}, problem, l.files, everyentry);
             },
             problem);
         return l;
@@ -132,7 +133,7 @@ lookedin forinput(const std::string& arg, const std::optional<core::result<resol
         return l;
     }
     l.members = (*r)->file.what == kind::archive;
-    visitfile(**r, argumentname(arg, **r), true, model, textures, problem, l.files);
+    visitfile(**r, argumentname(arg, **r), true, model, textures, problem, l.files, everyentry);
     return l;
 }
 
@@ -144,10 +145,11 @@ std::optional<core::result<resolved>> openargument(const std::string& arg)
 }
 
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures, const problemfn& problem)
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem,
+              bool everyentry)
 {
     for (const std::string& arg : args)
-        forinput(arg, openargument(arg), model, textures, problem);
+        forinput(arg, openargument(arg), model, textures, problem, everyentry);
 }
 
 std::optional<core::diagnostic> nomodels(const std::string& arg, const lookedin& l)

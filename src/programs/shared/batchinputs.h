@@ -34,16 +34,18 @@ struct batchinput {
 // is one input (a texture file, which only lends its textures, is given to `textures`
 // instead); a ROM image, archive or folder gives each model file inside it, depth first in
 // entry and name order. `problem` gets an error for each part of a container that cannot be
-// read.
+// read: one per damaged container, or with `everyentry` one per damaged entry (see files::walk).
 void forbatch(const std::vector<std::string>& args, const std::function<void(batchinput)>& model,
-              const std::function<void(files::neighbour)>& textures, const problemfn& problem);
+              const std::function<void(files::neighbour)>& textures, const problemfn& problem,
+              bool everyentry = false);
 
 // One argument of forbatch, opened once: a folder (none), or what openinput made of it.
 std::optional<core::result<files::resolved>> openargument(const std::string& arg);
 // forbatch on one argument opened already; what it looked through and how many inputs it gave.
 lookedin forinput(const std::string& arg, const std::optional<core::result<files::resolved>>& r,
                   const std::function<void(batchinput)>& model,
-                  const std::function<void(files::neighbour)>& textures, const problemfn& problem);
+                  const std::function<void(files::neighbour)>& textures, const problemfn& problem,
+                  bool everyentry = false);
 
 // The line for an argument that gave no model file, when `l` says it gave none; none for one
 // file, which is an input whatever it holds.

@@ -40,6 +40,11 @@ std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv);
 CLI::Option* addrepeated(CLI::App& app, const std::string& name, std::vector<std::string>& into,
                          const std::string& value, const std::string& help);
 
+// What --verbose does in every program that looks through ROM images and archives.
+inline constexpr const char* verbosehelp =
+    "a line for each damaged member of a damaged ROM image or archive, and for each part of its "
+    "tables that cannot be read, instead of one line per container saying what it cost";
+
 // What --version prints: "NAME VERSION".
 std::string versionline(const std::string& program);
 

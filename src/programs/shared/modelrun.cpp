@@ -91,10 +91,12 @@ struct batchcount {
 };
 
 // The model files of the inputs, counted, and the textures they lend, every one known as an
-// input before anything is written; a line for each argument that gives none.
+// input before anything is written; a line for each argument that gives none. When none gives
+// any, the run ends here: what could not be read is said first.
 void countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inputs,
                  const reporter& r, batchcount& c)
 {
+    core::diagnostics unread, none;
     for (const std::string& arg : run.inputs) {
         const lookedin l = forinput(
             arg, openargument(arg),
@@ -106,12 +108,12 @@ void countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inp
                 inputs.add(files::fileondisk(n.path));
                 search.textures.push_back(std::move(n));
             },
-            [](const core::diagnostic&) {});
-        if (std::optional<core::diagnostic> none = nomodels(arg, l)) {
-            r.report(*none);
-            ++c.empty;
-        }
+            [&](const core::diagnostic& d) { unread.push_back(d); }, run.verbose);
+        if (std::optional<core::diagnostic> d = nomodels(arg, l)) none.push_back(*d);
     }
+    if (c.inputs == 0) r.report(unread);
+    r.report(none);
+    c.empty = none.size();
 }
 
 void finish(progress& p, const result& res, batchcount& c, const std::string& folder)
@@ -201,14 +203,16 @@ void runbatch(const modelrun& run, modelsearch& search, const reporter& r,
                             ++c.unread;
                         },
                         0});
-        });
+        },
+        run.verbose);
     finishtasks(w);
     if (!p.shown.empty()) std::fputs("\n", stderr);
 }
 
 // The model file of the one input: the input itself, or the one model file of a folder, ROM image
 // or archive; an error about what it is when it is none.
-core::result<batchinput> onemodel(const std::string& input, const reporter& r, bool& unread)
+core::result<batchinput> onemodel(const std::string& input, const reporter& r, bool verbose,
+                                  bool& unread)
 {
     std::optional<core::result<files::resolved>> arg = openargument(input);
     if (arg && (!*arg || !files::iscontainer((*arg)->file.what))) {
@@ -228,7 +232,8 @@ core::result<batchinput> onemodel(const std::string& input, const reporter& r, b
         [&](const core::diagnostic& d) {
             r.report(d);
             unread = true;
-        });
+        },
+        verbose);
     if (std::optional<core::diagnostic> none = nomodels(input, l)) return *none;
     if (l.found > 1)
         return core::diagnostic{
@@ -244,7 +249,7 @@ int runone(const modelrun& run, modelsearch& search, const reporter& r,
            const std::vector<ds::animfile>& anims, core::inputfiles& inputs, const buildfn& build)
 {
     bool unread = false;
-    core::result<batchinput> in = onemodel(run.inputs[0], r, unread);
+    core::result<batchinput> in = onemodel(run.inputs[0], r, run.verbose, unread);
     if (!in) {
         r.report(in.error());
         return 1;

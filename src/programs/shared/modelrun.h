@@ -28,6 +28,7 @@ struct modelrun {
     std::vector<std::string> textures; // --textures: texture files to look in
     std::vector<std::string> anims;    // --anim: played instead of those beside each model
     bool noanim = false;               // --no-anim: none beside the models
+    bool verbose = false; // --verbose: a line for each damaged member, not one per container
     // once the models are built, before a batch's last lines, with the animation files given;
     // `ok`: every output was written
     std::function<void(bool ok, const std::vector<ds::animfile>& anims)> after;

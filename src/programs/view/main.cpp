@@ -30,6 +30,7 @@ struct viewinputs {
     programs::sortedinputs given;             // the animation files, and those that are none
     programs::modelsearch search;
     core::diagnostics empty; // for each argument that gives no model file
+    bool verbose = false;    // a line per damaged member, not one per damaged container
 };
 
 // A model file, member path, ROM image, archive or folder, opened already (a folder: none):
@@ -51,7 +52,7 @@ void addmodels(const std::string& arg, const std::optional<core::result<files::r
             in.models.push_back({b.path, {}, "", false, b.error});
         },
         [&](files::neighbour n) { in.search.textures.push_back(std::move(n)); },
-        [](const core::diagnostic&) {});
+        [&](const core::diagnostic& d) { in.empty.push_back(d); }, in.verbose);
     if (std::optional<core::diagnostic> none = programs::nomodels(arg, l))
         in.empty.push_back(std::move(*none));
 }
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     app.add_flag("--one-frame", oneframe,
                  "draw the first frame, then close the window and end (for scripts and tests)");
     app.add_flag("--no-anim", noanim, "play no animations found beside the model files");
+    bool verbose = false;
+    app.add_flag("--verbose", verbose, programs::verbosehelp);
     app.add_flag("--no-panel", nopanel,
                  "start without the panel, in a 512 x 512 window (Tab shows the panel)");
     programs::addrepeated(app, "--textures", textures, "FILE",
@@ -149,6 +152,7 @@ int main(int argc, char** argv)
             return 1;
         }
     viewinputs in;
+    in.verbose = verbose;
     core::diagnostics unread;
     programs::readtextures(textures, in.search, unread);
     r.report(unread);

@@ -355,3 +355,41 @@ TEST(everyprogram, extractednames)
                                         "kinds/2.nsbca", "kinds/3.nsbtp", "kinds/4.nsbta",
                                         "kinds/5.nsbma", "kinds/6.nsbva"}));
 }
+
+// A truncated archive is one line saying what is wrong and how many members it cost, in every
+// program that looks through it; with --verbose, a line for each member lost too.
+TEST(everyprogram, damagesummarised)
+{
+    const inputs in;
+    std::vector<bytes> models;
+    for (int i = 0; i < 10; ++i)
+        models.push_back(trianglemodel("m" + std::to_string(i)));
+    bytes whole = writenarc(models);
+    const std::size_t size = whole.size(), cut = size - models[0].size() * 5 / 2;
+    whole.resize(cut);
+    in.dir.put("cut.narc", whole);
+    const std::string line = ": cut.narc: archive states " + std::to_string(size) +
+                             " bytes but has " + std::to_string(cut) + ": 3 of 10 members lost\n";
+    for (const auto& [program, args] :
+         {std::pair{TAVRIK_FILES, std::vector<std::string>{"cut.narc"}},
+          std::pair{TAVRIK_SCENE, std::vector<std::string>{"cut.narc"}},
+          std::pair{TAVRIK_GLTF, std::vector<std::string>{"-o", "out", "cut.narc"}},
+          std::pair{TAVRIK_RENDER,
+                    std::vector<std::string>{"--ds", "--size", "8", "-o", "out", "cut.narc"}}}) {
+        const std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        const childrun r = runchild(program, args, in.dir.path);
+        EXPECT_EQ(r.status, 1);
+        std::istringstream err(r.err);
+        std::vector<std::string> damage;
+        for (std::string l; std::getline(err, l);)
+            if (!l.starts_with(name + ": [") && l.find(" could not be read") == std::string::npos)
+                damage.push_back(l + "\n");
+        EXPECT_EQ(damage, std::vector<std::string>{name + line}) << r.err;
+        std::vector<std::string> verbose{"--verbose"};
+        verbose.insert(verbose.end(), args.begin(), args.end());
+        const childrun v = runchild(program, verbose, in.dir.path);
+        for (const char* member : {"cut.narc/7: ", "cut.narc/8: ", "cut.narc/9: "})
+            EXPECT_NE(v.err.find(name + ": " + member), std::string::npos) << v.err;
+    }
+}
