@@ -6,6 +6,7 @@
 
 #include "ds/anim/readanim.h"
 #include "files/opencontainer.h"
+#include "programs/shared/kindlines.h"
 
 namespace tavrik::programs
 {
@@ -23,6 +24,9 @@ void readtextures(const std::vector<std::string>& paths, modelsearch& search,
 
 core::result<ds::animfile> readanimation(const files::resolved& r, const std::string& path)
 {
+    if (!files::isanim(r.file.what))
+        if (const std::string why = isnot(r.file.what, "an animation file"); !why.empty())
+            return core::failure(why);
     core::result<files::buffer> bytes = loadbytes(r.file);
     if (!bytes) return bytes.error();
     core::result<ds::animfile> f = ds::readanimfile(*bytes);

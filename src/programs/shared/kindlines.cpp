@@ -1,4 +1,4 @@
-// nounof, notamodel and tooutputfolder: the lines every DS program says of a kind.
+// nounof, isnot, notamodel and tooutputfolder: the lines every DS program says of a kind.
 #include "programs/shared/kindlines.h"
 
 #include "core/animkinds.h"
@@ -19,10 +19,15 @@ std::string nounof(files::kind k)
     return i && i->noun[0] ? i->noun : "a file of no known kind";
 }
 
+std::string isnot(files::kind k, const std::string& wanted)
+{
+    return k == files::kind::other ? "" : "is " + nounof(k) + ", not " + wanted;
+}
+
 std::string notamodel(files::kind k, bool options)
 {
     if (k == files::kind::model || k == files::kind::other) return "";
-    const std::string is = "is " + nounof(k) + ", not a model file: ";
+    const std::string is = isnot(k, "a model file") + ": ";
     if (k == files::kind::textures)
         return is + (options ? "give it with --textures FILE" : "give it after a model file");
     if (files::isanim(k))

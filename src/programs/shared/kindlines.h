@@ -14,6 +14,11 @@ namespace tavrik::programs
 // file of no known kind" for other.
 std::string nounof(files::kind k);
 
+// "is a model file, not an animation file": what a file of the known kind `k` is, where one of
+// another kind (`wanted`, with its article) was given; "" for a file of no known kind, which
+// the reader refuses in its own words.
+std::string isnot(files::kind k, const std::string& wanted);
+
 // Why a file of kind `k` given as a model file is none, and what to do with it: "is a texture
 // file, not a model file: give it with --textures FILE". With `options` the program takes texture
 // and animation files by --textures and --anim, else after a model file. "" for a model file, a

@@ -13,6 +13,7 @@
 #include "ds/anim/readanim.h"
 #include "ds/scene/loadscene.h"
 #include "files/opencontainer.h"
+#include "programs/shared/kindlines.h"
 
 namespace tavrik::programs
 {
@@ -126,10 +127,13 @@ core::result<neighbour> readtexturefile(const resolved& r)
 {
     core::result<neighbour> n = files::readneighbour(r);
     if (!n) return n;
-    if (n->names.what != files::kind::textures || !n->names.texblock)
+    if (n->names.what != files::kind::textures || !n->names.texblock) {
+        const std::string other = isnot(r.file.what, "a texture file");
         return core::failure(n->names.what == files::kind::textures
                                  ? "its texture block cannot be read"
-                                 : "not a texture file (it does not start with BTX0)");
+                             : !other.empty() ? other
+                                              : "not a texture file (it does not start with BTX0)");
+    }
     return n;
 }
 

@@ -334,7 +334,7 @@ TEST(tavrikrenderds, animationfilesthatcannotplay)
          dir.path("none.nsbca") + ": cannot be read: No such file or directory"},
         {"not an animation file",
          {"--ds", "--anim", model, model, png},
-         model + ": not an animation file: magic 'BMD0'"},
+         model + ": is a model file, not an animation file"},
         {"no such joint animation",
          {"--ds", "--anim", slides, "--joint", "1", model, png},
          model + ": model 0 'a' plays 1 joint animation, so no joint animation 1"},

@@ -226,7 +226,7 @@ TEST(tavrikscene, texturesfromotherfiles)
         {{"--textures", a + "/0", a + "/0"},
          a + "/1",
          "tavrik-scene: " + a +
-             "/0: not a texture file (it does not start with BTX0)\n"
+             "/0: is a model file, not a texture file\n"
              "tavrik-scene: " +
              a + "/0: model 0 'hero': found nowhere: texture 'eye'\n",
          1},

@@ -104,7 +104,7 @@ TEST(loadmodel, texturesandanimsbeside)
               lines{dir.path + "/a.narc/0: model 0 'hero': found nowhere: palette 'eye_pl'"});
     tavrik::core::result<files::neighbour> anim = programs::readtexturefile(dir.path + "/a.narc/2");
     ASSERT_FALSE(anim);
-    EXPECT_EQ(anim.error().text, "not a texture file (it does not start with BTX0)");
+    EXPECT_EQ(anim.error().text, "is a joint animation file, not a texture file");
 }
 
 TEST(readanimations, memberpaths)
@@ -116,6 +116,6 @@ TEST(readanimations, memberpaths)
         {dir.path + "/a.narc/0", dir.path + "/a.narc/1", dir.path + "/a.narc/2"}, errors);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].path, dir.path + "/a.narc/0");
-    EXPECT_EQ(textsof(errors), (lines{dir.path + "/a.narc/1: not an animation file: magic 'BMD0'",
+    EXPECT_EQ(textsof(errors), (lines{dir.path + "/a.narc/1: is a model file, not an animation file",
                                       dir.path + "/a.narc: has no member 2; members 0 to 1"}));
 }
