@@ -54,7 +54,7 @@ void listing::fail(const std::string& path, const std::string& what)
 void listing::writefailed(const std::string& path, const std::string& what,
                           const std::string& folder)
 {
-    std::optional<core::diagnostic> why = unwritable(folder);
+    std::optional<core::diagnostic> why = stopsrun(folder, what);
     if (!why) return fail(path, what);
     reporter{"tavrik-files"}.report(*why);
     ++failures;

@@ -39,7 +39,7 @@ struct listing {
     bool stopped = false;
 
     void fail(const std::string& path, const std::string& what);
-    // A file of `path` that could not be written into `folder`: the line of unwritable when the
+    // A file of `path` that could not be written into `folder`: the line of stopsrun when the
     // folder is why (and the run stops), else `what`.
     void writefailed(const std::string& path, const std::string& what, const std::string& folder);
     // true when a file of this kind gets a line

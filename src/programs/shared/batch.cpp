@@ -82,6 +82,18 @@ std::optional<core::diagnostic> unwritable(const std::string& folder)
                                 std::strerror(why)};
 }
 
+std::optional<core::diagnostic> stopsrun(const std::string& folder, const std::string& why)
+{
+    if (why.starts_with("cannot write "))
+        for (int e : {ENOSPC, EDQUOT, EROFS, EACCES})
+            if (const std::string reason = std::strerror(e); why.ends_with(": " + reason))
+                return core::diagnostic{core::severity::error,
+                                        folder,
+                                        {},
+                                        "cannot write into the output folder: " + reason};
+    return unwritable(folder);
+}
+
 bool isbatch(const std::vector<std::string>& args)
 {
     std::error_code ec;
@@ -108,7 +120,7 @@ int runbatch(const batch& b, const reporter& r, const convertfn& convert)
                                    " was already written for an earlier file");
         else
             o = convert(input, output);
-        if (!o.done && (stop = unwritable(b.folder))) break;
+        if (!o.done && (stop = stopsrun(b.folder, o.done.error().text))) break;
         printwritten(o);
         const std::string at = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
         r.say(at + input + (o.done ? " -> " + output : ": FAILED: " + o.done.error().text));

@@ -47,6 +47,10 @@ bool makefolder(const std::string& folder, const reporter& r);
 // before its first output and again when an output fails: once it gives the error, the run
 // says that line and stops, status 1, rather than failing every output after it.
 std::optional<core::diagnostic> unwritable(const std::string& folder);
+// unwritable's line when the output that failed with `why` failed for its folder: its writer
+// says "cannot write ...: WHY" with a reason that the folder's file system gives for every file
+// (no space, no quota, read-only, no permission), or the folder cannot be written into now.
+std::optional<core::diagnostic> stopsrun(const std::string& folder, const std::string& why);
 
 // Converts the input file into the output file it is given; prints nothing but what the
 // program passes on as it goes (tavrik-render's --dump).

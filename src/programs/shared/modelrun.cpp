@@ -118,7 +118,7 @@ void countinputs(const modelrun& run, modelsearch& search, core::inputfiles& inp
 
 void finish(progress& p, const result& res, batchcount& c, const std::string& folder)
 {
-    if (!res.o.done && (c.stopped || (c.stop = unwritable(folder)))) {
+    if (!res.o.done && (c.stopped || (c.stop = stopsrun(folder, res.o.done.error().text)))) {
         c.stopped = true;
         return;
     }

@@ -210,8 +210,9 @@ TEST(tavrikfiles, extractionkilledorfullleaveswholefiles)
     ASSERT_EQ(runfiles({"--extract", disk.path, "small/x.narc"}, dir.path).status, 0);
     childrun r = runfiles({"--extract", disk.path, "large/x.narc"}, dir.path);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tavrik-files: large/x.narc/0: cannot write " + disk.path +
-                         "/x/0.nsbva: No space left on device\n");
+    // the disk that the output folder is on has no room: one line names the folder
+    EXPECT_EQ(r.err, "tavrik-files: " + disk.path +
+                         ": cannot write into the output folder: No space left on device\n");
     EXPECT_EQ(filesin(disk.path + "/x"), lines{"0.nsbva"});
     EXPECT_EQ(readback(disk.path + "/x/0.nsbva"), fakefile("BVA0", 1000));
 }
