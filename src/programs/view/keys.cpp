@@ -1,7 +1,8 @@
 // tavrik-view's keys: each changes the view, prints its status line at once and asks for a
-// frame; the panel takes them while its filter box is typed in. Called by the window's callbacks.
+// frame; the panel takes them while its filter box is typed in, and keys typed before it has
+// seen a click wait behind that click. Called by the window's callbacks.
 #include <GL/freeglut.h>
-#include <imgui_impl_glut.h>
+#include <imgui.h>
 
 #include <cstdio>
 
@@ -131,27 +132,49 @@ void press(window& w, unsigned char key)
     redraw(w);
 }
 
-void keyboard(window& w, unsigned char key, int x, int y)
+namespace
 {
+
+// What Dear ImGui's GLUT backend does with a key, from the event as it came: the modifiers were
+// taken in its callback, the only place where GLUT gives them.
+void givekey(const pointerevent& e)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (e.state & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (e.state & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (e.state & GLUT_ACTIVE_ALT) != 0;
+    const bool down = !e.keyup;
+    if (e.key >= 256) { // a special key
+        if (e.key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[e.key] = down;
+        return;
+    }
+    if (down && e.key >= 32) io.AddInputCharacter(static_cast<unsigned>(e.key));
+    io.KeysDown[e.key] = down;
+    // a letter in both cases, and GLUT's Ctrl+A to Ctrl+Z (1 to 26) as their letters
+    const int lower = e.key >= 1 && e.key <= 26      ? e.key - 1 + 'a'
+                      : e.key >= 'A' && e.key <= 'Z' ? e.key - 'A' + 'a'
+                                                     : e.key;
+    if (lower >= 'a' && lower <= 'z') io.KeysDown[lower] = io.KeysDown[lower - 'a' + 'A'] = down;
+}
+
+} // namespace
+
+void keyevent(window& w, const pointerevent& e)
+{
+    if (e.keyup) {
+        if (w.panel.shown) givekey(e);
+        return;
+    }
     // other keys stay away from the panel, where Tab would move into the filter box
     if (typing(w)) {
-        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+        givekey(e);
+        w.unseen = true; // its release waits for the frame that sees it pressed
         settlepanel(w);
         return;
     }
-    press(w, key);
-}
-
-void keyboardup(window& w, unsigned char key, int x, int y)
-{
-    if (w.panel.shown) ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-}
-
-void special(window& w, int key, int x, int y)
-{
-    if (typing(w)) {
-        ImGui_ImplGLUT_SpecialFunc(key, x, y);
-        settlepanel(w);
+    const int key = e.key >= 256 ? e.key - 256 : e.key;
+    if (e.key < 256) {
+        press(w, static_cast<unsigned char>(key));
         return;
     }
     if (key == GLUT_KEY_HOME)
@@ -164,9 +187,28 @@ void special(window& w, int key, int x, int y)
     newmodel(w);
 }
 
+void keyboard(window& w, unsigned char key, int x, int y)
+{
+    const pointerevent e{-1, glutGetModifiers(), x, y, key};
+    if (!holdkey(w, e)) keyevent(w, e);
+}
+
+void keyboardup(window& w, unsigned char key, int x, int y)
+{
+    const pointerevent e{-1, glutGetModifiers(), x, y, key, true};
+    if (!holdkey(w, e)) keyevent(w, e);
+}
+
+void special(window& w, int key, int x, int y)
+{
+    const pointerevent e{-1, glutGetModifiers(), x, y, key + 256};
+    if (!holdkey(w, e)) keyevent(w, e);
+}
+
 void specialup(window& w, int key, int x, int y)
 {
-    if (w.panel.shown) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    const pointerevent e{-1, glutGetModifiers(), x, y, key + 256, true};
+    if (!holdkey(w, e)) keyevent(w, e);
 }
 
 } // namespace tavrik::programs::viewer

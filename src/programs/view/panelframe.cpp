@@ -45,6 +45,10 @@ void chooseanims(window& w)
 
 void give(window& w, const pointerevent& e)
 {
+    if (e.key >= 0) {
+        keyevent(w, e);
+        return;
+    }
     if (e.button < 0) {
         ImGui_ImplGLUT_MotionFunc(e.x, e.y);
         return;
@@ -75,6 +79,13 @@ void topanel(window& w, const pointerevent& e)
         w.held.push_back(e);
     else
         give(w, e);
+}
+
+bool holdkey(window& w, const pointerevent& e)
+{
+    if (!w.panel.shown || (!w.unseen && w.held.empty())) return false;
+    w.held.push_back(e);
+    return true;
 }
 
 bool typing(const window& w)

@@ -30,11 +30,13 @@ struct player {
     int timer = 0; // the number of the timer that runs; a timer with another number is stale
 };
 
-// What the pointer did, for the panel.
+// What the pointer or a key did, for the panel.
 struct pointerevent {
-    int button = -1; // a GLUT button; -1: a move
-    int state = 0;   // GLUT_DOWN or GLUT_UP
+    int button = -1; // a GLUT button; -1: a move or a key
+    int state = 0;   // GLUT_DOWN or GLUT_UP; for a key, GLUT's modifiers
     int x = 0, y = 0;
+    int key = -1;       // a key instead: its character, or a special key plus 256
+    bool keyup = false; // the key let go
 };
 
 struct window {
@@ -62,10 +64,11 @@ struct window {
     bool wasplaying = false; // the clock ran when the timeline's drag began
     bool inpanel = false;    // the pointer was over the panel when it last moved
     int cursor = -1;         // the pointer's shape (a GLUT cursor) as last set; -1: none yet
-    // this Dear ImGui reads the pointer once a frame: a button given to the panel is the last
-    // thing it is given before its next frame, and what follows waits
-    bool unseen = false;           // a button was given since the panel's last frame
-    std::deque<pointerevent> held; // what the pointer did since, in order
+    // this Dear ImGui reads the pointer and the keys once a frame: a button or a key typed into
+    // the panel is the last thing it is given before its next frame, and what follows waits,
+    // the keys too, so that a key typed after a click on the filter box goes where it sends it
+    bool unseen = false;           // one was given since the panel's last frame
+    std::deque<pointerevent> held; // what the pointer and the keys did since, in order
 };
 
 // viewwindow.cpp: the window itself
@@ -87,6 +90,8 @@ void keyboard(window& w, unsigned char key, int x, int y);
 void keyboardup(window& w, unsigned char key, int x, int y);
 void special(window& w, int key, int x, int y);
 void specialup(window& w, int key, int x, int y);
+// A key's event, to the panel while its filter box is typed in, else to the view.
+void keyevent(window& w, const pointerevent& e);
 
 // mouse.cpp
 void mouse(window& w, int button, int state, int x, int y);
@@ -124,6 +129,8 @@ void settlepanel(window& w);
 // Gives the panel what the pointer did, or holds it until the panel's next frame has seen the
 // button given before.
 void topanel(window& w, const pointerevent& e);
+// Holds a key's event behind what the panel has not seen yet; false when it can be taken now.
+bool holdkey(window& w, const pointerevent& e);
 // The panel takes the keys while its filter box is typed in.
 bool typing(const window& w);
 // The panel of this frame, up to ImGui::Render; what its clicks ask.
