@@ -5,6 +5,7 @@
 #include <tiny_gltf.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -25,6 +26,7 @@ namespace
 
 constexpr double patience = 20; // seconds one step may take before the test gives up
 const char* const lastkeyhelp = " - Home and End show the previous and next model\n";
+constexpr int panelat = 300; // the panel's width at start, where the model's area begins
 
 // A picture the viewer saved, read back by tavrik's own PNG reader; none when it does not read.
 std::optional<picture> readsaved(const std::string& path)
@@ -136,6 +138,38 @@ class viewwindow : public ::testing::Test
         std::optional<picture> want = readpicture(dir.path("rendered.png"));
         if (!want) return {};
         EXPECT_EQ(windowdiff(*x, id, *want, patience), 0u) << "not tavrik-render --ds's picture";
+        return capturewindow(*x, id);
+    }
+    // True once the window right of `left` shows what tavrik-render --ds draws of `file`: the
+    // viewer has drawn a frame.
+    bool modelshown(const std::string& file, int left)
+    {
+        const childrun r = runchild(TAVRIK_RENDER, {"--ds", file, "rendered.png"}, dir.path(""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::optional<picture> want = readpicture(dir.path("rendered.png"));
+        if (!want) return false;
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+        do {
+            const picture shown = capturewindow(*x, id);
+            if (shown.width != left + want->width || shown.height != want->height) continue;
+            bool same = true;
+            for (int y = 0; y < shown.height && same; ++y)
+                for (int px = 0; px < want->width && same; ++px)
+                    same = shown.at(left + px, y) == want->at(px, y);
+            if (same) return true;
+        } while (std::chrono::steady_clock::now() < end);
+        ADD_FAILURE() << "the model is not tavrik-render --ds's picture";
+        return false;
+    }
+    // The window's picture once its panel has settled, which takes it two frames (the first
+    // lays it out without its scrollbar). `saved` is the line of an S pressed after the first
+    // frame: the frame it saves in is a later one, and once the next key's line comes, that
+    // frame is shown.
+    picture grabsettled(const std::string& file, const std::string& saved)
+    {
+        if (!modelshown(file, panelat)) return {};
+        EXPECT_TRUE(press("s", saved));
+        EXPECT_TRUE(press("r", "\tView reset\n"));
         return capturewindow(*x, id);
     }
     // The picture once it equals `want`, or the last one when time runs out.
@@ -356,8 +390,8 @@ TEST_F(viewwindow, tabhidesandshowsthepanel)
     EXPECT_EQ(g->width, 812);
     EXPECT_EQ(g->height, 512);
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel's first frames
-    const picture start = grab();
+    const picture start =
+        grabsettled("m.tavrik", "\tSaved tavrik-view-1.png: model 0 'a', 512x512\n");
     // the columns of the panel against those of the model area
     auto columns = [](const picture& p, int x0, int x1) {
         std::size_t n = 0;
@@ -399,6 +433,8 @@ TEST_F(viewwindow, panelfilelistopensfiles)
     id = findwindow(*x, "tavrik-view: a.narc/0", patience);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(waitforoutput(*run, "\tFile 1/3 a.narc/0\n\tModel 0 'a'\n", patience));
+    dir.write("first.tavrik", programfixture());
+    ASSERT_TRUE(modelshown("first.tavrik", panelat)); // the rows are laid out
     // Dear ImGui's default layout: the Files header, the filter box at y 31 to 50, the count,
     // then the list's rows from y 79, 17 pixels apart
     auto clickat = [&](int px, int py) {
@@ -412,11 +448,15 @@ TEST_F(viewwindow, panelfilelistopensfiles)
         << output().substr(before.size());
     EXPECT_EQ(titleuntil("tavrik-view: b.tavrik"), "tavrik-view: b.tavrik");
 
-    ASSERT_TRUE(clickat(100, 40));
+    // a click on the filter box, text typed and a click on a row, all taken in at once: each
+    // goes where the one before sends it, the text into the box and the click to the row that
+    // the text leaves there
     before = output();
-    ASSERT_TRUE(xdotool(*x, "type --window " + id + " narc/1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(clickat(100, 79 + 17 + 6));
+    ASSERT_EQ(kill(run->pid, SIGSTOP), 0);
+    const bool sent = clickat(100, 40) && xdotool(*x, "type --window " + id + " narc/1") &&
+                      clickat(100, 79 + 17 + 6);
+    ASSERT_EQ(kill(run->pid, SIGCONT), 0);
+    ASSERT_TRUE(sent);
     EXPECT_TRUE(waitforoutput(*run, before + "\tFile 2/3 a.narc/1\n\tModel 0 'x'\n", patience))
         << output().substr(before.size());
     EXPECT_EQ(close(), 0);
@@ -429,7 +469,7 @@ TEST_F(viewwindow, paneledgedragkeepsitswidth)
 {
     ASSERT_TRUE(open("m.tavrik", programfixture(), {}, "tavrik-view", true));
     ASSERT_TRUE(waitforoutput(*run, lastkeyhelp + std::string("\tModel 0 'a'\n"), patience));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel's first frames
+    ASSERT_TRUE(modelshown("m.tavrik", panelat)); // the panel's edge is laid out
     ASSERT_TRUE(xdotool(*x, "mousemove --window " + id +
                                 " 301 300 mousedown 1 mousemove --window " + id +
                                 " 351 300 mousemove --window " + id +
