@@ -453,10 +453,13 @@ TEST_F(viewwindow, panelfilelistopensfiles)
     // the text leaves there
     before = output();
     ASSERT_EQ(kill(run->pid, SIGSTOP), 0);
-    const bool sent = clickat(100, 40) && xdotool(*x, "type --window " + id + " narc/1") &&
-                      clickat(100, 79 + 17 + 6);
+    const bool onbox = clickat(100, 40);
+    const bool typed = xdotool(*x, "type --window " + id + " narc/1");
+    const bool onrow = clickat(100, 79 + 17 + 6);
     ASSERT_EQ(kill(run->pid, SIGCONT), 0);
-    ASSERT_TRUE(sent);
+    EXPECT_TRUE(onbox);
+    EXPECT_TRUE(typed);
+    ASSERT_TRUE(onbox && typed && onrow);
     EXPECT_TRUE(waitforoutput(*run, before + "\tFile 2/3 a.narc/1\n\tModel 0 'x'\n", patience))
         << output().substr(before.size());
     EXPECT_EQ(close(), 0);
