@@ -91,7 +91,7 @@ TEST(resolve, membersbyname)
     tempdir dir;
     dir.put("arc.narc", writenarc({texmodel("wifi post", {}), lz10(texmodel("box", {})),
                                    texmodel("box", {}), texfile({"t"}, {"p"})}));
-    dir.put("named.narc", writenarc({wfolder("a", {wfile("hero.nsbmd", texmodel("hero", {})),
+    dir.put("named.narc", writenarc({wfolder("a", {wfile("hero.tavrik", texmodel("hero", {})),
                                                    wfile("hero.nsbtx", texfile({"t"}, {"p"}))})}));
     struct namecase {
         const char* path;
@@ -109,7 +109,7 @@ TEST(resolve, membersbyname)
         {"arc.narc/0_wifi", 0, "has no member 0_wifi; members 0 to 3"},
         {"named.narc/a/hero", 0, ""},
         {"named.narc/hero", 0, "has no member hero; near it: a/"},
-        {"named.narc/a/her", 0, "has no member a/her; near it: a/hero.nsbmd, a/hero.nsbtx"},
+        {"named.narc/a/her", 0, "has no member a/her; near it: a/hero.tavrik, a/hero.nsbtx"},
     };
     for (const namecase& c : cases) {
         SCOPED_TRACE(c.path);

@@ -29,11 +29,11 @@ bool regularfile(const std::string& path)
 
 // MEMBER=FILE split at the '=' after which a file is named, when a member path comes before
 // it; else at the first '=' that follows a member path; else none.
-std::optional<replacement> readspec(const std::string& spec)
+std::optional<replacement> readpair(const std::string& given)
 {
     std::optional<replacement> fallback;
-    for (std::size_t eq = spec.find('='); eq != std::string::npos; eq = spec.find('=', eq + 1)) {
-        replacement r{spec.substr(0, eq), spec.substr(eq + 1)};
+    for (std::size_t eq = given.find('='); eq != std::string::npos; eq = given.find('=', eq + 1)) {
+        replacement r{given.substr(0, eq), given.substr(eq + 1)};
         if (r.member.empty() || r.file.empty() || !memberpath(r.member)) continue;
         if (regularfile(r.file)) return r;
         if (!fallback) fallback = r;
@@ -48,16 +48,16 @@ std::string number(std::uint64_t n)
 
 } // namespace
 
-int replacemembers(const std::vector<std::string>& specs, const std::string& output, bool force)
+int replacemembers(const std::vector<std::string>& pairs, const std::string& output, bool force)
 {
     const reporter r{"tavrik-files"};
     // a write past the file size limit fails with its reason, rather than ending the run
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<replacement> list;
-    for (const std::string& spec : specs) {
-        std::optional<replacement> one = readspec(spec);
+    for (const std::string& given : pairs) {
+        std::optional<replacement> one = readpair(given);
         if (!one) {
-            r.say("--replace " + spec +
+            r.say("--replace " + given +
                   ": not CONTAINER/MEMBER=FILE, a member of a ROM image or archive on disk and "
                   "the file to put in its place");
             return 1;

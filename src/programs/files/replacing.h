@@ -9,6 +9,6 @@ namespace tavrik::programs
 {
 
 // The whole run; its exit status: 0 when the copy was written, else 1 after one line saying why.
-int replacemembers(const std::vector<std::string>& specs, const std::string& output, bool force);
+int replacemembers(const std::vector<std::string>& pairs, const std::string& output, bool force);
 
 } // namespace tavrik::programs

@@ -17,7 +17,7 @@ std::vector<panelfile> romandothers()
     return {{"g.nds/a/x.narc/0", {"ship"}, 5, true},
             {"g.nds/a/x.narc/1", {"Boat"}, 5, true},
             {"g.nds/a/y.narc/0", {"tree"}, 5, true},
-            {"g.nds/b/m.nsbmd", {"house"}, 5, true},
+            {"g.nds/b/m.tavrik", {"house"}, 5, true},
             {"loose.tavrik", {"plain"}},
             {deep + "/0", {"user"}, deep.size(), true}};
 }
