@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
+#include "samplefiles.h"
 
 #include <filesystem>
 #include <set>
@@ -37,18 +38,6 @@ struct modelfile {
     std::vector<animfile> anims; // the animation files beside it, read once
 };
 
-// The samples' paths, sorted, or none without them.
-std::vector<std::string> samples(const std::string& extension)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
-        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
-            if (entry.path().extension() == extension) out.push_back(entry.path().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 void encode(modelfile& f)
 {
     std::optional<bytespan> companion;
@@ -61,15 +50,9 @@ void encode(modelfile& f)
 
 std::vector<modelfile> findfiles()
 {
-    std::vector<std::string> paths{std::string(TAVRIK_SOURCE) + "/examples/example.tavrik"};
-    for (const std::string& p : samples(".tavrik"))
-        paths.push_back(p);
     std::vector<modelfile> out;
-    for (const std::string& p : paths) {
-        modelfile f{*readfile(p), std::nullopt, {}, {}};
-        const std::filesystem::path companion =
-            std::filesystem::path(p).replace_extension(".nsbtx");
-        if (std::filesystem::exists(companion)) f.companion = readfile(companion.string()).value();
+    for (const std::string& p : modelpaths()) {
+        modelfile f{*readfile(p), companionof(p), {}, {}};
         const std::filesystem::path joints = std::filesystem::path(p).replace_extension(".nsbca");
         std::vector<tavrik::core::diagnostic> errors;
         if (std::filesystem::exists(joints)) f.anims = readanimfiles({joints.string()}, errors);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
+#include "samplefiles.h"
 
 #include <filesystem>
 #include <string>
@@ -43,19 +44,9 @@ std::optional<std::vector<std::uint8_t>> exportfile(const modelfile& f)
 
 std::vector<modelfile> findfiles()
 {
-    std::vector<std::string> paths{std::string(TAVRIK_SOURCE) + "/examples/example.tavrik"};
-    std::error_code ec;
-    if (std::filesystem::is_directory(TAVRIK_SAMPLES, ec))
-        for (const auto& entry : std::filesystem::directory_iterator(TAVRIK_SAMPLES))
-            if (entry.path().extension() == ".tavrik") paths.push_back(entry.path().string());
     std::vector<modelfile> out;
-    for (const std::string& p : paths) {
-        modelfile f{*readfile(p), std::nullopt, {}};
-        const std::filesystem::path companion =
-            std::filesystem::path(p).replace_extension(".nsbtx");
-        if (std::filesystem::exists(companion))
-            if (result<std::vector<std::uint8_t>> b = readfile(companion.string()))
-                f.companion = *b;
+    for (const std::string& p : modelpaths()) {
+        modelfile f{*readfile(p), companionof(p), {}};
         if (std::optional<std::vector<std::uint8_t>> glb = exportfile(f)) {
             f.glb = std::move(*glb);
             out.push_back(std::move(f));
